@@ -1,0 +1,204 @@
+// Locale-free number formatting and parsing.
+#include "common/numbers.h"
+
+#include "common/system_format.h"
+#include "common/text_utils.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// A finite, non-zero double as its shortest round-trip decimal digits:
+// value = 0.d1d2d3... * 10^(exponent + 1), i.e. d1 stands at 10^exponent.
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+Decimal shortestDecimal(double value) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string text(buf, res.ptr);
+    Decimal d;
+    std::size_t i = 0;
+    if (text[i] == '-') {
+        d.negative = true;
+        ++i;
+    }
+    const std::size_t e = text.find('e');
+    for (; i < e; ++i) {
+        if (text[i] != '.') d.digits += text[i];
+    }
+    d.exponent = std::stoi(text.substr(e + 1));
+    return d;
+}
+
+QString nonFinite(double value) {
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+// Parses a whole text in C form ("-1.5", "2E+3"); false when any of it is left.
+bool parseDouble(const QByteArray &text, double &value) {
+    const char *end = text.constData() + text.size();
+    const auto res = std::from_chars(text.constData(), end, value);
+    return res.ec == std::errc() && res.ptr == end;
+}
+
+} // namespace
+
+QString FloatToStrDez(int xDez, double xWert) {
+    if (xWert == 0) return QStringLiteral("0");
+    if (xDez < 0 || xDez > 18) return generalFloatText(xWert);
+    if (!std::isfinite(xWert)) return nonFinite(xWert);
+
+    Decimal d = shortestDecimal(xWert);
+    // Digits to keep: those before the point and xDez after it.
+    const int keep = d.exponent + 1 + xDez;
+    std::string kept;
+    if (keep >= 0) {
+        if (keep >= int(d.digits.size())) {
+            kept = d.digits + std::string(keep - d.digits.size(), '0');
+        } else {
+            kept = d.digits.substr(0, keep);
+            // Halves away from zero: the dropped digits are the exact decimal
+            // value, so a first dropped digit of 5 or more rounds up.
+            if (d.digits[keep] >= '5') {
+                int i = keep - 1;
+                while (i >= 0 && kept[i] == '9')
+                    kept[i--] = '0';
+                if (i >= 0)
+                    ++kept[i];
+                else
+                    kept.insert(kept.begin(), '1');
+            }
+        }
+    }
+    const bool zero = kept.find_first_not_of('0') == std::string::npos;
+    // kept is the value times 10^xDez; give it at least one digit before the point.
+    if (kept.size() < std::size_t(xDez) + 1)
+        kept.insert(0, std::size_t(xDez) + 1 - kept.size(), '0');
+    std::string text = (d.negative && !zero) ? "-" : "";
+    text += kept.substr(0, kept.size() - xDez);
+    if (xDez > 0) text += '.' + kept.substr(kept.size() - xDez);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QString generalFloatText(double value, QChar separator) {
+    if (value == 0) return QStringLiteral("0");
+    if (!std::isfinite(value)) return nonFinite(value);
+    char buf[64];
+    const double magnitude = std::fabs(value);
+    QString text;
+    if (magnitude >= 1e-5 && magnitude < 1e15) {
+        const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+        text = QString::fromLatin1(buf, res.ptr - buf);
+    } else {
+        const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+        const QString sci = QString::fromLatin1(buf, res.ptr - buf);
+        const qsizetype e = sci.indexOf(QLatin1Char('e'));
+        // "1.5e+07" -> "1.5E+7"
+        text = sci.left(e) + QLatin1Char('E') + sci.at(e + 1) +
+               StripLeading(sci.mid(e + 2), QLatin1Char('0'));
+    }
+    text.replace(QLatin1Char('.'), separator);
+    return text;
+}
+
+bool IsZahl(const QString &xText) {
+    if (xText.isEmpty()) return false;
+    const qsizetype e = xText.indexOf(QLatin1Char('E'));
+    if (e > 0 && e < xText.size() - 1 &&
+        (xText.at(e + 1) == QLatin1Char('+') || xText.at(e + 1) == QLatin1Char('-')))
+        return true;
+    const QChar separator = SystemFormat::instance().decimalSeparator();
+    int separators = 0;
+    bool digit = false;
+    for (qsizetype i = xText.startsWith(QLatin1Char('-')) ? 1 : 0; i < xText.size(); ++i) {
+        const QChar c = xText.at(i);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digit = true;
+        else if (c == separator)
+            ++separators;
+        else
+            return false;
+    }
+    return digit && separators <= 1;
+}
+
+double StrToFloatAny(const QString &xText) {
+    QString text = TrimBlanks(xText);
+    if (text.isEmpty()) return 0;
+    const QChar separator = SystemFormat::instance().decimalSeparator();
+    if (separator == QLatin1Char('.'))
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    else
+        text.replace(QLatin1Char('.'), QLatin1Char(','));
+    if (!IsZahl(text)) return 0;
+    // Converted in C form, whatever the system separator is.
+    text.replace(separator, QLatin1Char('.'));
+    double value = 0;
+    return parseDouble(text.toLatin1(), value) ? value : 0;
+}
+
+int StrToIntLead(const QString &xText) {
+    const QString text = TrimBlanks(xText);
+    const qsizetype first = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype end = first;
+    while (end < text.size() && text.at(end) >= QLatin1Char('0') &&
+           text.at(end) <= QLatin1Char('9'))
+        ++end;
+    if (end == first) return 0;
+    bool ok = false;
+    const int value = text.left(end).toInt(&ok);
+    // A run of digits beyond the 32-bit range cannot be read as a number.
+    return ok ? value : 0;
+}
+
+int TruncZahl(double xWert) {
+    if (xWert == 0 || !std::isfinite(xWert)) return 0;
+    // The value as the general form writes it, with 15 significant digits.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, xWert, std::chars_format::scientific, 14);
+    double rounded = 0;
+    if (!parseDouble(QByteArray(buf, int(res.ptr - buf)), rounded)) return 0;
+    const double whole = std::trunc(rounded);
+    if (whole > double(INT_MAX) || whole < double(INT_MIN)) return 0;
+    return int(whole);
+}
+
+QString IntToStrNull(int xWert, int xLen) {
+    const QString digits = QString::number(xWert);
+    if (xLen <= 0) return digits;
+    return RightText(PadLeftChar(digits, QLatin1Char('0'), xLen), xLen);
+}
+
+QString PadText(const QString &xText, int xLen) {
+    if (xLen > 0) return LeftText(xText, xLen).leftJustified(xLen, QLatin1Char(' '));
+    return RightText(xText, -xLen).rightJustified(-xLen, QLatin1Char(' '));
+}
+
+double StudentT(double xN) {
+    if (xN < 2) return 0;
+    const double n1 = xN - 1;
+    return 1.96 + (2.4 / n1) * (1 + 1.942 / std::exp(1.22 * std::log(n1)));
+}
+
+int RequiredCycles(double xN, double xV, double xEps) {
+    if (!(xN > 4 && xEps > 0.01)) return 0;
+    // StudentT falls as n grows, so the iteration settles after two steps;
+    // the bound only guards against values that are no numbers.
+    double n = xN;
+    for (int step = 0; step < 100; ++step) {
+        const double factor = StudentT(n) * xV / xEps;
+        const double d = factor * factor;
+        if (!std::isfinite(d)) return 0;
+        if (d - n <= 0.05) return TruncZahl(d + 0.5);
+        n = d;
+    }
+    return 0;
+}
