@@ -1,9 +1,82 @@
 // zizivudiz-cli: the study logic without windows, for batch work and tests.
+//
+//   zizivudiz-cli [--home DIR] COMMAND ARGS...
+//
+// --home names the installation directory; without it the directory of the
+// executable is the installation (the build tree is one).
+#include "cli/cli.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <cstdio>
+
+namespace {
+
+struct Command {
+    const char *name;
+    const char *synopsis;
+    int (*run)(CliContext &, const QStringList &);
+};
+
+const Command kCommands[] = {
+    {"text", "text FILE            print the text of a study document or definition file",
+     cmdText},
+};
+
+void usage() {
+    QString text = QStringLiteral("usage: zizivudiz-cli [--home DIR] COMMAND ARGS...\ncommands:\n");
+    for (const Command &c : kCommands)
+        text += QStringLiteral("  ") + QLatin1String(c.synopsis) + u'\n';
+    cliErr(text);
+}
+
+} // namespace
+
+void cliOut(const QString &text) {
+    const QByteArray utf8 = text.toUtf8();
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
+    std::fflush(stdout);
+}
+
+void cliErr(const QString &text) {
+    const QByteArray utf8 = text.toUtf8();
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stderr);
+    std::fflush(stderr);
+}
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    std::fprintf(stderr, "usage: zizivudiz-cli [--home DIR] COMMAND ...\n");
+    QStringList args = app.arguments().mid(1);
+
+    QString home = QCoreApplication::applicationDirPath();
+    if (!args.isEmpty() && args.first() == QLatin1String("--home")) {
+        if (args.size() < 2) {
+            usage();
+            return 2;
+        }
+        home = args.at(1);
+        args = args.mid(2);
+        if (!QFileInfo(home).isDir()) {
+            cliErr(QStringLiteral("zizivudiz-cli: no such installation directory: %1\n").arg(home));
+            return 2;
+        }
+    }
+    if (args.isEmpty()) {
+        usage();
+        return 2;
+    }
+    const QString name = args.takeFirst();
+    for (const Command &c : kCommands) {
+        if (name == QLatin1String(c.name)) {
+            CliContext ctx;
+            ctx.dialogs.printToStderr = true;
+            ctx.inst = std::make_unique<Installation>(home);
+            ctx.inst->InitVerzeichnisse();
+            return c.run(ctx, args);
+        }
+    }
+    cliErr(QStringLiteral("zizivudiz-cli: unknown command: %1\n").arg(name));
+    usage();
     return 2;
 }
