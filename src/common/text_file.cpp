@@ -20,9 +20,8 @@ QString ReadTextFile(const QString &xFile, QString *xError) {
     if (xError) xError->clear();
     if (!QFileInfo::exists(xFile)) return QString();
     QFile file(xFile);
-    QByteArray bytes;
     if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
+        const QByteArray bytes = file.readAll();
         if (file.error() == QFileDevice::NoError) return decodeCp1252(bytes);
     }
     if (xError) *xError = fileError(xFile, file.errorString());
