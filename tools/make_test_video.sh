@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Makes an H.264 test video whose every frame carries its own frame number:
+# a band of 16 black/white blocks across the top (most significant bit on the
+# left, white = 1) that a test can decode from a rendered picture, and the
+# number as text below it for a person looking at the video.
+#
+# usage: make_test_video.sh [options] OUTPUT
+#   --rate R      frame rate, e.g. 25 or 30000/1001          (default 25)
+#   --gop G       keyframe distance in frames                 (default 12)
+#   --frames N    number of frames                            (default 75)
+#   --size WxH    picture size, W a multiple of 16            (default 320x240)
+#   --audio       add a sine tone as an AAC audio track
+set -euo pipefail
+
+rate=25
+gop=12
+frames=75
+size=320x240
+audio=0
+
+usage() {
+    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+}
+
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --rate) rate=$2; shift 2 ;;
+    --gop) gop=$2; shift 2 ;;
+    --frames) frames=$2; shift 2 ;;
+    --size) size=$2; shift 2 ;;
+    --audio) audio=1; shift ;;
+    -h | --help) usage ;;
+    --*) echo "unknown option: $1" >&2; usage ;;
+    *) break ;;
+    esac
+done
+[ $# -eq 1 ] || usage
+out=$1
+
+width=${size%x*}
+height=${size#*x}
+if [ $((width % 16)) -ne 0 ] || [ $((height % 2)) -ne 0 ]; then
+    echo "size $size: the width must be a multiple of 16 and the height even" >&2
+    exit 2
+fi
+band=$((height / 6))
+
+# Blocks are whole multiples of 16 pixels wide so that chroma subsampling
+# never blurs two bits into one another.
+bits="if(lt(Y,$band),if(mod(floor(N/pow(2,15-floor(X*16/W))),2),235,16),128)"
+filter="geq=lum='$bits':cb=128:cr=128"
+
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+if [ -f "$font" ]; then
+    filter="$filter,drawtext=fontfile=$font:text='%{n}':fontsize=$((height / 4)):fontcolor=white:x=(w-text_w)/2:y=$((band * 2))"
+fi
+
+inputs=(-f lavfi -i "color=c=gray:s=${size}:r=${rate}")
+maps=(-map 0:v)
+audio_opts=()
+if [ "$audio" -eq 1 ]; then
+    # As long as the video, so that neither track ends early.
+    seconds=$(awk -v n="$frames" -v r="$rate" 'BEGIN {
+        split(r, f, "/"); if (f[2] == "") f[2] = 1; printf "%.6f", n * f[2] / f[1] }')
+    inputs+=(-f lavfi -i "sine=frequency=440:sample_rate=48000,atrim=duration=$seconds")
+    maps+=(-map 1:a)
+    audio_opts=(-c:a aac -b:a 64k)
+fi
+
+ffmpeg -hide_banner -loglevel error -y "${inputs[@]}" "${maps[@]}" \
+    -vf "$filter,trim=end_frame=$frames" \
+    -c:v libx264 -preset ultrafast -bf 2 -g "$gop" -keyint_min "$gop" \
+    -x264-params scenecut=0 -pix_fmt yuv420p \
+    "${audio_opts[@]}" "$out"
