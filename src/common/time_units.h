@@ -1,0 +1,161 @@
+// The eight time units and everything that turns a time value (qint64
+// milliseconds) into text and back: conversion with the system's own factor
+// literals, position and duration texts, the current unit with its decimals
+// and step, the frame duration of the open video, the entry of a position in
+// the current unit and the clock texts. One TimeUnits object holds the state
+// for the whole run; the application creates it once, tests create their own.
+// Times in text always use "." as the decimal separator.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <optional>
+
+class UserDialogs;
+
+class TimeUnits {
+public:
+    enum Unit { MSec = 0, TMU, HM, Sek, IMin, Min, Std, Frame };
+    static constexpr int kUnitCount = 8;
+    // The unit names as the unit list offers them, in index order.
+    static const char *const kUnitNames; // "mSec;TMU;HM;Sek;IMin;Min;Std;Frame"
+    // The key of the current unit index in the program parameters.
+    static const char *const kUnitIndexKey; // "VHMEHT_Index"
+    // The definition-file section with the decimals of each unit.
+    static const char *const kDecimalsSection; // "VEHTDEZ"
+    // The marker file in ExeDir that switches the clock panels off.
+    static const char *const kNoClockFile; // "ZiziVudiz.NoUhr"
+    static constexpr int kDefaultUnit = TMU;
+
+    TimeUnits();
+
+    // The name of unit i; the empty text outside 0..7.
+    static QString unitName(int xUnit);
+    // The index of a unit name (exact match), -1 when none.
+    static int unitIndex(const QString &xName);
+
+    // --- Conversion and texts ---------------------------------------------
+
+    // value x factor(from, to); 0 for a value of 0 or NaN and for a unit index
+    // outside 0..7.
+    double Convert(int xFrom, int xTo, double xWert) const;
+    // A video position as shown: the study time origin subtracted, a negative
+    // result taken as 0, converted from milliseconds to the unit and written
+    // by the unit's rule. "0" when the arithmetic fails.
+    QString PositionText(int xUnit, qint64 xPos) const;
+    // The same conversion and writing without origin and clamp, for
+    // durations and fixed-unit columns.
+    QString DurationText(int xFrom, int xTo, qint64 xWert) const;
+    // How a converted value is written in unit u: mSec, TMU, HM and Sek as a
+    // whole number (rounded half to even); IMin, Min, Std and Frame with the
+    // decimals of the current unit ("0" for exactly 0).
+    QString UnitValueText(int xUnit, double xWert) const;
+
+    // --- Current unit -----------------------------------------------------
+
+    // The "VEHTDEZ" lines of the definition file ('key=caption;decimals', one
+    // per unit in unit order). Without them every unit has 0 decimals.
+    void setDecimalLines(const QStringList &xLines) { m_decimalLines = xLines; }
+    const QStringList &decimalLines() const { return m_decimalLines; }
+
+    // Makes unit i current: its decimals are read from the "VEHTDEZ" lines
+    // and the unit step becomes its length in whole milliseconds. An index
+    // outside 0..7 is kept as it is (a hand-edited parameter file): it takes
+    // the decimals of the line keyed HM, converts to 0 and has step 0.
+    void SetEHT(int i);
+    int currentUnit() const { return m_unit; }
+    QString currentUnitName() const { return unitName(m_unit); }
+    int unitDecimals() const { return m_decimals; }
+    // The length of one current unit in whole milliseconds.
+    qint64 unitStep() const { return m_unitStep; }
+
+    // The user's choice of a unit from the unit list (current one ticked).
+    // Dismissing the list or choosing the current unit changes nothing;
+    // otherwise the chosen unit becomes current. Returns the chosen index or
+    // -1 when the list was dismissed; the caller compares it with the unit it
+    // had to know whether to refresh the time columns.
+    int chooseUnit(UserDialogs &xDialogs);
+
+    // --- Video frames and study origin ------------------------------------
+
+    // Frames per second of the opened video (from the study or the player);
+    // 15 when 0 or not a number. Recomputes the frame duration, the frame
+    // step and the unit step (the Frame unit depends on the frame duration).
+    void setFramesPerSecond(float xFps);
+    float framesPerSecond() const { return m_fps; }
+    // 1000 / frames per second, in milliseconds.
+    long double frameDuration() const { return m_frameMs; }
+    // round(1000 / frames per second): the step of one picture.
+    qint64 frameStep() const { return m_frameStep; }
+
+    // The video position at which the study's time axis begins.
+    void setStudyOrigin(qint64 xOrigin);
+    qint64 studyOrigin() const { return m_origin; }
+
+    // --- Entering a position ----------------------------------------------
+
+    struct PositionEntry {
+        bool empty = true;      // the field was empty: no seek
+        qint64 time = 0;        // the entered time in ms without the study origin
+        qint64 target = 0;      // where the video goes (origin added, at most the length)
+        bool beyondEnd = false; // the target was past the length and was cut
+        QString lengthText;     // the length as shown, for the field, when beyondEnd
+    };
+    // A position typed in the current unit ("," or "." as separator; text that
+    // is no number reads as 0), bounded by the media length. Entries too large
+    // for a time value count as beyond the end.
+    PositionEntry enterPosition(const QString &xText, qint64 xMediaLength) const;
+
+    // The position display: false when xPos is the position shown last;
+    // otherwise xPos is recorded as shown and *xText receives its text.
+    bool takeDisplayPosition(qint64 xPos, QString *xText);
+    // Forget the position shown last (a new unit or video must redraw).
+    void resetDisplayPosition() { m_shownPos.reset(); }
+
+    // --- Clock ------------------------------------------------------------
+
+    // Set when "ZiziVudiz.NoUhr" exists in ExeDir and from the first opened
+    // video on; never cleared.
+    bool noClock() const { return m_noClock; }
+    void setNoClock() { m_noClock = true; }
+    static bool noClockMarkerExists(const QString &xExeDir);
+
+    // The wall-clock start of the recording, from the video file's last-write
+    // time (which marks its end, in the 2-second steps of the file system's
+    // date format) and the media length.
+    void setClockFromVideo(const QDateTime &xLastWrite, qint64 xMediaLength);
+    // The study clock starts now: nothing is subtracted.
+    void setClockStart(const QDateTime &xNow);
+    // Seconds since midnight at which the recording began (may be negative
+    // when it began the day before).
+    int clockStart() const { return m_clockStart; }
+    // "dd:mm:yy" with the system's time separator in place of ":".
+    QString studyDate() const { return m_studyDate; }
+    // The time of day of position p: clock start + round(p / 1000) seconds as
+    // "hh:mm:ss"; hours run on past 24. A time before midnight of the
+    // recording day is shown as the time of the day before.
+    QString ClockText(qint64 xPos) const;
+    // The stopwatch line of the study clock: "E: " + single time since the
+    // last measuring point + " / F: " + progressive time.
+    QString stopwatchText(qint64 xPos, qint64 xLastPoint) const;
+
+private:
+    double factor(int xFrom, int xTo) const;
+    void updateUnitStep();
+
+    QStringList m_decimalLines;
+    int m_unit = kDefaultUnit;
+    int m_decimals = 0;
+    qint64 m_unitStep = 36;
+    float m_fps = 15;
+    long double m_frameMs = 1000.0L / 15;
+    qint64 m_frameStep = 67;
+    qint64 m_origin = 0;
+    std::optional<qint64> m_shownPos;
+    bool m_noClock = false;
+    int m_clockStart = 0;
+    QString m_studyDate;
+};
