@@ -63,6 +63,7 @@ void DefinitionStore::build(const QStringList &xDefinitionLines) {
     m_tables.clear();
     m_gridTables.clear();
     m_measured = MeasuredColumns();
+    m_attributeTable = -1;
 
     QStringList names;
     SectionNames(false, xDefinitionLines, names);
@@ -98,6 +99,8 @@ void DefinitionStore::build(const QStringList &xDefinitionLines) {
         }
         m_tables.push_back(std::move(table));
     }
+
+    m_attributeTable = tableNumber(QLatin1String(kAttributeTable));
 
     const auto col = [this](const char *field) {
         return tableColumn(QStringLiteral("ZEMKZT20"), QLatin1String(field));
@@ -166,8 +169,10 @@ QString DefinitionStore::position(int xTable, int xField, int xPos) const {
 }
 
 QString DefinitionStore::attribute(int xTable, int xField, const QString &xAttribute) const {
-    // The attribute-name section sorts first: its field names name the positions.
-    return position(xTable, xField, fieldNumber(0, xAttribute));
+    // The field names of the attribute-name section name the positions. It is
+    // found by name: a table whose name sorts before it (such as ZARTZIZE)
+    // must not take its place.
+    return position(xTable, xField, fieldNumber(m_attributeTable, xAttribute));
 }
 
 int DefinitionStore::decimals(int xTable, int xField, const ProgramParameters &xPar) const {

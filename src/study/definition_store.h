@@ -51,6 +51,8 @@ public:
     static constexpr int kMaxSections = 21;  // the attribute-name section included
     static constexpr int kMaxFields = 161;   // per table
     static constexpr int kMaxPositions = 31; // per line, the field name included
+    // The section whose field names name the positions of every definition line.
+    static constexpr char kAttributeTable[] = "ZEMK__DF";
 
     // The triples of the time-column conversion.
     enum TimeTriple { MeasuredTriple = 0, IntervalTriple = 1 };
@@ -108,6 +110,7 @@ private:
     };
 
     std::vector<Table> m_tables;
+    int m_attributeTable = -1;
     QHash<QString, QString> m_gridTables; // lower-case grid name -> table
     MeasuredColumns m_measured;
 };

@@ -67,6 +67,21 @@ private slots:
         QCOMPARE(store.tableName(0), QString("ZEMK__DF"));
     }
 
+    // A table whose name sorts before the attribute-name section takes
+    // number 0 but does not take over the attribute names.
+    void attributesFoundByName() {
+        DefinitionStore store;
+        store.build(section("ZEMK__DF.IND", kAttributes) +
+                    section("ZARTZIZE.IND", {"ZART=A;Zeitart;6;1;0", "ZI=IS;ZI;3;1;0"}));
+        QCOMPARE(store.tableNumber("ZARTZIZE"), 0);
+        QCOMPARE(store.attribute(0, 1, "DisplayLabel"), QString("ZI"));
+        QCOMPARE(store.displayTitle("StringGridZ", "ZARTZIZE", ProgramParameters()),
+                 QString("Zeitart\tZI "));
+        DefinitionStore without;
+        without.build(section("ZEMKZT20.IND", {"SAA=I;Element;9;1;0"}));
+        QCOMPARE(without.attribute(0, 0, "NAME"), QString());
+    }
+
     void fieldsAndAttributes() {
         DefinitionStore store;
         store.build(fixture());
