@@ -1,6 +1,8 @@
 // The definition store: numbering, field and attribute lookups, decimals,
 // display titles, the grid-to-table map, the column cache and the limits.
 #include "common/program_parameters.h"
+#include "common/string_grid.h"
+#include "study/current_record.h"
 #include "study/definition_store.h"
 
 #include <QTest>
@@ -293,6 +295,75 @@ private slots:
         const int b = wideStore.tableNumber("B");
         QCOMPARE(wideStore.position(b, 0, 30), QString("v"));
         QCOMPARE(wideStore.position(b, 0, 31), QString());
+    }
+
+    void currentRecordOfAGrid() {
+        DefinitionStore store;
+        store.build(fixture());
+        StringGrid grid(10, 3);
+        grid.setObjectName("StringGrid1");
+        store.ReadGridTabTitel("StringGrid1", "ZEMKZT20", ProgramParameters());
+        CurrentRecord rec(store);
+        rec.prepareForGrid(grid);
+        QCOMPARE(rec.table(), QString("ZEMKZT20"));
+        QCOMPARE(rec.fields().size(), 10);
+        QCOMPARE(rec.fields().at(0), QString());
+        QCOMPARE(rec.indexOf("SAA"), 1); // entry i is grid column i
+        QCOMPARE(rec.values(), QStringList(10));
+
+        rec.setValue("lg", "1,5");
+        rec.setValue("XYZ", "ignored");
+        rec.setValue("", "not a field");
+        QCOMPARE(rec.number("LG"), 1.5);
+        QCOMPARE(rec.number("EZ"), 0.0);
+        QCOMPARE(rec.value("XYZ"), QString());
+        QCOMPARE(rec.values().at(0), QString());
+
+        // Beyond the grid: it grows, the number cell gets the row number and
+        // the row becomes current.
+        rec.storeRow(grid, 5);
+        QCOMPARE(grid.gridRowCount(), 6);
+        QCOMPARE(grid.cell(5, 0), QString("5"));
+        QCOMPARE(grid.cell(5, 7), QString("1,5"));
+        QCOMPARE(grid.currentRow(), 5);
+
+        // A loaded row keeps its other cells and its number cell.
+        grid.setRowCells(2, {"7", "3", "1", "", "", "", "", "100", "", ""});
+        rec.loadRow(grid, 2);
+        QCOMPARE(rec.value("AA_ZY"), QString("1"));
+        rec.setValue("AA_ZY", "2");
+        rec.storeRow(grid, 2);
+        QCOMPARE(grid.rowCells(2), QStringList({"7", "3", "2", "", "", "", "", "100", "", ""}));
+        QCOMPARE(grid.currentRow(), 2);
+    }
+
+    void currentRecordOfATable() {
+        DefinitionStore store;
+        store.build(fixture());
+        CurrentRecord rec(store);
+        rec.prepareForTable("ZEMKZT60");
+        QCOMPARE(rec.fields().size(), 8);
+        QCOMPARE(rec.indexOf("NR"), 0);
+        // A grid showing no known table gives a record of column 0 only.
+        StringGrid grid(4, 2);
+        grid.setObjectName("StringGridX");
+        rec.prepareForGrid(grid);
+        QCOMPARE(rec.fields(), QStringList{QString()});
+        rec.setValue("NR", "1");
+        QCOMPARE(rec.value("NR"), QString());
+    }
+
+    void setGridField() {
+        DefinitionStore store;
+        store.build(fixture());
+        StringGrid grid(10, 3);
+        grid.setObjectName("StringGrid1");
+        store.setGridTable("StringGrid1", "ZEMKZT20");
+        grid.setCurrentRow(2);
+        QCOMPARE(SetGridField(store, grid, "LG", "110"), 7);
+        QCOMPARE(grid.cell(2, 7), QString("110"));
+        QCOMPARE(SetGridField(store, grid, "ZEIT", "x"), -1);
+        QCOMPARE(grid.rowCells(2).join(u'|'), QString("|||||||110||"));
     }
 
     void lineWithoutEqualsIsNoField() {
