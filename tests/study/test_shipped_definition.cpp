@@ -44,8 +44,16 @@ private slots:
         m_store.build(m_lines);
     }
 
-    void attributeSectionFirst() {
-        QCOMPARE(m_store.tableName(0), QString("ZEMK__DF"));
+    // ZARTZIZE sorts before the attribute-name section; attribute lookups
+    // must still find their names there.
+    void attributeSection() {
+        QVERIFY(m_store.tableNumber("ZEMK__DF") >= 0);
+        const int zize = m_store.tableNumber("ZARTZIZE");
+        QVERIFY(zize >= 0);
+        QCOMPARE(m_store.fieldList("ZARTZIZE"), words("ZART ZI ZE"));
+        QCOMPARE(m_store.attribute(zize, 0, "DisplayLabel"), QString("Zeitart"));
+        const int zt20 = m_store.tableNumber("ZEMKZT20");
+        QCOMPARE(m_store.attribute(zt20, m_store.fieldNumber(zt20, "SAA"), "NAME"), QString("SAA"));
         const QStringList attributes = m_store.fieldList("ZEMK__DF");
         for (const QString &name :
              words("NAME TYP DisplayLabel DisplayWidth Visible DEZIMAL BESCHR"))
