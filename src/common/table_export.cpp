@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -300,14 +299,36 @@ void putShortString(QByteArray &b, const QString &text) {
 // spreadsheet can compute with them; "007", "1.50" or "-0" stay texts. Up
 // to 11 characters, which Excel's General format shows unchanged.
 bool numberCell(const QString &text, double &value) {
-    static const QRegularExpression canonical(
-        QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]*[1-9])?$"));
-    if (text.isEmpty() || text.size() > 11 || text == QLatin1String("-0")) return false;
-    if (!canonical.match(text).hasMatch()) return false;
+    const qsizetype n = text.size();
+    if (n == 0 || n > 11 || text == QLatin1String("-0")) return false;
+    const auto digit = [&](qsizetype i) {
+        return i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9');
+    };
+    qsizetype i = text.at(0) == QLatin1Char('-') ? 1 : 0;
+    if (!digit(i)) return false;
+    if (text.at(i++) != QLatin1Char('0')) {
+        while (digit(i))
+            ++i;
+    }
+    if (i < n) {
+        // A fraction: digits after the point, the last one not 0.
+        if (text.at(i++) != QLatin1Char('.') || !digit(i)) return false;
+        while (digit(i))
+            ++i;
+        if (i < n || text.at(n - 1) == QLatin1Char('0')) return false;
+    }
     bool ok = false;
     value = text.toDouble(&ok);
     return ok;
 }
+
+// A cell as the sheet stores it: a number or an index into the strings.
+struct SheetCell {
+    quint16 col = 0;
+    bool number = false;
+    quint32 string = 0;
+    double value = 0;
+};
 
 // The shared string table, split into CONTINUE records as the format wants
 // (a string's characters may continue in the next record after a fresh
@@ -482,23 +503,38 @@ QByteArray TableToXls(const QList<QStringList> &xCells) {
     const int rows = int(xCells.size());
     const int sheets = std::max(1, (rows + kMaxSheetRows - 1) / kMaxSheetRows);
 
-    // Shared strings first: LABELSST cells refer to them by index.
+    // Every non-empty cell as a number or a shared string, row by row.
     QStringList strings;
     QHash<QString, quint32> stringIndex;
+    std::vector<SheetCell> sheetCells;
+    std::vector<qsizetype> rowStart;
+    rowStart.reserve(rows + 1);
     quint32 references = 0;
     for (const QStringList &row : xCells) {
-        for (const QString &cell : row) {
-            double value = 0;
-            if (cell.isEmpty() || numberCell(cell, value)) continue;
-            const QString text =
-                QString(cell).replace(kBreak, QLatin1Char('\n')).left(kMaxCellText);
-            if (!stringIndex.contains(text)) {
-                stringIndex.insert(text, quint32(strings.size()));
-                strings.append(text);
+        rowStart.push_back(qsizetype(sheetCells.size()));
+        for (int c = 0; c < row.size(); ++c) {
+            const QString &cell = row.at(c);
+            if (cell.isEmpty()) continue;
+            SheetCell sc;
+            sc.col = quint16(c);
+            sc.number = numberCell(cell, sc.value);
+            if (!sc.number) {
+                QString text = cell.left(kMaxCellText);
+                text.replace(kBreak, QLatin1Char('\n'));
+                const auto it = stringIndex.constFind(text);
+                if (it != stringIndex.constEnd()) {
+                    sc.string = it.value();
+                } else {
+                    sc.string = quint32(strings.size());
+                    stringIndex.insert(text, sc.string);
+                    strings.append(text);
+                }
+                ++references;
             }
-            ++references;
+            sheetCells.push_back(sc);
         }
     }
+    rowStart.push_back(qsizetype(sheetCells.size()));
 
     QByteArray stream;
     putRecord(stream, 0x0809, bofBody(0x0005));
@@ -617,24 +653,17 @@ QByteArray TableToXls(const QList<QStringList> &xCells) {
             putRecord(stream, 0x023E, b);
         }
         for (int r = 0; r < count; ++r) {
-            const QStringList &row = xCells.at(first + r);
-            for (int c = 0; c < row.size(); ++c) {
-                const QString &cell = row.at(c);
-                if (cell.isEmpty()) continue;
-                QByteArray b;
-                putU16(b, quint16(r));
-                putU16(b, quint16(c));
-                putU16(b, kCellXf);
-                double value = 0;
-                if (numberCell(cell, value)) {
-                    putF64(b, value);
-                    putRecord(stream, 0x0203, b);
-                } else {
-                    const QString text =
-                        QString(cell).replace(kBreak, QLatin1Char('\n')).left(kMaxCellText);
-                    putU32(b, stringIndex.value(text));
-                    putRecord(stream, 0x00FD, b);
-                }
+            for (qsizetype i = rowStart[first + r]; i < rowStart[first + r + 1]; ++i) {
+                const SheetCell &sc = sheetCells[i];
+                putU16(stream, sc.number ? 0x0203 : 0x00FD);
+                putU16(stream, sc.number ? 14 : 10);
+                putU16(stream, quint16(r));
+                putU16(stream, sc.col);
+                putU16(stream, kCellXf);
+                if (sc.number)
+                    putF64(stream, sc.value);
+                else
+                    putU32(stream, sc.string);
             }
         }
         putRecord(stream, 0x000A, QByteArray());

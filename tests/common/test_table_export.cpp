@@ -497,6 +497,18 @@ private slots:
         QVERIFY(!book.numeric[1][1]);
     }
 
+    // Only texts that read back unchanged become number cells.
+    void xlsNumberCells() {
+        const QStringList texts = {"0",  "-0",          "1.50",         "1.",  ".5", "-12.5",
+                                   "07", "12345678901", "123456789012", "1e5", "+1", "0.25"};
+        const QList<bool> numeric = {true,  false, false, false, false, true,
+                                     false, true,  false, false, false, true};
+        const Workbook book = readWorkbook(TableToXls({texts}));
+        QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+        QCOMPARE(book.cells.value(0), texts);
+        QCOMPARE(book.numeric.value(0), numeric);
+    }
+
     // Strings longer than a record, and more text than one record holds,
     // continue in CONTINUE records; wide and narrow strings mixed.
     void xlsLongStrings() {
