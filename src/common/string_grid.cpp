@@ -283,18 +283,18 @@ void StringGrid::setNumberColumnRightAligned(bool xOn) {
 // --- Current cell, selection mode --------------------------------------------
 
 void StringGrid::setCurrentCell(int xRow, int xCol) {
-    const int oldRow = m_curRow;
-    const int oldCol = m_curCol;
-    m_curRow = xRow;
-    m_curCol = xCol;
-    clampCurrent();
-    if (m_curRow != oldRow || m_curCol != oldCol) emit currentCellChanged(m_curRow, m_curCol);
+    const int rows = gridRowCount();
+    const int row = std::clamp(xRow, std::min(1, rows - 1), rows - 1);
+    const int col = std::clamp(xCol, 0, m_cols - 1);
+    if (row == m_curRow && col == m_curCol) return;
+    m_curRow = row;
+    m_curCol = col;
+    emit currentCellChanged(row, col);
 }
 
 void StringGrid::clampCurrent() {
-    const int rows = gridRowCount();
-    m_curRow = std::clamp(m_curRow, std::min(1, rows - 1), rows - 1);
-    m_curCol = std::clamp(m_curCol, 0, m_cols - 1);
+    // Rows or columns went away under the current cell: the view follows.
+    setCurrentCell(m_curRow, m_curCol);
 }
 
 void StringGrid::setRowSelect(bool xOn) {

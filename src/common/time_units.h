@@ -111,8 +111,10 @@ public:
 
     // The position display: false when xPos is the position shown last;
     // otherwise xPos is recorded as shown and *xText receives its text.
+    // A new unit, frame rate or study origin changes the text of the same
+    // position, so each of them makes the next call redraw.
     bool takeDisplayPosition(qint64 xPos, QString *xText);
-    // Forget the position shown last (a new unit or video must redraw).
+    // Forget the position shown last.
     void resetDisplayPosition() { m_shownPos.reset(); }
 
     // --- Clock ------------------------------------------------------------

@@ -209,6 +209,7 @@ private slots:
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         if (hidden) grid.setColumnWidth(0, 0);
         grid.setCurrentRow(current);
+        QSignalSpy moved(&grid, &StringGrid::currentCellChanged);
         int got = 0;
         if (op == "DeleteRow")
             DeleteRow(grid, arg);
@@ -239,6 +240,11 @@ private slots:
         QCOMPARE(dump(grid), expected);
         QCOMPARE(got, result);
         QCOMPARE(grid.currentRow(), expectedCurrent);
+        // A view following the current row learns where it went.
+        if (expectedCurrent != current) {
+            QVERIFY(!moved.isEmpty());
+            QCOMPARE(moved.last().at(0).toInt(), expectedCurrent);
+        }
     }
 
     // The filter shows a subset; the logic still works on all rows, and
