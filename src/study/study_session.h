@@ -1,0 +1,337 @@
+// The data window's study without widgets: the document text of the open
+// study, its header list, the grids the window shows (as StringGrid models,
+// each named by objectName like the window's grid), the flags around loading,
+// saving and busy work, the kind of study and analysis, and the logic that
+// loads a study document into the grids (vReadDatList), writes the grids
+// back (DatenSpeichern), the commands around saving and emptying tables, the
+// record forms and the recompute of the measured values. The data window
+// (TZemkvidF) owns one and shows it; the CLI and the tests drive it directly.
+// Where the window would act on the main window it calls MainWindowLink;
+// where it would ask the user, UserDialogs.
+#pragma once
+
+#include "common/string_grid.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <array>
+
+class DataModule;
+class DefinitionStore;
+class MainWindowLink;
+class ProgramParameters;
+class TimeUnits;
+class UserDialogs;
+
+// A record form: the controls of a window that show one record, by name
+// ("f00_BESCHR", "l00_ZAB" ...), with their texts and two properties the
+// logic needs. The widgets bind to it; the logic fills and reads it.
+struct RecordForm {
+    struct Control {
+        QString text;
+        bool multiLine = false;  // a memo: character 6 shown as a line break
+        bool digitsOnly = false; // set by FormReadSatz for integer fields
+    };
+    QMap<QString, Control> controls;
+
+    void add(const QString &xName, bool xMultiLine = false) {
+        Control c;
+        c.multiLine = xMultiLine;
+        controls.insert(xName, c);
+    }
+    QString text(const QString &xName) const { return controls.value(xName).text; }
+};
+
+class StudySession : public QObject {
+    Q_OBJECT
+public:
+    enum class Analysis { ZT, SV };
+    // The measured grids in the order of SeTAdvStringGrid's index.
+    enum MeasuredGrid { Grid1 = 0, Grid3 = 1, Grid2 = 2 };
+    // The modes of CheckSave.
+    enum SaveMode { SaveNow = 0, Save = 1, SaveAs = 2, Closing = 3 };
+    static constexpr int kWorkerSlots = 11; // slot 0 cyclic, 1..10 workers
+
+    StudySession(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialogs,
+                 MainWindowLink &xMain, QObject *parent = nullptr);
+    ~StudySession() override;
+
+    // --- Parts handed in ------------------------------------------------
+    DataModule &dataModule() { return m_data; }
+    DefinitionStore &store();
+    ProgramParameters &parameters();
+    TimeUnits &timeUnits() { return m_units; }
+    UserDialogs &dialogs() { return m_dialogs; }
+    MainWindowLink &mainWindow() { return m_main; }
+
+    // --- Grids (objectName = the member's name) --------------------------
+    StringGrid StringGrid1;   // measured values (ZEMKZT20)
+    StringGrid StringGrid2;   // cycles of the simulation page (ZEMKZT20 layout)
+    StringGrid StringGrid3;   // intervals (ZEMKZT60)
+    StringGrid StringGridAA;  // work elements (ZEMKZT10 / ZEMKSV12 ...)
+    StringGrid StringGridO;   // measures (ZEMKZTPO)
+    StringGrid StringGridSVZ; // SVZ code list (ZEMKSVI0 titles)
+    StringGrid StringGridMWD; // detail copy of the measured values
+
+    // --- Document state ---------------------------------------------------
+    QStringList &documentText() { return m_text; }
+    const QStringList &documentText() const { return m_text; }
+    // The 'key=value' lines of the section "DOD".
+    QStringList &headerList() { return m_header; }
+    const QStringList &headerList() const { return m_header; }
+    QString headerValue(const QString &xKey) const;
+    void setHeaderValue(const QString &xKey, const QString &xValue);
+
+    // The current study document path (shared with the main window).
+    QString studyPath() const { return m_studyPath; }
+    void setStudyPath(const QString &xPath) { m_studyPath = xPath; }
+    // The study's video: full path, empty when the study has none open.
+    QString videoFile() const { return m_videoFile; }
+    void setVideoFile(const QString &xFile) { m_videoFile = xFile; }
+
+    bool isModified() const { return m_modified; }
+    void setModified(bool xOn = true) { m_modified = xOn; }
+    bool isLoading() const { return m_loading; }
+    bool isBusy() const { return m_busy; }
+    // Hourglass on/off through UserDialogs; the busy flag follows.
+    void SanduhrAn();
+    void SanduhrAus();
+
+    bool isCyclic() const { return m_cyclic; }
+    // Applies the kind of study (the window's layout switch listens to
+    // studyKindChanged).
+    void setCyclic(bool xCyclic);
+    Analysis analysis() const { return m_analysis; }
+    void setAnalysis(Analysis xAnalysis) { m_analysis = xAnalysis; }
+    // The table the work-element grid shows.
+    QString workElementTable() const;
+
+    // --- Loading and saving ----------------------------------------------
+
+    // Loads the study document xFile into the grids.
+    void vReadDatList(const QString &xFile);
+    // Saves the study into xDat; false (with the file system's message shown)
+    // when the file cannot be written; the modified flag then stays set.
+    bool DatenSpeichern(const QString &xDat);
+
+    // Loads table xTabName of the document text into gGrid; returns the number
+    // of data rows. xTitel receives the display title line, xBreite the width
+    // that shows all visible columns.
+    int ReadGridTab(StringGrid &gGrid, const QString &xTabName, QString &xTitel, bool Lnr,
+                    bool xData, int &xBreite);
+    // Loads a grid from a caller's text (";" becomes tab, the first line is
+    // skipped), with xRowAdd empty rows more and at least 2 rows.
+    void ReadGridTabDaten(StringGrid &gGrid, const QString &xTitel, const QString &xDaten,
+                          bool Lnr, int xRowAdd, int &xBreite);
+    // Writes a grid into its table section (xTabName empty: the grid's table
+    // from the grid-to-table map).
+    void WriteGridTab(StringGrid &gGrid, const QString &xTabName = QString());
+
+    // Record sections (ZEMKZT00, ZEMKZT50, ZEMKSV02): a field of row 1, and
+    // writing it (the section is created with an empty record when missing).
+    QString recordValue(const QString &xTable, const QString &xField) const;
+    void setRecordValue(const QString &xTable, const QString &xField, const QString &xValue);
+
+    // The stored form of a video path and its expansion (MEDIA field).
+    QString mediaStoredForm(const QString &xFile) const;
+    QString mediaExpanded(const QString &xStored) const;
+
+    // --- Work-element table (minimal; editing lives in work_elements) ----
+
+    // Loads the work-element table (ok 0: also consult the header for the
+    // table name) and renumbers it.
+    void SetAA(int ok);
+    // AA_NR, POS and FOLGE renumbered.
+    void SetAA_AA();
+    // The number of the last non-empty row of the work-element grid.
+    int elementCount() const { return m_elementCount; }
+    void setElementCount(int xCount) { m_elementCount = xCount; }
+    // Grid column of AA_NR in the work-element grid (cached after loading).
+    int aaNrColumn() const { return m_aaNrColumn; }
+    // Grid column of A_TG (or TEGM) remembered for evaluation.
+    int atgColumn() const { return m_atgColumn; }
+    // The "SIMULATION" lines of the definition file, each cut at "=".
+    const QStringList &simulationLines() const { return m_simulation; }
+
+    // --- Commands ---------------------------------------------------------
+
+    // Saves when needed; returns whether the save dialog was shown.
+    bool CheckSave(int ok);
+    // The "Speichern" buttons.
+    void agbSpeichernClick();
+    // Starts a new empty study.
+    void Datei_Neu();
+    // Empties a grid and what depends on it; asks first with ok 1. False
+    // when the user said No.
+    bool ZADel(StringGrid &aGrid, int ok);
+    // "Tabelle löschen" on a grid (always asks).
+    bool Tabellelschen(StringGrid &aGrid);
+    // "Alle Messwerte löschen".
+    void AlleMesswertelschen();
+    // Record forms: values of kGridZeile from xOffset on are fields 0.. of
+    // TabName. FormWriteSatz returns whether a value changed.
+    void FormReadSatz(RecordForm &xForm, const QStringList &kGridZeile, const QString &TabName,
+                      int xOffset);
+    bool FormWriteSatz(const RecordForm &xForm, QStringList &kGridZeile, const QString &TabName,
+                       int xOffset);
+    // The measured values into StringGridMWD under the ZEMKZT20 titles.
+    void Read_Daten();
+    void Write_Daten() {}
+
+    // --- Measured values --------------------------------------------------
+
+    void MWInit(StringGrid &gGrid, int ok = 0);
+    void ReadColEHTZeile(StringGrid &gGrid, int xRow, int MSecInd, int MSecFeld);
+    void ReadColEHT(StringGrid &gGrid, int MSecInd, int MSecFeld);
+    void ReadColEHT_EZ(StringGrid &gGrid);
+    void WriteSFZ(StringGrid &gGrid);
+    void SetMWZyk();
+    void SetAA_MW();
+
+    // The current measured grid and its index.
+    StringGrid &currentMeasuredGrid();
+    int currentMeasuredIndex() const { return m_measuredIndex; }
+    void SeTAdvStringGrid(int Ind);
+
+    // --- Time base --------------------------------------------------------
+
+    // Applies the study time origin from DOD_START.
+    void SetStart();
+    qint64 studyOrigin() const;
+    // Caption of the "Startpos" buttons.
+    QString startCaption() const { return m_startCaption; }
+    // The magnitude of M_FZ of the last measuring point (see LastFZ).
+    qint64 LastFZ();
+    int lastFZRow() const { return m_lastFZRow; }
+
+    // --- Recording state (filled by the recompute; used by recording) ----
+
+    int maxCycle() const { return m_maxCycle; }
+    // Cycle counter of element e (0 when none recorded).
+    int cycleCounter(int xElement) const;
+    void setCycleCounter(int xElement, int xCount);
+    // Last progressive time (ms) of a worker slot.
+    qint64 lastProgressive(int xSlot) const;
+    void setLastProgressive(int xSlot, qint64 xTime);
+    int pointCycle() const { return m_pointCycle; }
+    void setPointCycle(int xCycle) { m_pointCycle = xCycle; }
+    qint64 pendingPosition() const { return m_pendingPos; }
+    void setPendingPosition(qint64 xPos) { m_pendingPos = xPos; }
+    QString directionMarker() const { return m_direction; }
+    void setDirectionMarker(const QString &xMarker) { m_direction = xMarker; }
+    QString splitMarker() const { return m_split; }
+    void setSplitMarker(const QString &xMarker) { m_split = xMarker; }
+    QString pointMarker() const { return m_pointMarker; }
+    void setPointMarker(const QString &xMarker) { m_pointMarker = xMarker; }
+    int lastElement() const { return m_lastElement; }
+    int lastElementCycle() const { return m_lastElementCycle; }
+    void setLastElement(int xElement, int xCycle);
+    int highestElement() const { return m_highestElement; }
+    void setHighestElement(int xElement) { m_highestElement = xElement; }
+    int currentWorker() const { return m_worker; }
+    void setCurrentWorker(int xWorker) { m_worker = xWorker; }
+
+    // Simulation inputs kept in the header (DOD_LG, DOD_ZYK).
+    int simulationRating() const { return m_simRating; }
+    void setSimulationRating(int xRating) { m_simRating = xRating; }
+    int simulationCycles() const { return m_simCycles; }
+
+    // --- Window state the logic keeps -----------------------------------
+
+    // Page of the lower page control (0 "Zeit-Analyse", 1 "Störungen -
+    // Prozesszeit", 2 "Simulation - Zeit/SVZ-Analyse").
+    int lowerPage() const { return m_lowerPage; }
+    void setLowerPage(int xPage) { m_lowerPage = xPage; }
+    // The menu item "Bearbeitungsmodus ein/aus".
+    bool editModeTicked() const { return m_editMode; }
+    void setEditModeTicked(bool xOn) { m_editMode = xOn; }
+    // "Videosteuerung" (parameter cbVideoSt).
+    bool videoControl() const { return m_videoControl; }
+    void setVideoControl(bool xOn);
+    // Caption of the SVZ button (the code catalog's page).
+    QString svzCaption() const { return m_svzCaption; }
+    // Width of the measured-value panel from loading.
+    int measuredWidth() const { return m_measuredWidth; }
+    // The display name of a table in "DATEI_N", up to its first ";".
+    QString tableDisplayName(const QString &xTable) const;
+
+signals:
+    void captionChanged(const QString &caption);
+    void studyKindChanged(bool cyclic);
+    void startCaptionChanged(const QString &caption);
+
+private:
+    struct SlotState {
+        qint64 ms = 0;
+        double display = 0;
+        qint64 hm = 0;
+    };
+
+    QString sectionTitle(const QString &xTable) const;
+    QStringList tableSection(const QString &xTable) const;
+    void putSection(const QString &xName, const QStringList &xLines);
+    void removeSection(const QString &xName);
+    void loadSvzCatalog();
+    void resolveVideo(const QString &xFile);
+    void resetRecording();
+    void writeTimeAnalysis(const QString &xMedia);
+    void writeSvzAnalysis(const QString &xMedia);
+    void renumberSvzPositions();
+    QString clockTextOfOrigin() const;
+    QString convertedText(qint64 xMs) const;
+
+    DataModule &m_data;
+    TimeUnits &m_units;
+    UserDialogs &m_dialogs;
+    MainWindowLink &m_main;
+
+    QStringList m_text;
+    QStringList m_header;
+    QStringList m_mediaExt;
+    QStringList m_simulation;
+    QString m_studyPath;
+    QString m_videoFile;
+    QString m_startCaption;
+    QString m_svzCaption;
+
+    bool m_modified = false;
+    bool m_loading = false;
+    bool m_busy = false;
+    int m_busyDepth = 0;
+    bool m_cyclic = true;
+    Analysis m_analysis = Analysis::ZT;
+    int m_measuredIndex = Grid1;
+    int m_measuredWidth = 0;
+    int m_lowerPage = 0;
+    bool m_editMode = false;
+    bool m_videoControl = false;
+
+    int m_elementCount = 0;
+    int m_aaNrColumn = -1;
+    int m_atgColumn = -1;
+
+    // Recording state.
+    std::array<SlotState, kWorkerSlots> m_slots{};
+    QList<int> m_cycleCounters;
+    int m_maxCycle = 0;
+    int m_pointCycle = 0;
+    qint64 m_pendingPos = 0;
+    QString m_direction = QStringLiteral("v");
+    QString m_split;
+    QString m_pointMarker;
+    int m_lastElement = 0;
+    int m_lastElementCycle = 0;
+    int m_highestElement = 0;
+    int m_worker = 1;
+    int m_lastFZRow = 0;
+    qint64 m_lastFZ = 0;
+    bool m_hasMarkers = false;
+
+    int m_simRating = 100;
+    int m_simCycles = 1;
+};
