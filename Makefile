@@ -5,7 +5,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PACKAGES := g++ cmake ninja-build ccache pkg-config qt6-base-dev libarchive-dev \
-            libssl-dev libbenchmark-dev
+            libssl-dev libbenchmark-dev libmpv-dev ffmpeg fonts-dejavu-core
 DEMO := $(BUILD)/ZemkMobil/demo_video.dod
 
 .PHONY: all deps configure build run test bench clean

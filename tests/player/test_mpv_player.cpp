@@ -1,0 +1,415 @@
+// The libmpv player on generated videos whose frames carry their own number
+// as a bit band: the frame the view shows is read back and compared with the
+// frame that the reported or requested time belongs to.
+#include "player/mpv_player.h"
+#include "player/video_view.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+
+namespace {
+
+constexpr int VideoWidth = 320;
+constexpr int VideoHeight = 240;
+constexpr int SettleTimeout = 20000;
+
+// A generated test video: frame k starts at k * den / num seconds.
+struct Video {
+    QString file;
+    qint64 num = 25;
+    qint64 den = 1;
+    int frames = 0;
+
+    // The frame that contains time ms (the last frame after the end).
+    int frameAt(qint64 ms) const {
+        return int(std::clamp<qint64>(ms * num / (1000 * den), 0, frames - 1));
+    }
+    // The whole millisecond reported for frame k: its start, rounded up.
+    qint64 msOf(int k) const { return (k * 1000 * den + num - 1) / num; }
+    qint64 lengthMs() const { return (frames * 1000 * den + num / 2) / num; }
+};
+
+// The frame number in the bit band of a picture of the video, or -1 when the
+// band is not clearly there.
+int bandNumber(const QImage &image) {
+    if (image.isNull()) return -1;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const int y = rgb.height() / 12;
+    int number = 0;
+    for (int block = 0; block < 16; ++block) {
+        const int x = block * rgb.width() / 16 + rgb.width() / 32;
+        const int level = qGray(rgb.pixel(x, y));
+        if (level > 60 && level < 190) return -1;
+        number = number * 2 + (level >= 190 ? 1 : 0);
+    }
+    return number;
+}
+
+// A player with a software-rendered view of the video's size.
+struct Rig {
+    MpvPlayer player{QStringLiteral("null")};
+    VideoView view{&player, nullptr, VideoView::Renderer::Software};
+
+    Rig() {
+        view.resize(VideoWidth, VideoHeight);
+        view.show();
+    }
+    int shownFrame() { return bandNumber(view.grabFrame()); }
+};
+
+} // namespace
+
+class TestMpvPlayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void withoutMedium();
+    void medium_data() { videoRows(); }
+    void medium();
+    void exactSeeks_data() { videoRows(); }
+    void exactSeeks();
+    void frameSteps_data() { videoRows(); }
+    void frameSteps();
+    void pauseShowsReportedFrame_data() { videoRows(); }
+    void pauseShowsReportedFrame();
+    void endOfMedium_data() { videoRows(); }
+    void endOfMedium();
+    void snapshotAtNativeSize();
+    void rateAndVolumeBounds_data();
+    void rateAndVolumeBounds();
+
+private:
+    void videoRows();
+    // Opens the video paused on its first frame.
+    bool open(Rig &rig, const Video &video);
+    // Runs action and waits until its seek or step has landed.
+    template <typename Action> bool settle(Rig &rig, Action action);
+
+    QTemporaryDir m_dir;
+    QMap<QString, Video> m_videos;
+    QString m_gop12;
+};
+
+void TestMpvPlayer::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    struct Spec {
+        const char *name;
+        const char *rate;
+        qint64 num, den;
+        int gop, frames;
+        bool audio;
+    };
+    // Sound changes how libmpv reports the end, so two of them have it.
+    const Spec specs[] = {
+        {"25 fps, keyframe every 12", "25", 25, 1, 12, 60, false},
+        {"25 fps, keyframe every 250, sound", "25", 25, 1, 250, 60, true},
+        {"29.97 fps, keyframe every 12, sound", "30000/1001", 30000, 1001, 12, 72, true},
+        {"29.97 fps, keyframe every 250", "30000/1001", 30000, 1001, 250, 72, false},
+    };
+    const QString script = QStringLiteral(ZZ_SOURCE_DIR "/tools/make_test_video.sh");
+    int n = 0;
+    for (const Spec &spec : specs) {
+        Video video;
+        video.file = m_dir.filePath(QStringLiteral("video%1.mp4").arg(n++));
+        video.num = spec.num;
+        video.den = spec.den;
+        video.frames = spec.frames;
+        QStringList args{script,
+                         "--rate",
+                         spec.rate,
+                         "--gop",
+                         QString::number(spec.gop),
+                         "--frames",
+                         QString::number(spec.frames),
+                         "--size",
+                         QStringLiteral("%1x%2").arg(VideoWidth).arg(VideoHeight)};
+        if (spec.audio) args << "--audio";
+        args << video.file;
+        QProcess make;
+        make.start(QStringLiteral("bash"), args);
+        QVERIFY2(make.waitForFinished(120000), "the test-video script did not finish");
+        QVERIFY2(make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0,
+                 make.readAllStandardError().constData());
+        QVERIFY(QFileInfo(video.file).size() > 0);
+        m_videos.insert(QString::fromLatin1(spec.name), video);
+        if (spec.gop == 12 && !spec.audio) m_gop12 = QString::fromLatin1(spec.name);
+    }
+}
+
+void TestMpvPlayer::videoRows() {
+    QTest::addColumn<QString>("name");
+    for (auto it = m_videos.cbegin(); it != m_videos.cend(); ++it)
+        QTest::newRow(qPrintable(it.key())) << it.key();
+}
+
+bool TestMpvPlayer::open(Rig &rig, const Video &video) {
+    rig.player.Play(video.file);
+    if (!QTest::qWaitFor([&] { return rig.player.GetState() == Player::StatePlaying; },
+                         SettleTimeout))
+        return false;
+    rig.player.Pause();
+    return settle(rig, [&] { rig.player.SetVideoPosInMs(0); });
+}
+
+template <typename Action> bool TestMpvPlayer::settle(Rig &rig, Action action) {
+    QSignalSpy finished(&rig.player, &Player::seekFinished);
+    action();
+    return QTest::qWaitFor([&] { return !finished.isEmpty(); }, SettleTimeout) &&
+           !rig.player.IsSeeking();
+}
+
+void TestMpvPlayer::withoutMedium() {
+    Rig rig;
+    QSignalSpy times(&rig.player, &Player::timeChanged);
+    QCOMPARE(rig.player.GetState(), int(Player::StateNothing));
+    rig.player.SetVideoPosInMs(1000);
+    rig.player.Resume();
+    rig.player.Pause();
+    rig.player.FrameStep();
+    QCOMPARE(rig.player.GetState(), int(Player::StateNothing));
+    QCOMPARE(rig.player.GetVideoPosInMs(), 0);
+    QCOMPARE(rig.player.GetVideoLenInMs(), 0);
+    QCOMPARE(rig.player.GetVideoFps(), 0.0);
+    QCOMPARE(rig.player.GetVideoWidth(), 0);
+    QVERIFY(times.isEmpty());
+    QVERIFY(!rig.player.Snapshot(m_dir.filePath("none.png")));
+
+    // A file that cannot be played ends in the error state.
+    rig.player.Play(m_dir.filePath("missing.mp4"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.player.GetState(), int(Player::StateError), SettleTimeout);
+    QCOMPARE(rig.player.GetVideoPosInMs(), 0);
+
+    // Stop releases the medium.
+    QVERIFY(open(rig, m_videos.value(m_gop12)));
+    rig.player.Stop();
+    QCOMPARE(rig.player.GetState(), int(Player::StateStopped));
+    QCOMPARE(rig.player.GetVideoPosInMs(), 0);
+    QVERIFY(!rig.player.IsPlay());
+}
+
+void TestMpvPlayer::medium() {
+    QFETCH(QString, name);
+    const Video video = m_videos.value(name);
+    Rig rig;
+    QVERIFY(open(rig, video));
+    // The container rounds the length to its own time scale.
+    QVERIFY2(qAbs(rig.player.GetVideoLenInMs() - video.lengthMs()) <= 1,
+             qPrintable(QString::number(rig.player.GetVideoLenInMs())));
+    QVERIFY(qAbs(rig.player.GetVideoFps() - double(video.num) / video.den) < 1e-3);
+    QCOMPARE(rig.player.GetVideoWidth(), VideoWidth);
+    QCOMPARE(rig.player.GetVideoHeight(), VideoHeight);
+    QCOMPARE(rig.player.GetState(), int(Player::StatePaused));
+    QCOMPARE(rig.player.GetVideoPosInMs(), 0);
+    QCOMPARE(rig.shownFrame(), 0);
+}
+
+void TestMpvPlayer::exactSeeks() {
+    QFETCH(QString, name);
+    const Video video = m_videos.value(name);
+    Rig rig;
+    QVERIFY(open(rig, video));
+
+    // Frame starts and their neighbours, before and after the end, then
+    // random times forward and backward.
+    QList<qint64> targets;
+    for (int k : {1, 2, 11, 12, 13, 24, video.frames - 1}) {
+        const qint64 start = k * 1000 * video.den / video.num; // exact or just below
+        targets << start << start + 1 << start - 1;
+    }
+    targets << 0 << video.lengthMs() << video.lengthMs() + 500 << 7;
+    QRandomGenerator random(20240611u + quint32(video.frames + video.num));
+    for (int i = 0; i < 60; ++i)
+        targets << random.bounded(qint64(0), video.lengthMs() + 100);
+
+    QStringList misses;
+    int exact = 0;
+    for (qint64 target : targets) {
+        QSignalSpy times(&rig.player, &Player::timeChanged);
+        QVERIFY(settle(rig, [&] {
+            rig.player.SetVideoPosInMs(target);
+            // Paused, the time event comes at once with the requested time.
+            QVERIFY(!times.isEmpty());
+            QCOMPARE(times.first().first().toLongLong(), target);
+            QCOMPARE(rig.player.GetVideoPosInMs(), target);
+        }));
+        const int expected = video.frameAt(target);
+        const int shown = rig.shownFrame();
+        const qint64 pos = rig.player.GetVideoPosInMs();
+        if (shown == expected && pos == video.msOf(expected) &&
+            times.last().first().toLongLong() == pos && video.frameAt(pos) == expected)
+            ++exact;
+        else
+            misses << QStringLiteral("seek %1 ms: frame %2 shown at %3 ms, expected frame %4")
+                          .arg(target)
+                          .arg(shown)
+                          .arg(pos)
+                          .arg(expected);
+    }
+    qInfo("%s: %d of %d seeks landed exactly", qPrintable(name), exact, int(targets.size()));
+    QVERIFY2(misses.isEmpty(), qPrintable(misses.join('\n')));
+}
+
+void TestMpvPlayer::frameSteps() {
+    QFETCH(QString, name);
+    const Video video = m_videos.value(name);
+    Rig rig;
+    QVERIFY(open(rig, video));
+
+    // From two frames before the keyframe at 12 across it and back, then
+    // back to the first frame, where a step back stays.
+    const int from = 10;
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(from)); }));
+    QCOMPARE(rig.shownFrame(), from);
+    QList<int> path;
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(settle(rig, [&] { rig.player.FrameStep(); }));
+        QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(from + i + 1));
+        path << rig.shownFrame();
+    }
+    for (int i = 0; i < 4 + from + 1; ++i) {
+        QVERIFY(settle(rig, [&] { rig.player.FrameBackStep(); }));
+        const int expected = qMax(0, from + 3 - i);
+        QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(expected));
+        path << rig.shownFrame();
+    }
+    QList<int> expected{11, 12, 13, 14};
+    for (int k = 13; k >= 0; --k)
+        expected << k;
+    expected << 0;
+    QCOMPARE(path, expected);
+    qInfo("%s: %d of %d frame steps landed exactly", qPrintable(name),
+          int(std::inner_product(path.cbegin(), path.cend(), expected.cbegin(), 0, std::plus<>(),
+                                 std::equal_to<>())),
+          int(path.size()));
+    QCOMPARE(rig.player.GetState(), int(Player::StatePaused));
+}
+
+void TestMpvPlayer::pauseShowsReportedFrame() {
+    QFETCH(QString, name);
+    const Video video = m_videos.value(name);
+    Rig rig;
+    QVERIFY(open(rig, video));
+    for (int round = 0; round < 3; ++round) {
+        QSignalSpy times(&rig.player, &Player::timeChanged);
+        rig.player.Resume();
+        QCOMPARE(rig.player.GetState(), int(Player::StatePlaying));
+        QTRY_VERIFY_WITH_TIMEOUT(times.size() >= 4, SettleTimeout);
+        rig.player.Pause();
+        QCOMPARE(rig.player.GetState(), int(Player::StatePaused));
+        const qint64 pos = rig.player.GetVideoPosInMs();
+        QCOMPARE(video.msOf(video.frameAt(pos)), pos);
+        // The view catches up with the frame libmpv has shown last.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.shownFrame(), video.frameAt(pos), SettleTimeout);
+        QCOMPARE(rig.player.GetVideoPosInMs(), pos);
+    }
+}
+
+void TestMpvPlayer::endOfMedium() {
+    QFETCH(QString, name);
+    const Video video = m_videos.value(name);
+    const int last = video.frames - 1;
+    Rig rig;
+    QVERIFY(open(rig, video));
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(last - 10)); }));
+
+    QSignalSpy ends(&rig.player, &Player::endReached);
+    QSignalSpy times(&rig.player, &Player::timeChanged);
+    QSignalSpy positions(&rig.player, &Player::positionChanged);
+    rig.player.Resume();
+    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, SettleTimeout);
+    QCOMPARE(rig.player.GetState(), int(Player::StateEnded));
+    QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(last));
+    QCOMPARE(times.last().first().toLongLong(), video.msOf(last));
+    QVERIFY(!positions.isEmpty());
+    QVERIFY(qAbs(positions.last().first().toFloat() - float(video.msOf(last)) / video.lengthMs()) <=
+            0.001f);
+    QCOMPARE(rig.shownFrame(), last);
+
+    // Resume and forward steps do nothing at the end; a step back leaves it.
+    rig.player.Resume();
+    rig.player.FrameStep();
+    QCOMPARE(rig.player.GetState(), int(Player::StateEnded));
+    QVERIFY(settle(rig, [&] { rig.player.FrameBackStep(); }));
+    QCOMPARE(rig.player.GetState(), int(Player::StatePaused));
+    QCOMPARE(rig.shownFrame(), last - 1);
+    // A step onto the last frame reports that frame's own time.
+    QVERIFY(settle(rig, [&] { rig.player.FrameStep(); }));
+    QCOMPARE(rig.shownFrame(), last);
+    QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(last));
+    // Playing on from the last frame ends at once.
+    rig.player.Resume();
+    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 2, SettleTimeout);
+    QCOMPARE(rig.player.GetState(), int(Player::StateEnded));
+    QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(last));
+
+    // Going to the media length keeps the end; going back leaves it.
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(rig.player.GetVideoLenInMs()); }));
+    QCOMPARE(rig.player.GetState(), int(Player::StateEnded));
+    QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(last));
+    QCOMPARE(rig.shownFrame(), last);
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(0); }));
+    QCOMPARE(rig.player.GetState(), int(Player::StatePaused));
+    QCOMPARE(rig.shownFrame(), 0);
+    QCOMPARE(ends.size(), 2);
+}
+
+void TestMpvPlayer::snapshotAtNativeSize() {
+    const Video video = m_videos.value(m_gop12);
+    Rig rig;
+    rig.view.resize(VideoWidth / 2, VideoHeight / 2); // the snapshot ignores the view's size
+    QVERIFY(open(rig, video));
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(17) + 5); }));
+
+    // The widget itself paints the frame.
+    QTRY_COMPARE_WITH_TIMEOUT(bandNumber(rig.view.grab().toImage()), 17, SettleTimeout);
+
+    const QString file = m_dir.filePath("snap.png");
+    QVERIFY(rig.player.Snapshot(file));
+    QImageReader reader(file);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage image = reader.read();
+    QCOMPARE(image.size(), QSize(VideoWidth, VideoHeight));
+    QCOMPARE(bandNumber(image), 17);
+    QVERIFY(!rig.player.Snapshot(m_dir.filePath("no/such/dir/snap.png")));
+}
+
+void TestMpvPlayer::rateAndVolumeBounds_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("expectedRate");
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<int>("expectedVolume");
+    // Out-of-range values leave the previous setting (rate 250, volume 55).
+    QTest::newRow("lowest") << 1 << 1 << 0 << 0;
+    QTest::newRow("highest") << 1000 << 1000 << 200 << 200;
+    QTest::newRow("below") << 0 << 250 << -1 << 55;
+    QTest::newRow("above") << 1001 << 250 << 201 << 55;
+    QTest::newRow("inside") << 75 << 75 << 120 << 120;
+}
+
+void TestMpvPlayer::rateAndVolumeBounds() {
+    QFETCH(int, rate);
+    QFETCH(int, expectedRate);
+    QFETCH(int, volume);
+    QFETCH(int, expectedVolume);
+    MpvPlayer player(QStringLiteral("null"));
+    player.SetPlayRate(250);
+    player.SetAudioVolume(55);
+    player.SetPlayRate(rate);
+    player.SetAudioVolume(volume);
+    QCOMPARE(player.GetPlayRate(), expectedRate);
+    QCOMPARE(player.GetAudioVolume(), expectedVolume);
+}
+
+QTEST_MAIN(TestMpvPlayer)
+#include "test_mpv_player.moc"
