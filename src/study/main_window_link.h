@@ -47,7 +47,10 @@ public:
 // are only remembered. Records what it was asked, so tests can look.
 class NoVideoMainWindow : public MainWindowLink {
 public:
-    void SetFramePosM(qint64 xPos) override { position = xPos; seeks << xPos; }
+    void SetFramePosM(qint64 xPos) override {
+        position = xPos;
+        seeks << xPos;
+    }
     void btnPause() override { ++pauses; }
     void btnStop() override { ++stops; }
     bool IsPause() const override { return false; }

@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <QHash>
+
 #include <array>
 
 class DataModule;
@@ -47,6 +49,11 @@ struct RecordForm {
     QString text(const QString &xName) const { return controls.value(xName).text; }
 };
 
+// Time units from the definition file's "VEHTDEZ" lines and the unit of the
+// program parameter "VHMEHT_Index" (what the main window does at start-up;
+// the command-line program and tests call it themselves).
+void InitTimeUnits(TimeUnits &xUnits, const DataModule &xData);
+
 class StudySession : public QObject {
     Q_OBJECT
 public:
@@ -57,8 +64,8 @@ public:
     enum SaveMode { SaveNow = 0, Save = 1, SaveAs = 2, Closing = 3 };
     static constexpr int kWorkerSlots = 11; // slot 0 cyclic, 1..10 workers
 
-    StudySession(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialogs,
-                 MainWindowLink &xMain, QObject *parent = nullptr);
+    StudySession(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialogs, MainWindowLink &xMain,
+                 QObject *parent = nullptr);
     ~StudySession() override;
 
     // --- Parts handed in ------------------------------------------------
@@ -126,8 +133,8 @@ public:
                     bool xData, int &xBreite);
     // Loads a grid from a caller's text (";" becomes tab, the first line is
     // skipped), with xRowAdd empty rows more and at least 2 rows.
-    void ReadGridTabDaten(StringGrid &gGrid, const QString &xTitel, const QString &xDaten,
-                          bool Lnr, int xRowAdd, int &xBreite);
+    void ReadGridTabDaten(StringGrid &gGrid, const QString &xTitel, const QString &xDaten, bool Lnr,
+                          int xRowAdd, int &xBreite);
     // Writes a grid into its table section (xTabName empty: the grid's table
     // from the grid-to-table map).
     void WriteGridTab(StringGrid &gGrid, const QString &xTabName = QString());
@@ -171,8 +178,8 @@ public:
     bool ZADel(StringGrid &aGrid, int ok);
     // "Tabelle löschen" on a grid (always asks).
     bool Tabellelschen(StringGrid &aGrid);
-    // "Alle Messwerte löschen".
-    void AlleMesswertelschen();
+    // "Alle Messwerte löschen"; false when the user said No.
+    bool AlleMesswertelschen();
     // Record forms: values of kGridZeile from xOffset on are fields 0.. of
     // TabName. FormWriteSatz returns whether a value changed.
     void FormReadSatz(RecordForm &xForm, const QStringList &kGridZeile, const QString &TabName,
@@ -208,6 +215,9 @@ public:
     // The magnitude of M_FZ of the last measuring point (see LastFZ).
     qint64 LastFZ();
     int lastFZRow() const { return m_lastFZRow; }
+    // The player to the last measuring point (when it lies within the video)
+    // and its row selected.
+    void LastFZPos();
 
     // --- Recording state (filled by the recompute; used by recording) ----
 
@@ -228,6 +238,9 @@ public:
     void setSplitMarker(const QString &xMarker) { m_split = xMarker; }
     QString pointMarker() const { return m_pointMarker; }
     void setPointMarker(const QString &xMarker) { m_pointMarker = xMarker; }
+    // The work element the next measuring point closes (0: none chosen).
+    int nextElement() const { return m_nextElement; }
+    void setNextElement(int xElement) { m_nextElement = xElement; }
     int lastElement() const { return m_lastElement; }
     int lastElementCycle() const { return m_lastElementCycle; }
     void setLastElement(int xElement, int xCycle);
@@ -250,9 +263,14 @@ public:
     // The menu item "Bearbeitungsmodus ein/aus".
     bool editModeTicked() const { return m_editMode; }
     void setEditModeTicked(bool xOn) { m_editMode = xOn; }
+    // Index of the table chooser of the simulation page (cbTABELLE).
+    int tableChooser() const { return m_tableChooser; }
+    void setTableChooser(int xIndex) { m_tableChooser = xIndex; }
     // "Videosteuerung" (parameter cbVideoSt).
     bool videoControl() const { return m_videoControl; }
     void setVideoControl(bool xOn);
+    // The MEDIA value the study was loaded with (stored form).
+    QString loadedMedia() const { return m_loadedMedia; }
     // Caption of the SVZ button (the code catalog's page).
     QString svzCaption() const { return m_svzCaption; }
     // Width of the measured-value panel from loading.
@@ -264,6 +282,9 @@ signals:
     void captionChanged(const QString &caption);
     void studyKindChanged(bool cyclic);
     void startCaptionChanged(const QString &caption);
+    // The lower page control's page to apply (loading, new study).
+    void lowerPageChanged(int page);
+    void measuredGridChanged(int index);
 
 private:
     struct SlotState {
@@ -271,19 +292,34 @@ private:
         double display = 0;
         qint64 hm = 0;
     };
+    // A record section in edit: its lines (title, record, any further lines)
+    // and the field names of its title line.
+    struct Record {
+        QStringList lines;
+        QStringList fields;
+        QString value(const QString &xField) const;
+        void setValue(const QString &xField, const QString &xValue);
+    };
 
-    QString sectionTitle(const QString &xTable) const;
     QStringList tableSection(const QString &xTable) const;
     void putSection(const QString &xName, const QStringList &xLines);
     void removeSection(const QString &xName);
+    Record readRecord(const QString &xTable) const;
+    void writeRecord(const QString &xTable, const Record &xRecord);
+    QString defaultMediaExtension() const;
+    void setCaption(const QString &xCaption);
     void loadSvzCatalog();
     void resolveVideo(const QString &xFile);
-    void resetRecording();
+    bool timeBaseKnown() const;
+    QString studyDateOrStored(const Record &xRecord, const QString &xField) const;
     void writeTimeAnalysis(const QString &xMedia);
     void writeSvzAnalysis(const QString &xMedia);
     void renumberSvzPositions();
-    QString clockTextOfOrigin() const;
-    QString convertedText(qint64 xMs) const;
+    bool emptyGrid(StringGrid &aGrid, bool xAsk, bool xClearTarget);
+    SlotState &slotOf(int xSlot);
+    QString unitText(double xMs) const;
+    void convertMeasuredRow(StringGrid &gGrid, int xRow, int xPrevRow, int xMsCol, int xEzCol);
+    void convertIntervalRow(StringGrid &gGrid, int xRow, int xMsCol, int xCol);
 
     DataModule &m_data;
     TimeUnits &m_units;
@@ -296,6 +332,7 @@ private:
     QStringList m_simulation;
     QString m_studyPath;
     QString m_videoFile;
+    QString m_loadedMedia;
     QString m_startCaption;
     QString m_svzCaption;
 
@@ -310,6 +347,7 @@ private:
     int m_lowerPage = 0;
     bool m_editMode = false;
     bool m_videoControl = false;
+    int m_tableChooser = 0;
 
     int m_elementCount = 0;
     int m_aaNrColumn = -1;
@@ -317,13 +355,15 @@ private:
 
     // Recording state.
     std::array<SlotState, kWorkerSlots> m_slots{};
-    QList<int> m_cycleCounters;
+    QHash<int, SlotState> m_extraSlots;
+    QHash<int, int> m_cycleCounters; // element -> cycles recorded
     int m_maxCycle = 0;
     int m_pointCycle = 0;
     qint64 m_pendingPos = 0;
     QString m_direction = QStringLiteral("v");
     QString m_split;
     QString m_pointMarker;
+    int m_nextElement = 0;
     int m_lastElement = 0;
     int m_lastElementCycle = 0;
     int m_highestElement = 0;

@@ -1,0 +1,1322 @@
+#include "study/study_session.h"
+
+#include "common/dod_container.h"
+#include "common/installation.h"
+#include "common/messages.h"
+#include "common/numbers.h"
+#include "common/program_parameters.h"
+#include "common/sections.h"
+#include "common/text_file.h"
+#include "common/text_utils.h"
+#include "common/time_units.h"
+#include "common/user_dialogs.h"
+#include "study/catalogs.h"
+#include "study/data_module.h"
+#include "study/definition_store.h"
+#include "study/main_window_link.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr QChar kTab = u'\t';
+const QString kZT20 = QStringLiteral("ZEMKZT20");
+const QString kZT60 = QStringLiteral("ZEMKZT60");
+const QString kZT00 = QStringLiteral("ZEMKZT00");
+const QString kZT50 = QStringLiteral("ZEMKZT50");
+const QString kSV02 = QStringLiteral("ZEMKSV02");
+const QString kSV12 = QStringLiteral("ZEMKSV12");
+const QString kZTPO = QStringLiteral("ZEMKZTPO");
+const QString kDod = QStringLiteral("DOD");
+
+// The leading integer of a time value text: optional "-" and digits after
+// leading blanks; 0 without digits or beyond the range of a time value.
+qint64 leadTime(const QString &xText) {
+    const qsizetype n = xText.size();
+    qsizetype i = 0;
+    while (i < n && xText.at(i) == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && xText.at(i) == u'-') {
+        negative = true;
+        ++i;
+    }
+    qint64 value = 0;
+    bool any = false;
+    for (; i < n; ++i) {
+        const QChar c = xText.at(i);
+        if (c < u'0' || c > u'9') break;
+        any = true;
+        if (value > (std::numeric_limits<qint64>::max() - 9) / 10) return 0;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    if (!any) return 0;
+    return negative ? -value : value;
+}
+
+// The text before the first tab, blanks trimmed: the key a table row is
+// kept or dropped by.
+QString firstCell(const QString &xLine) {
+    const qsizetype tab = xLine.indexOf(kTab);
+    return TrimBlanks(tab < 0 ? xLine : xLine.left(tab));
+}
+
+// A value fit for one cell of a tab line: a tab would shift the columns and
+// a line break would split the document's line (and could start a section),
+// so tabs become blanks and line breaks the stored line-break character.
+QString cellText(const QString &xText) {
+    bool clean = true;
+    for (const QChar c : xText) {
+        if (c == kTab || c == u'\r' || c == u'\n') {
+            clean = false;
+            break;
+        }
+    }
+    if (clean) return xText;
+    QString t = xText;
+    t.replace(QLatin1String("\r\n"), QString(StringGrid::kLineBreak));
+    t.replace(u'\r', StringGrid::kLineBreak);
+    t.replace(u'\n', StringGrid::kLineBreak);
+    t.replace(kTab, u' ');
+    return t;
+}
+
+// A data line that began with "[" would be read back as a section header
+// (and one named like a table would hide that table); a blank in front keeps
+// it a data line, and readers trim blanks from the key anyway.
+QString guardLine(const QString &xLine) {
+    return xLine.startsWith(u'[') ? u' ' + xLine : xLine;
+}
+
+int indexOfField(const QStringList &xFields, const QString &xName) {
+    for (qsizetype i = 0; i < xFields.size(); ++i)
+        if (TrimBlanks(xFields.at(i)).compare(xName, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+// The cells of a tab line, at most xMax of them (a line with thousands of
+// tabs costs no more than the cells that are used).
+QStringList splitCells(const QString &xLine, qsizetype xMax) {
+    QStringList cells;
+    qsizetype from = 0;
+    while (cells.size() < xMax) {
+        const qsizetype tab = xLine.indexOf(kTab, from);
+        cells.append(xLine.mid(from, tab < 0 ? -1 : tab - from));
+        if (tab < 0) break;
+        from = tab + 1;
+    }
+    return cells;
+}
+
+QString directoryOf(const QString &xFile) {
+    const qsizetype slash = xFile.lastIndexOf(u'/');
+    return slash < 0 ? QString() : xFile.left(slash + 1);
+}
+
+QString fileNameOf(const QString &xFile) {
+    return xFile.mid(xFile.lastIndexOf(u'/') + 1);
+}
+
+// The extension of a file name with its dot; empty when it has none.
+QString extensionOf(const QString &xName) {
+    const qsizetype dot = xName.lastIndexOf(u'.');
+    return dot <= 0 ? QString() : xName.mid(dot);
+}
+
+// A difference of two display values written in the system's number form
+// (15 significant digits, so 3.1 - 1.2 is written 1.9).
+QString numberText(double xValue) {
+    const double r = QString::number(xValue, 'g', 15).toDouble();
+    return generalFloatText(r == 0 ? 0.0 : r);
+}
+
+} // namespace
+
+void InitTimeUnits(TimeUnits &xUnits, const DataModule &xData) {
+    QStringList lines;
+    GetSection(QString::fromLatin1(TimeUnits::kDecimalsSection), false, xData.definitionLines(),
+               lines);
+    xUnits.setDecimalLines(lines);
+    xUnits.SetEHT(xData.parameters().intValue(QString::fromLatin1(TimeUnits::kUnitIndexKey),
+                                              TimeUnits::kDefaultUnit));
+}
+
+StudySession::StudySession(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialogs,
+                           MainWindowLink &xMain, QObject *parent)
+    : QObject(parent), m_data(xData), m_units(xUnits), m_dialogs(xDialogs), m_main(xMain) {
+    StringGrid1.setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid2.setObjectName(QStringLiteral("StringGrid2"));
+    StringGrid3.setObjectName(QStringLiteral("StringGrid3"));
+    StringGridAA.setObjectName(QStringLiteral("StringGridAA"));
+    StringGridO.setObjectName(QStringLiteral("StringGridO"));
+    StringGridSVZ.setObjectName(QStringLiteral("StringGridSVZ"));
+    StringGridMWD.setObjectName(QStringLiteral("StringGridMWD"));
+
+    // The work-element tables by kind of analysis: each line up to its "=".
+    QStringList lines;
+    GetSection(QStringLiteral("SIMULATION"), false, m_data.definitionLines(), lines);
+    for (const QString &line : std::as_const(lines)) {
+        const qsizetype eq = line.indexOf(u'=');
+        m_simulation << (eq < 0 ? line : line.left(eq));
+    }
+}
+
+StudySession::~StudySession() = default;
+
+DefinitionStore &StudySession::store() {
+    return m_data.store();
+}
+
+ProgramParameters &StudySession::parameters() {
+    return m_data.parameters();
+}
+
+// --- Document state -----------------------------------------------------------
+
+QString StudySession::headerValue(const QString &xKey) const {
+    return ValueOf(m_header, xKey);
+}
+
+void StudySession::setHeaderValue(const QString &xKey, const QString &xValue) {
+    // One header line per key: a line break in a value would make a line of
+    // its own (or a section header) in the document.
+    SetValueOf(m_header, xKey, cellText(xValue));
+}
+
+void StudySession::SanduhrAn() {
+    ++m_busyDepth;
+    m_busy = true;
+    m_dialogs.busy(true);
+}
+
+void StudySession::SanduhrAus() {
+    if (m_busyDepth == 0) return;
+    --m_busyDepth;
+    m_busy = m_busyDepth > 0;
+    m_dialogs.busy(false);
+}
+
+void StudySession::setCyclic(bool xCyclic) {
+    m_cyclic = xCyclic;
+    emit studyKindChanged(xCyclic);
+}
+
+QString StudySession::workElementTable() const {
+    return m_data.store().tableOfGrid(StringGridAA.objectName());
+}
+
+void StudySession::setVideoControl(bool xOn) {
+    m_videoControl = xOn;
+    m_data.parameters().setValue(QStringLiteral("cbVideoSt"),
+                                 xOn ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString StudySession::tableDisplayName(const QString &xTable) const {
+    QStringList lines;
+    ExtractSection(QStringLiteral("DATEI_N"), false, m_data.definitionLines(), lines);
+    const QString value = ValueOf(lines, xTable);
+    return value.left(value.indexOf(u';'));
+}
+
+void StudySession::setCaption(const QString &xCaption) {
+    m_main.setCaption(xCaption);
+    emit captionChanged(xCaption);
+}
+
+// --- Sections -------------------------------------------------------------------
+
+QStringList StudySession::tableSection(const QString &xTable) const {
+    QStringList lines;
+    GetSection(xTable, false, m_text, lines);
+    return lines;
+}
+
+void StudySession::removeSection(const QString &xName) {
+    // Every copy goes: a second copy left behind would be read in place of
+    // the section written at the end.
+    while (DeleteSection(xName, false, m_text)) {
+    }
+    // So does a header standing as the last line (no section yet): once a
+    // section is appended after it, it would have lines and hide it.
+    if (!m_text.isEmpty() && m_text.constLast().startsWith(SectionHeader(xName, false)))
+        m_text.removeLast();
+}
+
+void StudySession::putSection(const QString &xName, const QStringList &xLines) {
+    removeSection(xName);
+    PutSection(xName, false, xLines, m_text);
+}
+
+// --- Records --------------------------------------------------------------------
+
+StudySession::Record StudySession::readRecord(const QString &xTable) const {
+    Record r;
+    r.lines = tableSection(xTable);
+    if (r.lines.isEmpty())
+        r.lines << m_data.store().definitionTitle(xTable) << m_data.store().emptyRecord(xTable);
+    else if (r.lines.size() == 1)
+        r.lines << m_data.store().emptyRecord(xTable);
+    r.fields = r.lines.constFirst().split(kTab);
+    return r;
+}
+
+QString StudySession::Record::value(const QString &xField) const {
+    const int i = indexOfField(fields, xField);
+    return i < 0 ? QString() : GetFeld(lines.at(1), kTab, i);
+}
+
+void StudySession::Record::setValue(const QString &xField, const QString &xValue) {
+    const int i = indexOfField(fields, xField);
+    if (i >= 0) SetFeld(lines[1], cellText(xValue), kTab, i);
+}
+
+void StudySession::writeRecord(const QString &xTable, const Record &xRecord) {
+    putSection(xTable, xRecord.lines);
+}
+
+QString StudySession::recordValue(const QString &xTable, const QString &xField) const {
+    const QStringList lines = tableSection(xTable);
+    if (lines.size() < 2) return QString();
+    const int i = indexOfField(lines.constFirst().split(kTab), xField);
+    return i < 0 ? QString() : GetFeld(lines.at(1), kTab, i);
+}
+
+void StudySession::setRecordValue(const QString &xTable, const QString &xField,
+                                  const QString &xValue) {
+    Record r = readRecord(xTable);
+    r.setValue(xField, xValue);
+    writeRecord(xTable, r);
+}
+
+// --- Stored form of the video ------------------------------------------------------
+
+QString StudySession::defaultMediaExtension() const {
+    return ValueOf(m_mediaExt, QStringLiteral("MEDIA"));
+}
+
+QString StudySession::mediaStoredForm(const QString &xFile) const {
+    if (xFile.isEmpty()) return QString();
+    QString dir = directoryOf(xFile);
+    QString name = fileNameOf(xFile);
+    const QString bildDir = m_data.installation().BildDir;
+    if (!bildDir.isEmpty() && dir.compare(bildDir, Qt::CaseInsensitive) == 0) dir.clear();
+    const QString ext = extensionOf(name);
+    const QString def = defaultMediaExtension();
+    const QString upper = ext.toUpper();
+    if (!ext.isEmpty() && ext.compare(def, Qt::CaseInsensitive) == 0 &&
+        !upper.contains(QLatin1String(".UN")) && !upper.contains(QLatin1String(".MC"))) {
+        // Only when the rest has no extension of its own: "clip.take2.mp4"
+        // stored as "clip.take2" would be read back without ".mp4".
+        const QString rest = name.left(name.size() - ext.size());
+        if (extensionOf(rest).isEmpty()) name = rest;
+    }
+    return dir + name;
+}
+
+QString StudySession::mediaExpanded(const QString &xStored) const {
+    if (xStored.isEmpty()) return QString();
+    QString file = xStored;
+    if (!file.contains(u'/')) file = m_data.installation().BildDir + file;
+    if (extensionOf(fileNameOf(file)).isEmpty()) file += defaultMediaExtension();
+    return file;
+}
+
+// --- Reading a table ---------------------------------------------------------------
+
+int StudySession::ReadGridTab(StringGrid &gGrid, const QString &xTabName, QString &xTitel, bool Lnr,
+                              bool xData, int &xBreite) {
+    DefinitionStore &store = m_data.store();
+    const auto width = [&gGrid](const QString &s) { return gGrid.textWidth(s); };
+    xTitel = store.ReadGridTabTitel(gGrid.objectName(), xTabName, m_data.parameters(), width);
+    const int table = store.tableNumber(xTabName);
+    const QStringList fields = store.fieldList(xTabName);
+    const int n = int(fields.size());
+
+    QStringList rows; // the data lines in definition order
+    if (xData && n > 0) {
+        const QStringList lines = tableSection(xTabName);
+        if (lines.size() > 1) {
+            const QString title = fields.join(kTab);
+            const bool rebuild = lines.constFirst() != title;
+            // The document's column of each definition field, found once.
+            std::vector<int> from;
+            qsizetype used = 0;
+            if (rebuild) {
+                const QStringList docFields = lines.constFirst().split(kTab);
+                from.resize(size_t(n));
+                for (int f = 0; f < n; ++f) {
+                    from[size_t(f)] = indexOfField(docFields, fields.at(f));
+                    used = std::max<qsizetype>(used, from[size_t(f)] + 1);
+                }
+            }
+            rows.reserve(lines.size() - 1);
+            const QString one = QStringLiteral("1");
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                QString line = lines.at(i);
+                if (rebuild) {
+                    const QStringList cells = splitCells(line, used);
+                    QStringList out;
+                    out.reserve(n);
+                    for (int f = 0; f < n; ++f)
+                        out << cells.value(from[size_t(f)]);
+                    line = out.join(kTab);
+                }
+                if (firstCell(line).compare(one) < 0) continue;
+                rows << line;
+            }
+        }
+    }
+    const int dataRows = int(rows.size());
+
+    if (n == 0) {
+        // A table the definition does not know: no columns to show.
+        gGrid.setContents(1, {QStringList(1), QStringList(1)});
+        xBreite = 40;
+        return 0;
+    }
+    if (rows.isEmpty()) rows << QString();
+    FillTable(rows, xTitel, gGrid, true, 0, 0, Lnr);
+    GridUpdate update(gGrid);
+    if (Lnr && dataRows == 0) gGrid.setCell(1, 0, QString());
+    if (Lnr)
+        gGrid.setCell(0, 0, QStringLiteral("Nr."));
+    else
+        gGrid.setCell(0, 0, QString());
+
+    for (int f = 0; f < n; ++f) {
+        const bool box = store.attribute(table, f, QStringLiteral("TYP")) == QLatin1String("B");
+        gGrid.setCheckBoxColumn(f + 1, box);
+        if (box && !gGrid.cell(0, f + 1).isEmpty()) gGrid.setColumnWidth(f + 1, 20);
+    }
+    int sum = 0;
+    for (int c = 0; c < gGrid.gridColumnCount(); ++c) {
+        if (gGrid.cell(0, c).isEmpty())
+            gGrid.setColumnWidth(c, 0);
+        else
+            sum += gGrid.columnWidth(c);
+    }
+    xBreite = sum + 40;
+    return dataRows;
+}
+
+void StudySession::ReadGridTabDaten(StringGrid &gGrid, const QString &xTitel, const QString &xDaten,
+                                    bool Lnr, int xRowAdd, int &xBreite) {
+    QString text = xDaten;
+    text.replace(u';', kTab);
+    const QStringList lines = LinesOfText(text);
+    xBreite = FillTable(lines, xTitel, gGrid, true, 1, 0, Lnr);
+    const int loaded = std::max<int>(0, int(lines.size()) - 1);
+    const int wanted = std::max(2, 1 + loaded + std::max(0, xRowAdd));
+    if (gGrid.gridRowCount() < wanted) AddRows(gGrid, wanted - gGrid.gridRowCount());
+}
+
+// --- Writing a table ------------------------------------------------------------------
+
+void StudySession::WriteGridTab(StringGrid &gGrid, const QString &xTabName) {
+    gGrid.clearRowFilter();
+    const DefinitionStore &store = m_data.store();
+    const QString table = xTabName.isEmpty() ? store.tableOfGrid(gGrid.objectName()) : xTabName;
+    if (table.isEmpty()) return;
+    const int last = LastUsedRow(gGrid);
+    if (last == 0) {
+        removeSection(table);
+        return;
+    }
+    const QStringList fields = store.fieldList(table);
+    const int n = int(fields.size());
+    QStringList content;
+    content.reserve(last + 1);
+    content << fields.join(kTab);
+    const QString zero = QStringLiteral("0");
+    QString line;
+    for (int r = 1; r <= last; ++r) {
+        if (TrimBlanks(gGrid.cell(r, 1)).compare(zero) <= 0) continue;
+        line.clear();
+        for (int c = 1; c <= n; ++c) {
+            line += cellText(gGrid.cell(r, c));
+            line += kTab;
+        }
+        content << guardLine(line);
+    }
+    if (content.size() > 1)
+        putSection(table, content);
+    else
+        removeSection(table);
+}
+
+// --- Work-element table --------------------------------------------------------------------
+
+void StudySession::SetAA(int ok) {
+    const int line = m_analysis == Analysis::SV ? 1 : 0;
+    QString table = TrimBlanks(GetFeld(m_simulation.value(line), u',', 1));
+    if (ok == 0) {
+        // A structured plan names its work-element table in the header.
+        const QString marker = QStringLiteral("[ZEMKZT11]");
+        const bool plan = std::any_of(m_text.cbegin(), m_text.cend(),
+                                      [&marker](const QString &l) { return l.contains(marker); });
+        if (plan) {
+            const QString named = TrimBlanks(headerValue(table));
+            if (!named.isEmpty()) table = named;
+        }
+    }
+    DefinitionStore &store = m_data.store();
+    m_atgColumn = store.tableColumn(table, QStringLiteral("A_TG"));
+    if (m_atgColumn < 0) m_atgColumn = store.tableColumn(table, QStringLiteral("TEGM"));
+
+    QString title;
+    int width = 0;
+    if (ReadGridTab(StringGridAA, table, title, true, true, width) == 0) m_simRating = 100;
+    StringGridAA.setRowSelect(true);
+    m_highestElement = LastUsedRow(StringGridAA);
+    SetAA_AA();
+    // The simulation data of the work elements are rebuilt by the simulation
+    // page when it is built; nothing to rebuild here yet.
+}
+
+void StudySession::SetAA_AA() {
+    const DefinitionStore &store = m_data.store();
+    const QString grid = StringGridAA.objectName();
+    const int colNr = store.gridColumn(grid, QStringLiteral("AA_NR"));
+    const int colPos = store.gridColumn(grid, QStringLiteral("POS"));
+    const int colFolge = store.gridColumn(grid, QStringLiteral("FOLGE"));
+    const int last = LastUsedRow(StringGridAA);
+    GridUpdate update(StringGridAA);
+    int running = 1;
+    for (int r = 1; r <= last; ++r) {
+        if (colNr >= 0) StringGridAA.setCell(r, colNr, StringGridAA.cell(r, 0));
+        if (colPos >= 0) {
+            const QString pos = StringGridAA.cell(r, colPos);
+            if (!TrimBlanks(pos).isEmpty()) {
+                running = StrToIntLead(pos);
+            } else {
+                ++running;
+                StringGridAA.setCell(r, colPos, QString::number(running));
+            }
+        }
+        if (colFolge >= 0 && StringGridAA.cell(r, colFolge).isEmpty())
+            StringGridAA.setCell(r, colFolge, QStringLiteral("0"));
+    }
+}
+
+// --- Loading ------------------------------------------------------------------------------
+
+void StudySession::vReadDatList(const QString &xFile) {
+    m_loading = true;
+    // The result page forgets its header record when it exists (result pages).
+    m_analysis = Analysis::ZT;
+    m_lowerPage = 0;
+    m_measuredIndex = Grid1;
+    m_lastElement = 0;
+    m_lastElementCycle = 0;
+
+    // 2. The document text.
+    m_text.clear();
+    setCaption(xFile);
+    const QString password = m_data.installation().ReadGstValue(QLatin1String(kDodPasswordSection),
+                                                                QLatin1String(kDodPasswordKey));
+    m_text = LinesOfText(ReadDod(xFile, password, &m_dialogs));
+    if (QFileInfo(xFile).isFile())
+        m_data.parameters().setValue(QStringLiteral("VideoDaten"), directoryOf(xFile));
+
+    // 3. Header list and media extensions.
+    ExtractSection(kDod, false, m_text, m_header);
+    if (m_header.isEmpty()) ExtractSection(kDod, false, m_data.definitionLines(), m_header);
+    if (m_mediaExt.isEmpty())
+        ExtractSection(QStringLiteral("MEDIA_EXT"), false, m_data.definitionLines(), m_mediaExt);
+
+    // 4., 5. Time origin and simulation inputs.
+    SetStart();
+    const QString lg = TrimBlanks(headerValue(QStringLiteral("DOD_LG")));
+    m_simRating = lg.isEmpty() ? 100 : StrToIntLead(lg);
+    const QString zyk = TrimBlanks(headerValue(QStringLiteral("DOD_ZYK")));
+    m_simCycles = zyk.isEmpty() ? 1 : StrToIntLead(zyk);
+
+    // 6. Kind of study.
+    const QString pgm = TrimBlanks(recordValue(kZT00, QStringLiteral("PGM_NR")));
+    setCyclic(!(pgm == QLatin1String("2") || pgm == QLatin1String("3")));
+
+    // 7. Measured values and intervals.
+    QString title;
+    int width = 0;
+    ReadGridTab(StringGrid1, kZT20, title, true, true, m_measuredWidth);
+    ReadGridTab(StringGrid2, kZT20, title, true, false, width);
+    ReadGridTab(StringGrid3, kZT60, title, false, true, width);
+
+    // 8. Work elements of a time analysis.
+    SetAA(0);
+
+    // 9. The SVZ code list of the current page.
+    loadSvzCatalog();
+
+    // 10. Display columns of the cycle and interval grids.
+    ReadColEHT(StringGrid2, DefinitionStore::MeasuredTriple, 1);
+    ReadColEHT(StringGrid3, DefinitionStore::IntervalTriple, 1);
+    ReadColEHT_EZ(StringGrid3);
+
+    // 11. Recompute; the markers and the pending-position caption are shown
+    // by the recording page from the state the recompute leaves.
+    MWInit(StringGrid1);
+    if (m_cyclic) setLastProgressive(0, LastFZ());
+    m_elementCount = LastUsedRow(StringGridAA);
+
+    // 12. Measures.
+    ReadGridTab(StringGridO, kZTPO, title, false, true, width);
+    StringGridO.setDefaultRowHeight(StringGridAA.defaultRowHeight());
+
+    // 13. Kind of analysis and the stored video.
+    QString kind = TrimBlanks(headerValue(QStringLiteral("DOD_P")));
+    if (kind.isEmpty()) kind = QStringLiteral("ZT");
+    m_loadedMedia.clear();
+    if (kind == QLatin1String("ZT")) {
+        m_measuredIndex = Grid1;
+        m_loadedMedia = recordValue(kZT00, QStringLiteral("MEDIA"));
+    } else {
+        m_lowerPage = 2;
+        if (kind == QLatin1String("SV")) {
+            m_loadedMedia = recordValue(kSV02, QStringLiteral("MEDIA"));
+            m_analysis = Analysis::SV;
+            SetAA(0);
+        }
+        m_measuredIndex = Grid2;
+    }
+
+    // 14.
+    m_aaNrColumn = m_data.store().gridColumn(StringGridAA.objectName(), QStringLiteral("AA_NR"));
+    m_modified = false;
+
+    // 15. The video: where the study says, else beside the study.
+    resolveVideo(xFile);
+
+    // 16. Time origin again, and the player at the last point. The value-add
+    // shares are computed by the value-add page when it shows them.
+    SetStart();
+    LastFZPos();
+
+    // 17. A new study starts in editing mode.
+    if (StringGridAA.gridRowCount() == 2 && StringGridAA.cell(1, 0).isEmpty()) {
+        m_editMode = true;
+        if (StringGridAA.rowSelect()) StringGridAA.setRowSelect(false);
+    }
+
+    // 18.
+    m_main.AddFRecentFile(m_studyPath);
+    emit lowerPageChanged(m_lowerPage);
+    m_loading = false;
+}
+
+void StudySession::loadSvzCatalog() {
+    Catalogs catalogs(m_data.installation(), m_data.parameters(), &m_dialogs);
+    QString caption = m_svzCaption;
+    const QStringList items = catalogs.loadPage(QLatin1String(Catalogs::kCode), caption, false);
+    m_svzCaption = caption;
+    const auto width = [this](const QString &s) { return StringGridSVZ.textWidth(s); };
+    const QString title = m_data.store().ReadGridTabTitel(
+        StringGridSVZ.objectName(), QStringLiteral("ZEMKSVI0"), m_data.parameters(), width);
+    int breite = 0;
+    ReadGridTabDaten(StringGridSVZ, title, u'\n' + items.join(u'\n'), false, 0, breite);
+}
+
+void StudySession::resolveVideo(const QString &xFile) {
+    m_videoFile.clear();
+    const QString expanded = mediaExpanded(m_loadedMedia);
+    if (expanded.isEmpty()) return;
+    QString file;
+    if (QFileInfo(expanded).isFile()) {
+        file = expanded;
+    } else {
+        const QString beside = directoryOf(xFile) + fileNameOf(expanded);
+        if (!directoryOf(xFile).isEmpty() && QFileInfo(beside).isFile()) file = beside;
+    }
+    if (file.isEmpty()) return; // no video: the study opens without one
+    m_videoFile = file;
+    m_main.OpenFile(file);
+}
+
+// --- Saving --------------------------------------------------------------------------------
+
+bool StudySession::DatenSpeichern(const QString &xDat) {
+    SanduhrAn();
+    // A study whose video was not found keeps the link it had: the video may
+    // only be out of reach today (a drive not mounted).
+    const QString media = m_videoFile.isEmpty() ? m_loadedMedia : mediaStoredForm(m_videoFile);
+    const int unit = m_units.currentUnit();
+
+    WriteGridTab(StringGrid3);
+    if (!workElementTable().startsWith(QLatin1String("ZEMKZT")))
+        writeSvzAnalysis(media);
+    else
+        writeTimeAnalysis(media);
+
+    putSection(kDod, m_header);
+    if (m_units.currentUnit() != unit) m_units.SetEHT(unit);
+
+    const TextWriteResult written = WriteTextFile(xDat, TextOfLines(m_text));
+    if (!written.ok) {
+        m_dialogs.error(written.error);
+        SanduhrAus();
+        return false;
+    }
+    if (!written.replaced.isEmpty())
+        m_dialogs.message(
+            QStringLiteral("Nicht speicherbare Zeichen wurden durch \"?\" ersetzt: ") +
+            written.replaced.join(u' '));
+    m_data.parameters().setValue(QStringLiteral("VideoDaten"), directoryOf(xDat));
+    m_data.parameters().setValue(QStringLiteral("Video_dod"), xDat);
+    setCaption(xDat);
+    m_modified = false;
+    m_main.AddFRecentFile(xDat);
+    SanduhrAus();
+    return true;
+}
+
+QString StudySession::studyDateOrStored(const Record &xRecord, const QString &xField) const {
+    // Without a video or a started clock the study's date and start time are
+    // unknown here; the stored ones stay.
+    return timeBaseKnown() ? m_units.studyDate() : xRecord.value(xField);
+}
+
+bool StudySession::timeBaseKnown() const {
+    return !m_units.studyDate().isEmpty();
+}
+
+void StudySession::writeSvzAnalysis(const QString &xMedia) {
+    Record head = readRecord(kSV02);
+    head.setValue(QStringLiteral("MEDIA"), xMedia);
+    setHeaderValue(QStringLiteral("DOD_P"), QStringLiteral("SV"));
+    head.setValue(QStringLiteral("ERST_DAT"), studyDateOrStored(head, QStringLiteral("ERST_DAT")));
+    writeRecord(kSV02, head);
+    renumberSvzPositions();
+    WriteGridTab(StringGridAA, workElementTable());
+}
+
+void StudySession::renumberSvzPositions() {
+    const int col = m_data.store().gridColumn(StringGridAA.objectName(), QStringLiteral("POS"));
+    if (col < 0) return;
+    const int last = LastUsedRow(StringGridAA);
+    bool renumber = false;
+    QSet<QString> seen;
+    for (int r = 1; r <= last && !renumber; ++r) {
+        const QString pos = TrimBlanks(StringGridAA.cell(r, col));
+        const bool numbered = !StringGridAA.cell(r, 0).isEmpty();
+        if (pos.isEmpty() || (numbered && StrToIntLead(pos) < 1) || seen.contains(pos))
+            renumber = true;
+        seen.insert(pos);
+    }
+    if (!renumber) return;
+    GridUpdate update(StringGridAA);
+    for (int r = 1; r <= last; ++r)
+        StringGridAA.setCell(r, col, QString::number(r * 10));
+}
+
+void StudySession::writeTimeAnalysis(const QString &xMedia) {
+    const MeasuredColumns &mc = m_data.store().measuredColumns();
+    setHeaderValue(QStringLiteral("DOD_P"), QStringLiteral("ZT"));
+    const QString pgm = m_cyclic ? QStringLiteral("1") : QStringLiteral("2");
+    m_data.parameters().setValue(QStringLiteral("pgm_nr"), pgm);
+
+    const int lastPoint = LastUsedRow(StringGrid1);
+    const QString lastTime = lastPoint > 0 ? StringGrid1.cell(lastPoint, mc.ZEIT) : QString();
+    const bool known = timeBaseKnown();
+    const QString begin = m_units.ClockText(m_units.studyOrigin());
+
+    Record head = readRecord(kZT00);
+    head.setValue(QStringLiteral("MEDIA"), xMedia);
+    head.setValue(QStringLiteral("PGM_NR"), pgm);
+    if (known) {
+        head.setValue(QStringLiteral("ZAD"), m_units.studyDate());
+        head.setValue(QStringLiteral("ZAB"), begin);
+    }
+    if (lastPoint > 0) head.setValue(QStringLiteral("ZAE"), lastTime);
+    writeRecord(kZT00, head);
+
+    Record take = readRecord(kZT50);
+    take.setValue(QStringLiteral("ZNR"), QStringLiteral("1"));
+    if (known) {
+        take.setValue(QStringLiteral("ZAD"), m_units.studyDate());
+        take.setValue(QStringLiteral("ZAB"), begin);
+    }
+    take.setValue(QStringLiteral("ZAE"), lastTime);
+    take.setValue(QStringLiteral("ZAG"), FloatToStrDez(2, double(LastFZ()) / 60000.0));
+    writeRecord(kZT50, take);
+
+    MWInit(StringGrid1);
+    if (m_cyclic) {
+        m_units.SetEHT(TimeUnits::HM);
+        ReadColEHT(StringGrid3, DefinitionStore::IntervalTriple, 2);
+        ReadColEHT_EZ(StringGrid3);
+        WriteGridTab(StringGrid3, kZT60);
+    }
+    WriteSFZ(StringGrid1);
+    WriteGridTab(StringGrid1, kZT20);
+
+    const int lastElement = LastUsedRow(StringGridAA);
+    {
+        GridUpdate update(StringGridAA);
+        for (int r = 1; r <= lastElement; ++r)
+            if (TrimBlanks(StringGridAA.cell(r, 1)).isEmpty())
+                StringGridAA.setCell(r, 1, QString::number(r));
+    }
+    WriteGridTab(StringGridAA, workElementTable());
+    WriteGridTab(StringGridO, kZTPO);
+}
+
+// --- Commands --------------------------------------------------------------------------------
+
+bool StudySession::CheckSave(int ok) {
+    if (LastUsedRow(StringGridAA) == 0) return false;
+    ProgramParameters &par = m_data.parameters();
+    if (!m_studyPath.isEmpty()) par.setValue(QStringLiteral("Video_dod"), m_studyPath);
+    if (ok == Closing && !m_studyPath.isEmpty()) {
+        if (!m_modified) return false;
+        const QString text = m_studyPath + QStringLiteral("\n\n") +
+                             m_data.messages().GetMsg(QStringLiteral("PGMP11"));
+        if (m_dialogs.question(text) != UserDialogs::Answer::Yes) return false;
+    }
+    QString file = m_studyPath;
+    bool shown = false;
+    if (m_studyPath.isEmpty() || ok == SaveAs) {
+        QString dir = directoryOf(m_studyPath);
+        if (dir.isEmpty()) dir = m_data.installation().ZemkRegRead(QStringLiteral("MINIDAT"));
+        if (dir.isEmpty()) {
+            const QString video = par.value(QStringLiteral("VideoDatei"));
+            dir = directoryOf(video);
+        }
+        if (dir.isEmpty()) dir = m_data.installation().ExeDir + QStringLiteral("ZemkMobil/");
+        dir = AddBackslash(dir);
+        const QString chosen = m_dialogs.saveFileName(
+            m_data.messages().GetMsg(QStringLiteral("PGMV20")), dir + fileNameOf(m_studyPath),
+            QStringLiteral("ZiziVudiz (*.dod)"));
+        file = chosen.compare(QLatin1String(" ")) > 0 ? chosen : QString();
+        shown = true;
+    }
+    if (!file.isEmpty() && DatenSpeichern(file)) m_studyPath = file;
+    return shown;
+}
+
+void StudySession::agbSpeichernClick() {
+    m_modified = true;
+    CheckSave(Save);
+}
+
+void StudySession::Datei_Neu() {
+    CheckSave(Save);
+    setVideoControl(false);
+    // The result page forgets its header record when it exists (result pages).
+    m_text.clear();
+    m_loadedMedia.clear();
+    if (m_tableChooser == 0) {
+        m_lowerPage = 0;
+        m_measuredIndex = Grid1;
+    }
+    SetAA(0);
+    ZADel(StringGrid1, 0);
+    ZADel(StringGrid2, 0);
+    ZADel(StringGridAA, 0);
+    ZADel(StringGridO, 0);
+    setCyclic(m_cyclic);
+    m_studyPath.clear();
+    setCaption(QString());
+    m_header.clear();
+    ExtractSection(kDod, false, m_data.definitionLines(), m_header);
+    SetStart();
+    m_lastElement = 0;
+    m_lastElementCycle = 0;
+    m_editMode = true;
+    StringGridAA.setRowSelect(false);
+    StringGridAA.setCell(1, 0, QStringLiteral("1"));
+}
+
+bool StudySession::emptyGrid(StringGrid &aGrid, bool xAsk, bool xClearTarget) {
+    if (xAsk) {
+        const QString table = m_data.store().tableOfGrid(aGrid.objectName());
+        const QString text = tableDisplayName(table) + QStringLiteral(" (") + table +
+                             QStringLiteral(")\n\n") +
+                             m_data.messages().GetMsg(QStringLiteral("ASCP11"));
+        if (m_dialogs.question(text) != UserDialogs::Answer::Yes) return false;
+    }
+    aGrid.clearRowFilter();
+    ClearTable(aGrid);
+    if (&aGrid == &StringGrid1) {
+        MWInit(StringGrid1);
+        SelectRow(StringGridAA, 1);
+        if (m_cyclic) ClearTable(StringGrid3);
+    }
+    if (&aGrid == &StringGridAA) {
+        m_elementCount = 0;
+        if (xClearTarget) m_nextElement = 0;
+    }
+    return true;
+}
+
+bool StudySession::ZADel(StringGrid &aGrid, int ok) {
+    return emptyGrid(aGrid, ok == 1, true);
+}
+
+bool StudySession::Tabellelschen(StringGrid &aGrid) {
+    if (!emptyGrid(aGrid, true, false)) return false;
+    m_modified = true;
+    return true;
+}
+
+bool StudySession::AlleMesswertelschen() {
+    // The user's No leaves the work elements' fields alone too.
+    if (!Tabellelschen(StringGrid1)) return false;
+    setCaption(QString());
+    setVideoControl(false);
+    const DefinitionStore &store = m_data.store();
+    const QString grid = StringGridAA.objectName();
+    const int colAusb = store.gridColumn(grid, QStringLiteral("AUSB"));
+    const int colRf = store.gridColumn(grid, QStringLiteral("RF_NR"));
+    GridUpdate update(StringGridAA);
+    for (int r = 1; r < StringGridAA.gridRowCount(); ++r) {
+        if (colAusb >= 0) StringGridAA.setCell(r, colAusb, QString());
+        if (colRf >= 0) StringGridAA.setCell(r, colRf, QString());
+    }
+    return true;
+}
+
+// --- Record forms ----------------------------------------------------------------------------
+
+namespace {
+
+// The field a control shows for table xTable: its name is "f", "t" or "l",
+// the table's last two characters, "_" and the field name.
+bool controlField(const QString &xControl, const QString &xTable, QChar &xKind, QString &xField) {
+    if (xControl.size() < 5 || xTable.size() < 2) return false;
+    const QChar kind = xControl.at(0);
+    if (kind != u'f' && kind != u't' && kind != u'l') return false;
+    if (xControl.mid(1, 2) != xTable.right(2) || xControl.at(3) != u'_') return false;
+    xKind = kind;
+    xField = xControl.mid(4);
+    return true;
+}
+
+} // namespace
+
+void StudySession::FormReadSatz(RecordForm &xForm, const QStringList &kGridZeile,
+                                const QString &TabName, int xOffset) {
+    const DefinitionStore &store = m_data.store();
+    const int table = store.tableNumber(TabName);
+    for (auto it = xForm.controls.begin(); it != xForm.controls.end(); ++it) {
+        QChar kind;
+        QString field;
+        if (!controlField(it.key(), TabName, kind, field)) continue;
+        RecordForm::Control &control = it.value();
+        const int f = store.fieldNumber(table, field);
+        if (f < 0) {
+            if (field.compare(QLatin1String("ABL_NR"), Qt::CaseInsensitive) != 0) continue;
+            control.text = kind == u'l' ? m_data.messages().GetMsg(QStringLiteral("ABL_NR"))
+                                        : fileNameOf(m_studyPath);
+            continue;
+        }
+        if (kind == u'l') {
+            const QString label = store.attribute(table, f, QStringLiteral("DisplayLabel"));
+            control.text = label.isEmpty() ? store.fieldList(TabName).at(f) : label;
+            continue;
+        }
+        const QString value = kGridZeile.value(xOffset + f);
+        if (control.multiLine) {
+            QString shown = value;
+            shown.replace(StringGrid::kLineBreak, u'\n');
+            control.text = shown;
+        } else {
+            control.text = value;
+            control.digitsOnly =
+                kind == u'f' &&
+                store.attribute(table, f, QStringLiteral("TYP")).contains(QLatin1String("IS"));
+        }
+    }
+}
+
+bool StudySession::FormWriteSatz(const RecordForm &xForm, QStringList &kGridZeile,
+                                 const QString &TabName, int xOffset) {
+    const DefinitionStore &store = m_data.store();
+    const int table = store.tableNumber(TabName);
+    bool changed = false;
+    for (auto it = xForm.controls.cbegin(); it != xForm.controls.cend(); ++it) {
+        QChar kind;
+        QString field;
+        if (!controlField(it.key(), TabName, kind, field) || kind != u'f') continue;
+        const int f = store.fieldNumber(table, field);
+        if (f < 0) continue;
+        QString text = it.value().text;
+        if (it.value().multiLine) {
+            text.remove(u'\r');
+            text.replace(u'\n', StringGrid::kLineBreak);
+        }
+        const int i = xOffset + f;
+        if (i < 0) continue;
+        if (kGridZeile.size() <= i) kGridZeile.resize(i + 1);
+        if (kGridZeile.at(i) != text) {
+            kGridZeile[i] = text;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void StudySession::Read_Daten() {
+    const auto width = [this](const QString &s) { return StringGridMWD.textWidth(s); };
+    const QString title = m_data.store().ReadGridTabTitel(StringGridMWD.objectName(), kZT20,
+                                                          m_data.parameters(), width);
+    const int cols = StringGrid1.gridColumnCount();
+    QList<QStringList> rows;
+    rows.reserve(StringGrid1.gridRowCount());
+    QStringList head = splitCells(title, cols - 1);
+    head.prepend(StringGrid1.cell(0, 0));
+    rows << head;
+    for (int r = 1; r < StringGrid1.gridRowCount(); ++r)
+        rows << StringGrid1.rowCells(r);
+    StringGridMWD.setContents(cols, std::move(rows));
+    for (int c = 0; c < cols; ++c) {
+        const bool shown = !StringGridMWD.cell(0, c).isEmpty();
+        StringGridMWD.setColumnWidth(c, shown ? StringGrid1.columnWidth(c) : 0);
+    }
+}
+
+// --- Measured values --------------------------------------------------------------------------
+
+StudySession::SlotState &StudySession::slotOf(int xSlot) {
+    if (xSlot >= 0 && xSlot < kWorkerSlots) return m_slots[size_t(xSlot)];
+    // A worker number beyond the buttons (a hand-edited study) still gets
+    // a slot of its own.
+    return m_extraSlots[xSlot];
+}
+
+qint64 StudySession::lastProgressive(int xSlot) const {
+    if (xSlot >= 0 && xSlot < kWorkerSlots) return m_slots[size_t(xSlot)].ms;
+    return m_extraSlots.value(xSlot).ms;
+}
+
+void StudySession::setLastProgressive(int xSlot, qint64 xTime) {
+    slotOf(xSlot).ms = xTime;
+}
+
+int StudySession::cycleCounter(int xElement) const {
+    return m_cycleCounters.value(xElement, 0);
+}
+
+void StudySession::setCycleCounter(int xElement, int xCount) {
+    m_cycleCounters.insert(xElement, xCount);
+}
+
+void StudySession::setLastElement(int xElement, int xCycle) {
+    m_lastElement = xElement;
+    m_lastElementCycle = xCycle;
+}
+
+StringGrid &StudySession::currentMeasuredGrid() {
+    switch (m_measuredIndex) {
+    case Grid3:
+        return StringGrid3;
+    case Grid2:
+        return StringGrid2;
+    default:
+        return StringGrid1;
+    }
+}
+
+void StudySession::SeTAdvStringGrid(int Ind) {
+    if (Ind < Grid1 || Ind > Grid2) return;
+    m_measuredIndex = Ind;
+    currentMeasuredGrid().setRowSelect(true);
+    emit measuredGridChanged(Ind);
+}
+
+QString StudySession::unitText(double xMs) const {
+    const int unit = m_units.currentUnit();
+    return m_units.UnitValueText(unit, m_units.Convert(TimeUnits::MSec, unit, xMs));
+}
+
+void StudySession::MWInit(StringGrid &gGrid, int ok) {
+    Q_UNUSED(ok);
+    const MeasuredColumns &mc = m_data.store().measuredColumns();
+    m_maxCycle = 0;
+    m_cycleCounters.clear();
+    m_lastFZ = 0;
+    m_slots.fill(SlotState());
+    m_extraSlots.clear();
+    m_pointCycle = 0;
+    m_hasMarkers = false;
+
+    const int last = LastUsedRow(gGrid);
+    if (last == 0) return;
+    gGrid.setCurrentRow(last);
+    const int unit = m_units.currentUnit();
+    const bool hm = unit == TimeUnits::HM;
+    const QString minus = QStringLiteral("-");
+
+    GridUpdate update(gGrid);
+    // Rows after the last used one are empty; a recompute must not fill them.
+    for (int r = 1; r <= last; ++r) {
+        const int k = StrToIntLead(gGrid.cell(r, 2));
+        int slot = 0;
+        if (m_cyclic) {
+            m_cycleCounters.insert(StrToIntLead(gGrid.cell(r, 1)), k);
+            m_maxCycle = std::max(m_maxCycle, k);
+        } else {
+            slot = k;
+        }
+        SlotState &prev = slotOf(slot);
+        const qint64 v = leadTime(gGrid.cell(r, mc.M_FZ));
+        const QString sign = v < 0 ? minus : QString();
+        const qint64 m = v < 0 ? -v : v;
+        gGrid.setCell(r, mc.M_EZ, sign + QString::number(m - prev.ms));
+        prev.ms = m;
+        if (!gGrid.cell(r, mc.SK).isEmpty()) m_hasMarkers = true;
+        if (m > 0) {
+            const QString d = unitText(double(m));
+            gGrid.setCell(r, mc.FZEHT, sign + d);
+            const double dv = StrToFloatAny(d);
+            const double ez = dv - prev.display;
+            gGrid.setCell(r, mc.EZEHT, sign + m_units.UnitValueText(unit, ez));
+            prev.display = dv;
+            if (!hm) {
+                const qint64 h = qint64(
+                    std::nearbyint(m_units.Convert(TimeUnits::MSec, TimeUnits::HM, double(m))));
+                gGrid.setCell(r, mc.FZ, sign + QString::number(h));
+                gGrid.setCell(r, mc.EZ, sign + QString::number(h - prev.hm));
+                prev.hm = h;
+            } else {
+                gGrid.setCell(r, mc.EZ, gGrid.cell(r, mc.EZEHT));
+                gGrid.setCell(r, mc.FZ, gGrid.cell(r, mc.FZEHT));
+            }
+        }
+    }
+    m_lastFZ = m_slots[0].ms;
+    if (m_cyclic && m_hasMarkers) SetMWZyk();
+
+    m_pendingPos = 0;
+    m_direction = QStringLiteral("v");
+    m_pointMarker.clear();
+    m_split.clear();
+}
+
+void StudySession::ReadColEHTZeile(StringGrid &gGrid, int xRow, int MSecInd, int MSecFeld) {
+    if (xRow < 1 || xRow >= gGrid.gridRowCount()) return;
+    const TimeColumns tc =
+        m_data.store().timeColumns(DefinitionStore::TimeTriple(MSecInd == 1 ? 1 : 0));
+    const int base = MSecFeld == 2 ? tc.standardColumn : tc.displayColumn;
+    if (tc.msColumn < 0 || base < 0) return;
+    if (MSecInd == 1) {
+        convertIntervalRow(gGrid, xRow, tc.msColumn, base);
+        return;
+    }
+    int prevRow = xRow - 1;
+    if (!m_cyclic) {
+        const QString worker = gGrid.cell(xRow, 2);
+        while (prevRow > 0 && StrToIntLead(gGrid.cell(prevRow, 2)) != StrToIntLead(worker))
+            --prevRow;
+    }
+    convertMeasuredRow(gGrid, xRow, prevRow, tc.msColumn + 1, base);
+}
+
+void StudySession::convertMeasuredRow(StringGrid &gGrid, int xRow, int xPrevRow, int xMsCol,
+                                      int xEzCol) {
+    const double p = xPrevRow > 0 ? std::fabs(StrToFloatAny(gGrid.cell(xPrevRow, xEzCol + 1))) : 0;
+    const double f = StrToFloatAny(gGrid.cell(xRow, xMsCol));
+    if (!(std::fabs(f) > 0)) return;
+    const QString sign = f < 0 ? QStringLiteral("-") : QString();
+    const QString d = unitText(std::fabs(f));
+    gGrid.setCell(xRow, xEzCol + 1, sign + d);
+    gGrid.setCell(xRow, xEzCol,
+                  sign + m_units.UnitValueText(m_units.currentUnit(), StrToFloatAny(d) - p));
+}
+
+void StudySession::convertIntervalRow(StringGrid &gGrid, int xRow, int xMsCol, int xCol) {
+    for (int k = 0; k < 3; ++k) {
+        const QString ms = gGrid.cell(xRow, xMsCol + k);
+        if (ms.isEmpty()) continue;
+        const double v = StrToFloatAny(ms);
+        const QString sign = v < 0 ? QStringLiteral("-") : QString();
+        gGrid.setCell(xRow, xCol + k, sign + unitText(std::fabs(v)));
+    }
+}
+
+void StudySession::ReadColEHT(StringGrid &gGrid, int MSecInd, int MSecFeld) {
+    const TimeColumns tc =
+        m_data.store().timeColumns(DefinitionStore::TimeTriple(MSecInd == 1 ? 1 : 0));
+    const int base = MSecFeld == 2 ? tc.standardColumn : tc.displayColumn;
+    if (tc.msColumn < 0 || base < 0) return;
+    GridUpdate update(gGrid);
+    const int rows = gGrid.gridRowCount();
+    if (MSecInd == 1) {
+        for (int r = 1; r < rows; ++r)
+            convertIntervalRow(gGrid, r, tc.msColumn, base);
+        return;
+    }
+    // The previous point of each worker, tracked in one pass (the row above
+    // in a cyclic study).
+    QHash<int, int> lastRowOfWorker;
+    for (int r = 1; r < rows; ++r) {
+        int prev = r - 1;
+        if (!m_cyclic) {
+            const int worker = StrToIntLead(gGrid.cell(r, 2));
+            prev = lastRowOfWorker.value(worker, 0);
+            lastRowOfWorker.insert(worker, r);
+        }
+        convertMeasuredRow(gGrid, r, prev, tc.msColumn + 1, base);
+    }
+}
+
+void StudySession::ReadColEHT_EZ(StringGrid &gGrid) {
+    const TimeColumns tc = m_data.store().timeColumns(DefinitionStore::IntervalTriple);
+    if (tc.displayColumn < 0 || tc.standardColumn < 0) return;
+    if (gGrid.cell(1, tc.displayColumn).compare(QLatin1String(" ")) < 0) return;
+    const int d = tc.displayColumn;
+    const int s = tc.standardColumn;
+    const int last = LastUsedRow(gGrid);
+    GridUpdate update(gGrid);
+    for (int r = 1; r <= last; ++r) {
+        const double dd = std::fabs(StrToFloatAny(gGrid.cell(r, d + 1))) -
+                          std::fabs(StrToFloatAny(gGrid.cell(r, d)));
+        gGrid.setCell(r, d + 2, numberText(dd));
+        const double sd = std::fabs(StrToFloatAny(gGrid.cell(r, s + 1))) -
+                          std::fabs(StrToFloatAny(gGrid.cell(r, s)));
+        gGrid.setCell(r, s + 2, numberText(sd));
+    }
+}
+
+void StudySession::WriteSFZ(StringGrid &gGrid) {
+    const MeasuredColumns &mc = m_data.store().measuredColumns();
+    if (mc.SFZ < 0 || mc.FZ < 0) return;
+    GridUpdate update(gGrid);
+    for (int r = 1; r < gGrid.gridRowCount(); ++r) {
+        QString fz = TrimBlanks(gGrid.cell(r, mc.FZ));
+        if (fz.startsWith(u'-')) fz.remove(0, 1);
+        bool digits = !fz.isEmpty();
+        for (const QChar c : std::as_const(fz))
+            if (c < u'0' || c > u'9') digits = false;
+        const qint64 value = digits ? leadTime(fz) : 0;
+        const QString sfz = value > 0 ? QString::number(value) : QString();
+        if (gGrid.cell(r, mc.SFZ) != sfz) gGrid.setCell(r, mc.SFZ, sfz);
+    }
+}
+
+void StudySession::SetMWZyk() {
+    const MeasuredColumns &mc = m_data.store().measuredColumns();
+    const int endeCol = m_data.store().tableColumn(kZT60, QStringLiteral("ENDE"));
+    QHash<QString, int> interruptions;
+    if (endeCol >= 0) {
+        const int last3 = LastUsedRow(StringGrid3);
+        for (int i = 1; i <= last3; ++i) {
+            const QString ende = StringGrid3.cell(i, endeCol);
+            if (!interruptions.contains(ende)) interruptions.insert(ende, 10000 + i);
+        }
+    }
+    StringGrid &g = StringGrid1;
+    const int last = LastUsedRow(g);
+    struct Key {
+        QString text;
+        int row;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(last));
+    qint64 n = 20000;
+    for (int r = 1; r <= last; ++r) {
+        if (IsRowEmpty(g, r)) continue;
+        keys.push_back({PadText(g.cell(r, 1), -4) + u';' + PadText(g.cell(r, 2), -4) + u';' +
+                            PadText(g.cell(r, mc.FZ), -10) + u'=' + QString::number(r),
+                        r});
+        n = std::max<qint64>(n, StrToIntLead(g.cell(r, mc.AA_NR)));
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const Key &a, const Key &b) { return a.text.compare(b.text) < 0; });
+
+    GridUpdate update(g);
+    qint64 s = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const int r = keys[i].row;
+        const bool lastOfGroup = i + 1 == keys.size() || QStringView(keys[i + 1].text).left(10) !=
+                                                             QStringView(keys[i].text).left(10);
+        const qint64 ez = std::abs(qint64(StrToIntLead(g.cell(r, mc.EZ))));
+        if (!lastOfGroup) {
+            const auto hit = interruptions.constFind(g.cell(r, mc.FZ));
+            if (hit != interruptions.cend()) {
+                g.setCell(r, mc.AA_NR, QString::number(hit.value()));
+                g.setCell(r, mc.SK, QStringLiteral("-"));
+            } else {
+                if (StrToIntLead(g.cell(r, mc.AA_NR)) <= 20000)
+                    g.setCell(r, mc.AA_NR, QString::number(++n));
+                g.setCell(r, mc.SK, QStringLiteral("+"));
+                s += ez;
+                g.setCell(r, mc.EZ, QString::number(s));
+            }
+        } else {
+            if (s > 0) {
+                g.setCell(r, mc.EZ, QString::number(ez + s));
+                g.setCell(r, mc.SK, QString());
+            }
+            s = 0;
+        }
+    }
+}
+
+void StudySession::SetAA_MW() {
+    const MeasuredColumns &mc = m_data.store().measuredColumns();
+    const int last = LastUsedRow(StringGrid1);
+    GridUpdate update(StringGrid1);
+    for (int r = 1; r <= last; ++r) {
+        const QString nr = StringGrid1.cell(r, 0);
+        StringGrid1.setCell(r, mc.SAA, nr);
+        StringGrid1.setCell(r, mc.AA_NR, nr);
+    }
+}
+
+// --- Time base
+// ------------------------------------------------------------------------------------
+
+void StudySession::SetStart() {
+    qint64 origin = leadTime(TrimBlanks(headerValue(QStringLiteral("DOD_START"))));
+    if (origin < 0) origin = 0;
+    m_units.setStudyOrigin(origin);
+    if (origin > 0 && origin != m_main.mediaPosition()) m_main.SetFramePosM(origin);
+    const int unit = m_units.currentUnit();
+    m_startCaption =
+        m_data.messages().GetMsg(QStringLiteral("PGMV03")) + u'\n' +
+        (origin > 0 ? m_units.DurationText(TimeUnits::MSec, unit, origin) : QStringLiteral("0"));
+    emit startCaptionChanged(m_startCaption);
+    m_main.setLengthText(
+        m_units.DurationText(TimeUnits::MSec, unit, m_main.mediaLength() - origin));
+    m_main.SetpnUhr();
+}
+
+qint64 StudySession::studyOrigin() const {
+    return m_units.studyOrigin();
+}
+
+qint64 StudySession::LastFZ() {
+    const int col = m_data.store().measuredColumns().M_FZ;
+    const int lastRow = StringGrid1.gridRowCount() - 1;
+    m_lastFZRow = 0;
+    if (col < 0 || lastRow < 1) return 0;
+    const QString cell = StringGrid1.cell(lastRow, col);
+    if (!cell.isEmpty()) {
+        m_lastFZRow = lastRow;
+        const qint64 v = leadTime(cell);
+        return v < 0 ? -v : v;
+    }
+    for (int r = lastRow - 1; r >= 1; --r) {
+        const qint64 v = leadTime(StringGrid1.cell(r, col));
+        if (v > 0) {
+            m_lastFZRow = r;
+            return v;
+        }
+    }
+    return 0;
+}
+
+void StudySession::LastFZPos() {
+    const qint64 last = LastFZ();
+    if (last <= 0 || last > m_main.mediaLength()) return;
+    m_main.SetFramePosM(last + m_units.studyOrigin());
+    m_main.SetTrackPos();
+    SelectRow(StringGrid1, m_lastFZRow);
+}
