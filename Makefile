@@ -5,16 +5,20 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PACKAGES := g++ cmake ninja-build ccache pkg-config qt6-base-dev libarchive-dev \
-            libssl-dev libbenchmark-dev libmpv-dev ffmpeg fonts-dejavu-core
+            libssl-dev libbenchmark-dev libmpv-dev
+# Only the tests need these: ffmpeg makes the test videos, LibreOffice reads
+# the exported spreadsheets and documents back.
+TEST_PACKAGES := ffmpeg fonts-dejavu-core libreoffice-calc-nogui libreoffice-writer-nogui
 DEMO := $(BUILD)/ZemkMobil/demo_video.dod
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps test-deps configure build run test bench clean
 
 all: build
 
-deps:
+# Installs the packages of $(1) that are missing (through sudo when not root).
+define install_missing
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -23,6 +27,13 @@ deps:
 	  $$SUDO apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+test-deps: deps
+	$(call install_missing,$(TEST_PACKAGES))
 
 configure: deps
 	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS); fi
@@ -38,7 +49,7 @@ run: build
 	  $(BUILD)/zizivudiz-cli text $(BUILD)/ZEMK_INI.GST; \
 	fi
 
-test: build
+test: test-deps build
 	cd $(BUILD) && ctest --output-on-failure -j2
 
 bench: build

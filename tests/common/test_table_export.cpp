@@ -612,7 +612,7 @@ private slots:
 
         const QString xls = dir.filePath("liste.xls");
         QVERIFY(ExportTable(grid, xls).ok);
-        const QString csv = convertWithLibreOffice(program, xls, "csv", "csv");
+        const QString csv = convertWithLibreOffice(program, xls, "csv:Text - txt - csv (StarCalc):44,34,76", "csv");
         QVERIFY2(!csv.isEmpty(), "LibreOffice did not convert the xls file");
         Cells back = parseCsv(csv);
         for (QStringList &row : back)
