@@ -22,8 +22,7 @@
 #include <QFileInfo>
 
 const char *const WorkElements::kExportFilter =
-    "Text (*.txt)|*.txt|Text CSV (*.csv)|*.csv|Excel (*.xls)|*.xls|Word (*.doc)|*.doc|"
-    "HTML-Format (*.html)|*.html";
+    "Text (*.txt);;Text CSV (*.csv);;Excel (*.xls);;Word (*.doc);;HTML-Format (*.html)";
 const char *const WorkElements::kDefaultTimeType = "TB";
 
 namespace {
@@ -612,7 +611,7 @@ WorkElements::ExportDialog WorkElements::exportDialog() const {
     dialog.directory = AddBackslash(m_session.parameters().value(QStringLiteral("GridExportDir")));
     if (dialog.directory.isEmpty())
         dialog.directory =
-            m_session.dataModule().installation().DataDir + QLatin1String("ZemkMobil/");
+            m_session.dataModule().installation().ExeDir + QLatin1String("ZemkMobil/");
     const QString study = QFileInfo(m_session.studyPath()).fileName();
     if (!study.isEmpty() && m_focus) {
         const QString gridName = m_focus->objectName();

@@ -59,7 +59,7 @@ public:
     // The save dialog of "Speichern unter..".
     struct ExportDialog {
         QString title;
-        QString filter; // "Text (*.txt)|*.txt|..." as the window shows it
+        QString filter; // the five formats, "Text (*.txt);;Text CSV (*.csv);;..."
         int filterIndex = 1;
         QString directory; // ends in "/"
         QString fileName;  // proposed name without directory; may be empty
