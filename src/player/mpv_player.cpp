@@ -153,11 +153,15 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
         break;
     }
     case MPV_EVENT_START_FILE:
-        m_loadPending = false;
+        // Until the file asked for last has started, events belong to
+        // files that were replaced.
+        if (static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id == m_entryId)
+            m_loading = false;
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        if (!m_loadPending && m_hasMedium && end->reason == MPV_END_FILE_REASON_ERROR) {
+        if (end->playlist_entry_id == m_entryId && m_hasMedium &&
+            end->reason == MPV_END_FILE_REASON_ERROR) {
             resetMedium();
             m_hasMedium = false;
             m_state = StateError;
@@ -165,7 +169,7 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
         break;
     }
     case MPV_EVENT_PLAYBACK_RESTART:
-        if (!m_loadPending) onPlaybackRestart();
+        if (!m_loading) onPlaybackRestart();
         break;
     case MPV_EVENT_COMMAND_REPLY:
         // A seek or step that libmpv refused would otherwise never land.
@@ -173,7 +177,7 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
             finishOp(doubleProperty("time-pos", m_posSec));
         break;
     case MPV_EVENT_PROPERTY_CHANGE: {
-        if (m_loadPending) break;
+        if (m_loading) break;
         const auto *prop = static_cast<const mpv_event_property *>(event.data);
         if (std::strcmp(prop->name, "time-pos") == 0 && prop->format == MPV_FORMAT_DOUBLE)
             onTimePos(*static_cast<double *>(prop->data));
@@ -390,13 +394,20 @@ void MpvPlayer::resetMedium() {
 void MpvPlayer::Play(const QString &xFile) {
     resetMedium();
     m_hasMedium = true;
-    m_loadPending = true;
     m_state = StateOpening;
     int pause = 0;
     mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &pause);
     const QByteArray file = xFile.toUtf8();
     const char *args[] = {"loadfile", file.constData(), "replace", nullptr};
-    mpv_command(m_mpv, args);
+    mpv_node result;
+    if (mpv_command_ret(m_mpv, args, &result) < 0) {
+        m_hasMedium = false;
+        m_state = StateError;
+        return;
+    }
+    m_entryId = mapInt(result, "playlist_entry_id");
+    m_loading = true;
+    mpv_free_node_contents(&result);
 }
 
 void MpvPlayer::Pause() {
@@ -425,7 +436,7 @@ void MpvPlayer::Stop() {
     mpv_command(m_mpv, args);
     resetMedium();
     m_hasMedium = false;
-    m_loadPending = false;
+    m_loading = false;
     m_state = StateStopped;
 }
 

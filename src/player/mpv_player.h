@@ -85,9 +85,10 @@ private:
     std::atomic_bool m_wakeupPending{false};
 
     int m_state = StateNothing;
-    bool m_hasMedium = false;   // a file was given and not stopped
-    bool m_loadPending = false; // events until its start belong to the last one
-    bool m_started = false;     // its first frame was shown
+    bool m_hasMedium = false; // a file was given and not stopped
+    qint64 m_entryId = -1;    // libmpv's id of the file asked for last
+    bool m_loading = false;   // its start has not come yet
+    bool m_started = false;   // its first frame was shown
     bool m_buffering = false;
 
     Op m_op = Op::None;

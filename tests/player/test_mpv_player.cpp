@@ -85,6 +85,8 @@ private slots:
     void pauseShowsReportedFrame();
     void endOfMedium_data() { videoRows(); }
     void endOfMedium();
+    void draggingLandsOnTheLastWish();
+    void withoutView();
     void snapshotAtNativeSize();
     void rateAndVolumeBounds_data();
     void rateAndVolumeBounds();
@@ -196,6 +198,12 @@ void TestMpvPlayer::withoutMedium() {
     QCOMPARE(rig.player.GetState(), int(Player::StateStopped));
     QCOMPARE(rig.player.GetVideoPosInMs(), 0);
     QVERIFY(!rig.player.IsPlay());
+
+    // The failure of a file replaced at once does not reach its successor.
+    rig.player.Play(m_dir.filePath("missing.mp4"));
+    QVERIFY(open(rig, m_videos.value(m_gop12)));
+    QCOMPARE(rig.player.GetState(), int(Player::StatePaused));
+    QCOMPARE(rig.shownFrame(), 0);
 }
 
 void TestMpvPlayer::medium() {
@@ -362,6 +370,47 @@ void TestMpvPlayer::endOfMedium() {
     QCOMPARE(rig.player.GetState(), int(Player::StatePaused));
     QCOMPARE(rig.shownFrame(), 0);
     QCOMPARE(ends.size(), 2);
+}
+
+void TestMpvPlayer::draggingLandsOnTheLastWish() {
+    const Video video = m_videos.value(m_gop12);
+    Rig rig;
+    QVERIFY(open(rig, video));
+    // Seeks asked for faster than they land (a dragged track bar): the
+    // player reports the latest wish and lands on it.
+    const QList<qint64> wishes{1500, 300, 2100, 900, 1234};
+    QVERIFY(settle(rig, [&] {
+        for (qint64 ms : wishes) {
+            rig.player.SetVideoPosInMs(ms);
+            QCOMPARE(rig.player.GetVideoPosInMs(), ms);
+        }
+        QVERIFY(rig.player.IsSeeking());
+    }));
+    QCOMPARE(rig.shownFrame(), video.frameAt(1234));
+    QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(video.frameAt(1234)));
+}
+
+void TestMpvPlayer::withoutView() {
+    // Without a view libmpv decodes without drawing: positions stay exact
+    // and snapshots still show the frame.
+    const Video video = m_videos.value(m_gop12);
+    MpvPlayer player(QStringLiteral("null"));
+    player.Play(video.file);
+    QTRY_COMPARE_WITH_TIMEOUT(player.GetState(), int(Player::StatePlaying), SettleTimeout);
+    player.Pause();
+    for (qint64 ms : {1999, 41, 1000}) {
+        QSignalSpy finished(&player, &Player::seekFinished);
+        player.SetVideoPosInMs(ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), SettleTimeout);
+        QCOMPARE(player.GetVideoPosInMs(), video.msOf(video.frameAt(ms)));
+    }
+    QSignalSpy finished(&player, &Player::seekFinished);
+    player.FrameStep();
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), SettleTimeout);
+    QCOMPARE(player.GetVideoPosInMs(), video.msOf(video.frameAt(1000) + 1));
+    const QString file = m_dir.filePath("viewless.png");
+    QVERIFY(player.Snapshot(file));
+    QCOMPARE(bandNumber(QImage(file)), video.frameAt(1000) + 1);
 }
 
 void TestMpvPlayer::snapshotAtNativeSize() {
