@@ -279,7 +279,8 @@ QStringList WorkElements::cellChoices(const StringGrid &xGrid, int xCol) const {
         choices = m_items[lbZART];
     } else if (field == QLatin1String("WS")) {
         QStringList lines;
-        GetSection(QStringLiteral("WS"), true, m_session.dataModule().definitionLines(), lines);
+        ExtractSection(QStringLiteral("WS"), false, m_session.dataModule().definitionLines(),
+                       lines);
         for (const QString &line : std::as_const(lines))
             if (!line.trimmed().isEmpty()) choices << line.trimmed();
     } else if (isActivity(field)) {
@@ -534,6 +535,8 @@ void WorkElements::Zeilelschen1Click() {
     if (row < 1 || row >= m_focus->gridRowCount()) return;
     const bool hadData = !IsRowEmpty(*m_focus, row);
     DeleteRow(*m_focus, row);
+    // The only row is emptied, its number too; it keeps showing one.
+    Renumber(*m_focus);
     if (hadData) m_session.setModified();
 }
 
@@ -646,7 +649,7 @@ bool WorkElements::Speichernunter1Click() {
 
 QString WorkElements::definitionSectionLine(const QString &xSection, const QString &xKey) const {
     QStringList lines;
-    GetSection(xSection, true, m_session.dataModule().definitionLines(), lines);
+    ExtractSection(xSection, false, m_session.dataModule().definitionLines(), lines);
     const QString prefix = xKey + QLatin1Char('=');
     for (const QString &line : std::as_const(lines))
         if (line.startsWith(prefix, Qt::CaseInsensitive)) return line.mid(prefix.size()).trimmed();
