@@ -103,8 +103,8 @@ QString WorkElements::AWClick(ListBox xBox, int xIndex, bool xDouble, QString &x
     xFeld = listBoxField(xBox);
     const QStringList &items = m_items[xBox];
     if (xIndex < 0 || xIndex >= items.size()) return QString();
-    // A single click only chooses on the item clicked before, so that the
-    // first click of a hurried user during recording does no harm.
+    // A single click chooses only the item clicked before: a stray click
+    // while recording picks nothing.
     const bool chosen = xDouble || xIndex == m_lbIndex[xBox] ||
                         m_session.parameters().intValue(QStringLiteral("rgAW"), 0) == 1;
     m_lbIndex[xBox] = xIndex;
@@ -135,24 +135,7 @@ void WorkElements::lbAWClick(ListBox xBox, int xIndex, bool xDouble) {
 }
 
 void WorkElements::WriteLBFeldZeile(ListBox xBox, const QString &xItem) {
-    StringGrid &aa = m_session.StringGridAA;
     const DefinitionStore &store = m_session.store();
-    const QString field = xBox == lbVORG ? activityField() : listBoxField(xBox);
-    const bool inTable = store.gridColumn(aa.objectName(), field) >= 0;
-
-    // A time type or activity chosen on the last element starts the next
-    // one. A rating belongs to the measured point, not to a new element.
-    if (inTable && xBox != lbLG) {
-        int row = std::max(1, aa.currentRow());
-        if (row == LastUsedRow(aa)) {
-            ++row;
-            EnsureRow(aa, row);
-            aa.setCell(row, 0, QString::number(row));
-            aa.setCurrentRow(row);
-        }
-        if (m_session.elementCount() < row) m_session.setElementCount(row);
-    }
-
     if (xBox == lbLG) {
         StringGrid &grid = m_session.currentMeasuredGrid();
         const int col = store.gridColumn(grid.objectName(), QStringLiteral("LG"));
@@ -169,9 +152,22 @@ void WorkElements::WriteLBFeldZeile(ListBox xBox, const QString &xItem) {
                          QStringLiteral("BESCHR"), xItem, false);
         return;
     }
-    if (!inTable) return;
-    writeItemIntoRow(aa, std::max(1, aa.currentRow()), field, QStringLiteral("BESCHR1"), xItem,
-                     true);
+
+    StringGrid &aa = m_session.StringGridAA;
+    const QString field = xBox == lbVORG ? activityField() : kZart;
+    if (store.gridColumn(aa.objectName(), field) < 0) return;
+    // A choice made on the last element starts the next one. Only choices
+    // that go into the element row do: a rating or an interval's time type
+    // would leave an empty element behind.
+    int row = std::max(1, aa.currentRow());
+    if (row == LastUsedRow(aa)) {
+        ++row;
+        EnsureRow(aa, row);
+        aa.setCell(row, 0, QString::number(row));
+        aa.setCurrentRow(row);
+    }
+    if (m_session.elementCount() < row) m_session.setElementCount(row);
+    writeItemIntoRow(aa, row, field, QStringLiteral("BESCHR1"), xItem, true);
 }
 
 bool WorkElements::writeItemIntoRow(StringGrid &xGrid, int xRow, const QString &xFeld,

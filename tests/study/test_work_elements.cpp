@@ -486,16 +486,23 @@ private slots:
     }
 
     // A time type on the disturbance page of a cyclic study goes into the
-    // current interval.
+    // current interval, and starts no element.
     void timeTypeIntoInterval() {
         loadStudy();
         s().setLowerPage(1);
         StringGrid &intervals = s().StringGrid3;
         intervals.setCurrentRow(1);
+        aa().setCurrentRow(3);
+        const QStringList last = aa().rowCells(3);
+        const int rows = aa().gridRowCount();
         we().lbAWClick(WorkElements::lbZART, 2, true);
         QCOMPARE(cell(intervals, 1, "ZART"), QString("TW"));
         QCOMPARE(cell(intervals, 1, "BESCHR"), QString("Warten"));
         QVERIFY(m_log.isEmpty());
+        // The element list stays as it was.
+        QCOMPARE(aa().gridRowCount(), rows);
+        QCOMPARE(aa().rowCells(3), last);
+        QCOMPARE(s().elementCount(), 3);
     }
 
     void newElement_data() {
