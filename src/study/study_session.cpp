@@ -241,7 +241,13 @@ QStringList StudySession::tableSection(const QString &xTable) const {
 void StudySession::removeSection(const QString &xName) {
     // Every copy goes: a second copy left behind would be read in place of
     // the section written at the end.
-    while (DeleteSection(xName, false, m_text)) {
+    for (int h = FindSection(xName, false, m_text); h >= 0; h = FindSection(xName, false, m_text)) {
+        DeleteSection(xName, false, m_text);
+        // The removed lines took the empty line that separated the text
+        // before them from the next section; one takes its place.
+        if (h > 0 && h < m_text.size() && m_text.at(h).startsWith(u'[') &&
+            !TrimBlanks(m_text.at(h - 1)).isEmpty())
+            m_text.insert(h, QString());
     }
     // So does a header standing as the last line (no section yet): once a
     // section is appended after it, it would have lines and hide it.
