@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 struct CliContext {
@@ -20,3 +21,11 @@ void cliErr(const QString &text);
 
 // Every command returns the process exit code.
 int cmdText(CliContext &ctx, const QStringList &args);
+int cmdResave(CliContext &ctx, const QStringList &args);
+int cmdRecompute(CliContext &ctx, const QStringList &args);
+
+class StudySession;
+// Loads study IN (args[0]) into a session without video, applies change
+// (when given) and saves it as OUT (args[1]); the exit code.
+int rewriteStudy(CliContext &ctx, const QStringList &args, const QString &command,
+                 const std::function<void(StudySession &)> &change);

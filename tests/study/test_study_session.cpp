@@ -319,28 +319,40 @@ private slots:
     // A section that stood twice, or a header left as the very last line,
     // must not hide what is saved: the next load shows the saved table.
     void savedTableIsReadBack_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("cyclic");
         QTest::addColumn<QStringList>("tail");
-        QTest::newRow("duplicate") << QStringList{"[ZEMKZT20]", "SAA\tAA_ZY\tM_FZ", "1\t1\t100",
-                                                  "[ZEMKZT20]", "SAA\tAA_ZY\tM_FZ", "2\t1\t900"};
-        QTest::newRow("dangling header") << QStringList{"[ZEMKZT20]"};
+        QTest::newRow("duplicate")
+            << "ZEMKZT20" << true << QStringList{"[ZEMKZT20]", "SAA\tAA_ZY\tM_FZ", "1\t1\t100",
+                                                 "[ZEMKZT20]", "SAA\tAA_ZY\tM_FZ", "2\t1\t900",
+                                                 "[ZEMKZT20]", "SAA\tAA_ZY\tM_FZ", "3\t1\t990"};
+        QTest::newRow("dangling header") << "ZEMKZT20" << true << QStringList{"[ZEMKZT20]"};
+        // Intervals of a non-cyclic study are written once, before anything
+        // else: the header is still the last line then.
+        QTest::newRow("dangling interval header")
+            << "ZEMKZT60" << false << QStringList{"[ZEMKZT60]"};
     }
     void savedTableIsReadBack() {
+        QFETCH(QString, table);
+        QFETCH(bool, cyclic);
         QFETCH(QStringList, tail);
         Env e;
-        e.loadLines(e.elements(2) + tail);
-        StringGrid &g = e.s->StringGrid1;
+        e.loadLines(e.header(cyclic) + e.elements(2) + tail);
+        StringGrid &g = table == "ZEMKZT20" ? e.s->StringGrid1 : e.s->StringGrid3;
+        const QString ms = table == "ZEMKZT20" ? "M_FZ" : "M_ENDE";
+        const int msCol = e.store().tableColumn(table, ms);
         const int r = LastUsedRow(g) + 1;
         EnsureRow(g, r);
-        g.setCell(r, e.col("SAA"), "2");
-        g.setCell(r, e.col("AA_ZY"), "1");
-        g.setCell(r, e.col("M_FZ"), "5000");
+        g.setCell(r, 1, "2");
+        g.setCell(r, msCol, "5000");
         const QString out = e.exe + "out.dod";
         QVERIFY(e.s->DatenSpeichern(out));
-        QCOMPARE(headers(savedLines(out)).count("ZEMKZT20"), 1);
+        QCOMPARE(headers(savedLines(out)).count(table), 1);
         Env f;
         f.load(out);
-        QCOMPARE(f.column("M_FZ").constLast(), QString("5000"));
-        QCOMPARE(f.column("M_FZ").size(), r);
+        StringGrid &h = table == "ZEMKZT20" ? f.s->StringGrid1 : f.s->StringGrid3;
+        QCOMPARE(LastUsedRow(h), r);
+        QCOMPARE(h.cell(r, msCol), QString("5000"));
     }
 
     // Damaged documents load with the fallbacks, and what is saved from them

@@ -1,0 +1,85 @@
+// Fuzz target of the study document loader: any bytes as a ".dod" file are
+// loaded into a study session (tables, header, records, work elements,
+// recompute and consolidation of the measured values) and saved; the saved
+// study is loaded and saved again and must come out byte for byte the same.
+// Runs on the shipped definition file in a temporary installation.
+#include "common/installation.h"
+#include "common/registry.h"
+#include "common/time_units.h"
+#include "common/user_dialogs.h"
+#include "study/data_module.h"
+#include "study/main_window_link.h"
+#include "study/study_session.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct Env {
+    QTemporaryDir dir;
+    QString exe = dir.path() + u'/';
+    std::unique_ptr<Installation> inst;
+    std::unique_ptr<DataModule> data;
+    TimeUnits units;
+    ScriptedDialogs dialogs;
+    NoVideoMainWindow main;
+
+    Env() {
+        setRegistryDirectory(exe + QStringLiteral("registry/"));
+        if (!QFile::copy(QStringLiteral(ZZ_SOURCE_DIR "/data/ZIZIVUDIZ.INI"),
+                         exe + QStringLiteral("ZIZIVUDIZ.INI")))
+            std::abort();
+        SystemInfo sys;
+        sys.userName = QStringLiteral("fuzz");
+        sys.systemTempPath = exe;
+        sys.env = [](const QString &) { return QString(); };
+        inst = std::make_unique<Installation>(exe, sys);
+        inst->DataDir = exe;
+        inst->IniDir = exe;
+        inst->ParDir = exe + QStringLiteral("par/");
+        data = std::make_unique<DataModule>(*inst);
+        data->start(&dialogs);
+        inst->BildDir = exe + QStringLiteral("Bilder/");
+        InitTimeUnits(units, *data);
+    }
+
+    QByteArray loadAndSave(const QString &in, const QString &out) {
+        StudySession s(*data, units, dialogs, main);
+        s.setStudyPath(in);
+        s.vReadDatList(in);
+        if (!s.DatenSpeichern(out)) {
+            std::fprintf(stderr, "saving failed\n");
+            std::abort();
+        }
+        QFile f(out);
+        if (!f.open(QIODevice::ReadOnly)) std::abort();
+        return f.readAll();
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static Env env;
+    const QString in = env.exe + QStringLiteral("in.dod");
+    {
+        QFile f(in);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+        f.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    env.dialogs.messages.clear();
+    const QByteArray first = env.loadAndSave(in, env.exe + QStringLiteral("out1.dod"));
+    const QByteArray second =
+        env.loadAndSave(env.exe + QStringLiteral("out1.dod"), env.exe + QStringLiteral("out2.dod"));
+    if (first != second) {
+        std::fprintf(stderr, "a saved study does not save again to the same bytes\n");
+        std::abort();
+    }
+    return 0;
+}

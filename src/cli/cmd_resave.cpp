@@ -1,0 +1,51 @@
+// zizivudiz-cli resave IN.dod OUT.dod: opens a study and saves it unchanged,
+// as a user who opens and saves it in the data window; and the shared run of
+// the commands that load, maybe change, and save a study.
+#include "cli/cli.h"
+
+#include "common/dod_container.h"
+#include "common/time_units.h"
+#include "study/data_module.h"
+#include "study/main_window_link.h"
+#include "study/study_session.h"
+
+#include <QFileInfo>
+
+int rewriteStudy(CliContext &ctx, const QStringList &args, const QString &command,
+                 const std::function<void(StudySession &)> &change) {
+    if (args.size() != 2) {
+        cliErr(
+            QStringLiteral("usage: zizivudiz-cli [--home DIR] %1 IN.dod OUT.dod\n").arg(command));
+        return 2;
+    }
+    const QString in = QFileInfo(args.at(0)).absoluteFilePath();
+    const QString out = QFileInfo(args.at(1)).absoluteFilePath();
+    if (!QFileInfo(in).isFile()) {
+        cliErr(QStringLiteral("zizivudiz-cli: no such file: %1\n").arg(args.at(0)));
+        return 1;
+    }
+    // A document that cannot be read would load as an empty study; saving
+    // that would only spread the damage.
+    const QString password =
+        ctx.inst->ReadGstValue(QLatin1String(kDodPasswordSection), QLatin1String(kDodPasswordKey));
+    const DodReadResult read = readDodChecked(in, password);
+    if (!read.ok()) {
+        cliErr(read.error + u'\n');
+        return 1;
+    }
+
+    DataModule data(*ctx.inst);
+    data.start(&ctx.dialogs);
+    TimeUnits units;
+    InitTimeUnits(units, data);
+    NoVideoMainWindow main;
+    StudySession session(data, units, ctx.dialogs, main);
+    session.setStudyPath(in);
+    session.vReadDatList(in);
+    if (change) change(session);
+    return session.DatenSpeichern(out) ? 0 : 1;
+}
+
+int cmdResave(CliContext &ctx, const QStringList &args) {
+    return rewriteStudy(ctx, args, QStringLiteral("resave"), {});
+}
