@@ -29,3 +29,4 @@ class StudySession;
 // (when given) and saves it as OUT (args[1]); the exit code.
 int rewriteStudy(CliContext &ctx, const QStringList &args, const QString &command,
                  const std::function<void(StudySession &)> &change);
+int cmdEvaluate(CliContext &ctx, const QStringList &args);

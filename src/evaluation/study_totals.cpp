@@ -174,9 +174,8 @@ void buildStandardTime(StudyTotals &t, bool xOnProcess, int xCycleMaximum) {
 }
 
 bool fillRememberedDefaults(QStringList &xHeader, const DefinitionStore &xStore,
-                            const ProgramParameters &xPar) {
-    const QString table = QLatin1String(StudyEvaluation::kHeaderTable);
-    const int t = xStore.tableNumber(table);
+                            const ProgramParameters &xPar, const QString &xTable) {
+    const int t = xStore.tableNumber(xTable);
     bool filled = false;
     for (const char *name : {"GTUZP", "GZER", "PZER", "PZTU", "PZV", "PZP", "PEPS_"}) {
         const int f = xStore.fieldNumber(t, QLatin1String(name));

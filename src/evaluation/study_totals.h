@@ -76,10 +76,11 @@ void buildStandardTime(StudyTotals &xTotals, bool xOnProcess, int xCycleMaximum)
 
 // Blank header fields among the remembered allowances (GTUZP, GZER, PZER,
 // PZTU, PZV, PZP, PEPS_) filled from the user parameters of the same names.
-// xHeader holds the values of ZEMKZT00 in field order. True when any was
-// filled.
+// xHeader holds the values of the header table (ZEMKZT00 or ZEMKSV02) in
+// field order. True when any was filled.
 bool fillRememberedDefaults(QStringList &xHeader, const DefinitionStore &xStore,
-                            const ProgramParameters &xPar);
+                            const ProgramParameters &xPar,
+                            const QString &xTable = QStringLiteral("ZEMKZT00"));
 
 // The time-analysis evaluation ("Ergebnis  berechnen" once the study is
 // saved, the measured values recomputed and the header form stored).
