@@ -752,11 +752,19 @@ void StudySession::writeTimeAnalysis(const QString &xMedia) {
     take.setValue(QStringLiteral("ZAG"), FloatToStrDez(2, double(LastFZ()) / 60000.0));
     writeRecord(kZT50, take);
 
-    MWInit(StringGrid1);
     if (m_cyclic) {
+        // The HM cells of the intervals before the recompute: it finds the
+        // interruptions among the measured values by their end in HM, and an
+        // interval recorded since the last save has none yet.
+        const int unit = m_units.currentUnit();
         m_units.SetEHT(TimeUnits::HM);
         ReadColEHT(StringGrid3, DefinitionStore::IntervalTriple, 2);
         ReadColEHT_EZ(StringGrid3);
+        m_units.SetEHT(unit);
+    }
+    MWInit(StringGrid1);
+    if (m_cyclic) {
+        m_units.SetEHT(TimeUnits::HM);
         WriteGridTab(StringGrid3, kZT60);
     }
     WriteSFZ(StringGrid1);

@@ -683,6 +683,42 @@ private slots:
         QCOMPARE(e.s->StringGrid1.rowCells(2), before);
     }
 
+    // An interruption recorded since the last save: its interval has no HM
+    // cells yet, and the save must still count it as an interruption, not
+    // as a part of the element.
+    void newInterruptionIsSavedAsOne() {
+        Env e;
+        e.units.SetEHT(TimeUnits::Sek);
+        e.loadLines(e.elements(2) + e.points({{{"SAA", "1"}, {"AA_ZY", "1"}, {"M_FZ", "2000"}}}));
+        StringGrid &g = e.s->StringGrid1;
+        const auto point = [&](int r, const char *saa, const char *ms, const char *sk) {
+            EnsureRow(g, r);
+            g.setCell(r, 0, QString::number(r));
+            g.setCell(r, e.col("SAA"), saa);
+            g.setCell(r, e.col("AA_NR"), saa);
+            g.setCell(r, e.col("AA_ZY"), "1");
+            g.setCell(r, e.col("M_FZ"), ms);
+            g.setCell(r, e.col("SK"), sk);
+        };
+        point(2, "2", "3800", "-");
+        point(3, "2", "6200", "");
+        StringGrid &i = e.s->StringGrid3;
+        const auto c60 = [&](const char *f) { return e.store().tableColumn("ZEMKZT60", f); };
+        i.setCell(1, c60("NR"), "1");
+        i.setCell(1, c60("M_BEGINN"), "2000");
+        i.setCell(1, c60("M_ENDE"), "3800");
+        i.setCell(1, c60("M_DAUER"), "1800");
+        const QString out = e.exe + "out.dod";
+        QVERIFY(e.s->DatenSpeichern(out));
+        const QStringList text = savedLines(out);
+        QCOMPARE(savedCell(text, "ZEMKZT20", 2, "AA_NR"), QString("10001"));
+        QCOMPARE(savedCell(text, "ZEMKZT20", 2, "SK"), QString("-"));
+        QCOMPARE(savedCell(text, "ZEMKZT20", 3, "EZ"), QString("4"));
+        QCOMPARE(savedCell(text, "ZEMKZT60", 1, "ENDE"), QString("6"));
+        QCOMPARE(e.units.currentUnit(), int(TimeUnits::Sek));
+        QCOMPARE(savedCell(text, "ZEMKZT20", 3, "FZEHT"), QString("6"));
+    }
+
     void recomputeState() {
         Env e;
         e.loadLines(e.elements(2) + e.points({{{"SAA", "1"}, {"AA_ZY", "3"}, {"M_FZ", "100"}},
