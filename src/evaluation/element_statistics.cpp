@@ -112,7 +112,7 @@ void ResultFieldWriter::set(QStringList &xValues, const QString &xTable, bool xG
                             const QString &xField, double xValue, bool xReport) {
     const Field &f = field(xTable, xField);
     if (f.index < 0) {
-        if (xReport && !m_missing.contains(xField)) m_missing << xField;
+        if (xReport && !m_missing->contains(xField)) *m_missing << xField;
         return;
     }
     const int i = f.index + (xGridRecord ? 1 : 0);
@@ -123,7 +123,7 @@ void ResultFieldWriter::set(CurrentRecord &xRecord, const QString &xField, doubl
                             bool xReport) {
     const Field &f = field(xRecord.table(), xField);
     if (f.index < 0) {
-        if (xReport && !m_missing.contains(xField)) m_missing << xField;
+        if (xReport && !m_missing->contains(xField)) *m_missing << xField;
         return;
     }
     xRecord.setValue(xField, FloatToStrDez(f.decimals, xValue));
@@ -156,7 +156,8 @@ void addRunningSum(QStringList &xSums, const QString &xKey, double xValue) {
 ElementEvaluator::ElementEvaluator(const ElementSettings &xSettings, StringGrid &xElements,
                                    const StringGrid &xMeasured)
     : m_settings(xSettings), m_elements(xElements), m_measured(xMeasured),
-      m_cols(xSettings.store->measuredColumns()) {
+      m_cols(xSettings.store->measuredColumns()),
+      m_writer(*xSettings.store, *xSettings.parameters, m_noMissing) {
     const DefinitionStore &store = *m_settings.store;
     m_table = store.tableOfGrid(m_elements.objectName());
     m_colAANR = store.tableColumn(m_table, QStringLiteral("AA_NR"));
@@ -325,7 +326,8 @@ void ElementEvaluator::writeCosts(CurrentRecord &xRecord, ResultFieldWriter &xWr
 }
 
 void ElementEvaluator::writeResults(int xRow, StudyRunState &xState, ElementFigures &f) {
-    ResultFieldWriter w(*m_settings.store, *m_settings.parameters, xState.missingFields);
+    ResultFieldWriter &w = m_writer;
+    w.reportTo(xState.missingFields);
     CurrentRecord rec(*m_settings.store);
     rec.prepareForGrid(m_elements);
     rec.loadRow(m_elements, xRow);

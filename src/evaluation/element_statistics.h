@@ -62,7 +62,9 @@ class ResultFieldWriter {
 public:
     ResultFieldWriter(const DefinitionStore &xStore, const ProgramParameters &xPar,
                       QStringList &xMissingFields)
-        : m_store(xStore), m_par(xPar), m_missing(xMissingFields) {}
+        : m_store(xStore), m_par(xPar), m_missing(&xMissingFields) {}
+    // Where missing fields are noted from now on (the field cache stays).
+    void reportTo(QStringList &xMissingFields) { m_missing = &xMissingFields; }
 
     // On a record of a table (values in field order) or of a grid (value i
     // is grid column i).
@@ -82,7 +84,7 @@ private:
 
     const DefinitionStore &m_store;
     const ProgramParameters &m_par;
-    QStringList &m_missing;
+    QStringList *m_missing;
     QHash<QString, Field> m_fields; // "TABLE\tFIELD" -> field
 };
 
@@ -187,6 +189,8 @@ private:
     StringGrid &m_elements;
     const StringGrid &m_measured;
     const MeasuredColumns &m_cols;
+    QStringList m_noMissing;
+    ResultFieldWriter m_writer; // one field cache for all elements
     QString m_table;
     int m_colAANR = -1, m_colZART = -1, m_colANZ_MA = -1, m_colBEZUGS_M = -1, m_colA_ER = -1;
     QString m_error;
