@@ -1,0 +1,85 @@
+// zizivudiz: time studies after REFA from video.
+//
+//   zizivudiz [--home DIR] [STUDY.dod] [--grab FILE.png]
+//
+// --home names the installation directory; without it the directory of the
+// executable is the installation (the build tree is one). STUDY is the study
+// document to open. --grab (for the documentation) opens the study, waits
+// until its video shows, saves a picture of the main window and quits.
+#include "app/app_context.h"
+#include "app/main_window.h"
+#include "app/widget_dialogs.h"
+#include "player/player.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+// Saves a picture of the window once the video shows its first frame.
+void grabWhenReady(TZIZIVUDIZF *xWindow, const QString &xFile) {
+    auto *poll = new QTimer(xWindow);
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, xWindow, [=] {
+        Player *player = xWindow->player();
+        const bool ready = player->GetState() == Player::StatePaused && !player->IsSeeking();
+        if (!ready && clock->elapsed() < 20000) return;
+        poll->stop();
+        // One more round of painting after the last seek.
+        QTimer::singleShot(500, xWindow, [=] {
+            const bool saved = xWindow->grab().save(xFile, "PNG");
+            delete clock;
+            if (!saved) std::fprintf(stderr, "zizivudiz: cannot write %s\n", qPrintable(xFile));
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    });
+    poll->start(100);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    // libmpv reads and writes numbers in the C locale only.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("ZiziVudiz"));
+    QApplication::setApplicationDisplayName(QStringLiteral("ZiziVudiz"));
+    QApplication::setApplicationVersion(QStringLiteral("0.1"));
+
+    QStringList args = app.arguments().mid(1);
+    QString grabFile;
+    const qsizetype grab = args.indexOf(QStringLiteral("--grab"));
+    if (grab >= 0) {
+        if (grab + 1 >= args.size()) {
+            std::fprintf(stderr, "zizivudiz: --grab needs a file name\n");
+            return 2;
+        }
+        grabFile = args.at(grab + 1);
+        args.remove(grab, 2);
+    }
+    QString home = QCoreApplication::applicationDirPath();
+    QStringList rest;
+    QString error;
+    if (!AppContext::parseCommandLine(args, home, rest, &error)) {
+        std::fprintf(stderr, "zizivudiz: %s\n", qPrintable(error));
+        return 2;
+    }
+
+    WidgetDialogs dialogs;
+    AppContext context(home, dialogs);
+    context.arguments = rest;
+    context.start();
+
+    auto *window = new TZIZIVUDIZF(context);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    if (!grabFile.isEmpty()) grabWhenReady(window, grabFile);
+    const int result = app.exec();
+    if (!grabFile.isEmpty()) delete window;
+    return result;
+}

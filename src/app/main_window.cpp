@@ -1,0 +1,1669 @@
+#include "app/main_window.h"
+
+#include "app/app_context.h"
+#include "app/translate_window.h"
+#include "app/widget_dialogs.h"
+#include "common/file_utils.h"
+#include "common/installation.h"
+#include "common/messages.h"
+#include "common/numbers.h"
+#include "common/program_parameters.h"
+#include "common/registry.h"
+#include "common/sections.h"
+#include "common/string_grid.h"
+#include "common/system_format.h"
+#include "common/text_file.h"
+#include "common/text_utils.h"
+#include "common/time_units.h"
+#include "common/ui_helpers.h"
+#include "player/mpv_player.h"
+#include "player/video_view.h"
+#include "study/study_session.h"
+#include "study/work_elements.h"
+
+#if __has_include("app/data_window.h") && __has_include("data_window.cpp")
+#include "app/data_window.h"
+#define ZZ_HAVE_DATA_WINDOW 1
+#endif
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const char kFormName[] = "ZIZIVUDIZF";
+const char kRecentKey[] = "ZiziVudiz";
+const char kVideoFilter[] =
+    "Video Dateien|*.3g2;*.3gp;*.3gp2;*.3gpp;*.amv;*.asf;*.avi;*.bin;*.cue;*.divx;*.dv;*.fly;"
+    "*.gxf;*.iso;*.m1v;*.m2v;*.m2t;*.m2ts;*.m4v;*.mkv;*.mov;*.mp2;*.mp2v;*.mp4;*.mp4v;*.mpa;"
+    "*.mpe;*.mpeg;*.mpeg1;*.mpeg2;*.mpeg4;*.mpg;*.mpv2;*.mts;*.vob;*.vro;*.webm;*.wmv|"
+    "Alle Dateien (*.*)|*.*";
+const char kStudyFilter[] = "Video Datei (*.dod)|*.dod";
+const char kVolumeLevels[] = "10;20;30;40;50;60;70;80;90;100";
+// How long a video may take to start before the attempt counts as failed.
+constexpr int kMediumTimeoutMs = 10000;
+
+// The pictures of the tool buttons, drawn so that they look alike on every
+// platform style.
+enum class Glyph {
+    Play,
+    Pause,
+    Stop,
+    PrevPoint,
+    NextPoint,
+    PrevUnit,
+    NextUnit,
+    PrevFrame,
+    NextFrame,
+    PlayNext,
+    Photo,
+    SoundOn,
+    SoundOff,
+    Open,
+    Data
+};
+
+QIcon glyphIcon(Glyph g) {
+    const int s = 20;
+    QPixmap pm(s * 2, s * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x2b, 0x3a, 0x55);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    auto triangle = [&](double x, double y, double w, double h, bool right) {
+        QPainterPath path;
+        if (right) {
+            path.moveTo(x, y);
+            path.lineTo(x + w, y + h / 2);
+            path.lineTo(x, y + h);
+        } else {
+            path.moveTo(x + w, y);
+            path.lineTo(x, y + h / 2);
+            path.lineTo(x + w, y + h);
+        }
+        path.closeSubpath();
+        p.drawPath(path);
+    };
+    auto bar = [&](double x, double y, double w, double h) { p.drawRect(QRectF(x, y, w, h)); };
+    switch (g) {
+    case Glyph::Play:
+        triangle(6, 4, 10, 12, true);
+        break;
+    case Glyph::Pause:
+        bar(5, 4, 3.5, 12);
+        bar(11.5, 4, 3.5, 12);
+        break;
+    case Glyph::Stop:
+        bar(5, 5, 10, 10);
+        break;
+    case Glyph::PrevPoint:
+        bar(4, 4, 2.5, 12);
+        triangle(7, 4, 9, 12, false);
+        break;
+    case Glyph::NextPoint:
+        triangle(4, 4, 9, 12, true);
+        bar(13.5, 4, 2.5, 12);
+        break;
+    case Glyph::PrevUnit:
+        triangle(2, 5, 8, 10, false);
+        triangle(9, 5, 8, 10, false);
+        break;
+    case Glyph::NextUnit:
+        triangle(3, 5, 8, 10, true);
+        triangle(10, 5, 8, 10, true);
+        break;
+    case Glyph::PrevFrame:
+        triangle(4, 6, 6, 8, false);
+        bar(12, 4, 2, 12);
+        bar(15, 4, 2, 12);
+        break;
+    case Glyph::NextFrame:
+        bar(3, 4, 2, 12);
+        bar(6, 4, 2, 12);
+        triangle(10, 6, 6, 8, true);
+        break;
+    case Glyph::PlayNext:
+        triangle(3, 4, 9, 12, true);
+        p.setBrush(QColor(0xc0, 0x30, 0x30));
+        bar(13.5, 3, 2.5, 14);
+        break;
+    case Glyph::Photo:
+        p.drawRoundedRect(QRectF(2, 6, 16, 11), 2, 2);
+        bar(7, 4, 6, 3);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(10, 11.5), 3.5, 3.5);
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(10, 11.5), 2, 2);
+        break;
+    case Glyph::SoundOn:
+    case Glyph::SoundOff: {
+        QPainterPath path;
+        path.moveTo(3, 8);
+        path.lineTo(6, 8);
+        path.lineTo(10, 4);
+        path.lineTo(10, 16);
+        path.lineTo(6, 12);
+        path.lineTo(3, 12);
+        path.closeSubpath();
+        p.drawPath(path);
+        p.setBrush(Qt::NoBrush);
+        if (g == Glyph::SoundOn) {
+            p.setPen(QPen(ink, 1.5));
+            p.drawArc(QRectF(8, 6, 6, 8), -60 * 16, 120 * 16);
+            p.drawArc(QRectF(7, 3, 10, 14), -60 * 16, 120 * 16);
+        } else {
+            p.setPen(QPen(QColor(0xc0, 0x30, 0x30), 1.8));
+            p.drawLine(QPointF(12, 7), QPointF(17, 13));
+            p.drawLine(QPointF(17, 7), QPointF(12, 13));
+        }
+        break;
+    }
+    case Glyph::Open: {
+        p.setBrush(QColor(0xe8, 0xb8, 0x4a));
+        QPainterPath path;
+        path.moveTo(2, 5);
+        path.lineTo(7, 5);
+        path.lineTo(9, 7);
+        path.lineTo(18, 7);
+        path.lineTo(18, 16);
+        path.lineTo(2, 16);
+        path.closeSubpath();
+        p.drawPath(path);
+        break;
+    }
+    case Glyph::Data:
+        p.setPen(QPen(ink, 1.2));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(2.5, 3.5, 15, 13));
+        p.setBrush(ink);
+        p.drawRect(QRectF(2.5, 3.5, 15, 3));
+        p.drawLine(QPointF(2.5, 10), QPointF(17.5, 10));
+        p.drawLine(QPointF(2.5, 13.3), QPointF(17.5, 13.3));
+        p.drawLine(QPointF(8, 6.5), QPointF(8, 16.5));
+        break;
+    }
+    p.end();
+    return QIcon(pm);
+}
+
+QToolButton *toolButton(QWidget *xParent, const char *xName, Glyph xGlyph, const QString &xHint) {
+    auto *b = new QToolButton(xParent);
+    b->setObjectName(QLatin1String(xName));
+    b->setIcon(glyphIcon(xGlyph));
+    b->setIconSize(QSize(20, 20));
+    b->setAutoRaise(true);
+    b->setToolTip(xHint);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QLabel *panel(QWidget *xParent, const char *xName, Qt::Alignment xAlign) {
+    auto *l = new QLabel(xParent);
+    l->setObjectName(QLatin1String(xName));
+    l->setAlignment(xAlign | Qt::AlignVCenter);
+    return l;
+}
+
+// Runs pending events (no user input) until xDone or the time is up.
+template <typename Done> bool waitUntil(Done xDone, int xTimeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!xDone()) {
+        if (timer.elapsed() >= xTimeoutMs) return false;
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+void pause(int xMs) {
+    QElapsedTimer timer;
+    timer.start();
+    waitUntil([&] { return timer.elapsed() >= xMs; }, xMs + 1);
+}
+
+bool isPictureFile(const QString &xFile) {
+    const QString ext = QFileInfo(xFile).suffix().toLower();
+    return ext == QLatin1String("jpg") || ext == QLatin1String("bmp");
+}
+
+} // namespace
+
+// ---- Construction -------------------------------------------------------------------------
+
+TZIZIVUDIZF::TZIZIVUDIZF(AppContext &xContext, QWidget *parent)
+    : QMainWindow(parent), m_ctx(xContext) {
+    setObjectName(QLatin1String(kFormName));
+    setWindowTitle(QStringLiteral("ZiziVudiz-Analyse"));
+    m_player = new MpvPlayer(m_ctx.audioOutput, this);
+    buildWidgets();
+    buildMenus();
+    m_session = std::make_unique<StudySession>(m_ctx.data(), m_ctx.units(), m_ctx.dialogs(), *this);
+    m_work = std::make_unique<WorkElements>(*m_session);
+    if (auto *widgetDialogs = dynamic_cast<WidgetDialogs *>(&m_ctx.dialogs())) {
+        widgetDialogs->setParentWidget(this);
+        widgetDialogs->setStatusSink([this](const QString &s) { StatusPanel1->setText(s); });
+    }
+
+    connect(m_player, &Player::timeChanged, this, &TZIZIVUDIZF::VlcPlayerMediaPlayerTimeChanged);
+    connect(m_player, &Player::positionChanged, this,
+            &TZIZIVUDIZF::VlcPlayerMediaPlayerPositionChanged);
+    connect(m_player, &Player::endReached, this, &TZIZIVUDIZF::VlcPlayerMediaPlayerEndReached);
+    FormCreate();
+}
+
+TZIZIVUDIZF::~TZIZIVUDIZF() {
+#ifdef ZZ_HAVE_DATA_WINDOW
+    delete m_data;
+#endif
+    m_data = nullptr;
+    m_work.reset();
+    m_session.reset();
+    // The view renders through the player's core: it goes first.
+    delete VlcPlayer;
+    VlcPlayer = nullptr;
+    delete m_player;
+    m_player = nullptr;
+}
+
+TimeUnits &TZIZIVUDIZF::timeUnits() {
+    return m_ctx.units();
+}
+
+Player *TZIZIVUDIZF::player() const {
+    return m_player;
+}
+
+QAction *TZIZIVUDIZF::action(const QString &xName) const {
+    return findChild<QAction *>(xName);
+}
+
+void TZIZIVUDIZF::buildWidgets() {
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnMain"));
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The video area: its own caption shows while nothing covers it.
+    pnVideo_Anz_Main = new QFrame(central);
+    pnVideo_Anz_Main->setObjectName(QStringLiteral("pnVideo_Anz_Main"));
+    pnVideo_Anz_Main->setFrameShape(QFrame::StyledPanel);
+    pnVideo_Anz_Main->setMinimumSize(160, 120);
+    pnVideo_Anz_Main->installEventFilter(this);
+    m_areaCaption = new QLabel(QStringLiteral("ZiziVudiz"), pnVideo_Anz_Main);
+    m_areaCaption->setObjectName(QStringLiteral("pnVideo_Anz_MainCaption"));
+    m_areaCaption->setAlignment(Qt::AlignCenter);
+    QFont big = m_areaCaption->font();
+    big.setPointSize(24);
+    big.setBold(true);
+    m_areaCaption->setFont(big);
+    m_areaCaption->setStyleSheet(QStringLiteral("color: #0000ff;"));
+
+    VlcPlayer = new VideoView(m_player, pnVideo_Anz_Main, m_ctx.renderer);
+    VlcPlayer->setObjectName(QStringLiteral("VlcPlayer"));
+    VlcPlayer->hide();
+    Image1 = new QLabel(pnVideo_Anz_Main);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->hide();
+    pnDatei = new QLabel(pnVideo_Anz_Main);
+    pnDatei->setObjectName(QStringLiteral("pnDatei"));
+    pnDatei->setFixedHeight(25);
+    pnDatei->hide();
+
+    pnZeit = new QFrame(pnVideo_Anz_Main);
+    pnZeit->setObjectName(QStringLiteral("pnZeit"));
+    pnZeit->setFixedSize(300, 90);
+    pnZeit->setFrameShape(QFrame::Box);
+    pnZeit->setStyleSheet(
+        QStringLiteral("#pnZeit { background: #ffff80; border: 1px solid #a0a040; }"
+                       " QLabel { color: #202020; }"));
+    auto *clockLayout = new QVBoxLayout(pnZeit);
+    clockLayout->setContentsMargins(4, 4, 4, 4);
+    clockLayout->setSpacing(0);
+    pnZeitu = panel(pnZeit, "pnZeitu", Qt::AlignHCenter);
+    QFont clockFont = pnZeitu->font();
+    clockFont.setPointSize(clockFont.pointSize() + 10);
+    clockFont.setBold(true);
+    pnZeitu->setFont(clockFont);
+    pnZeitEF = panel(pnZeit, "pnZeitEF", Qt::AlignHCenter);
+    QFont efFont = pnZeitEF->font();
+    efFont.setPointSize(efFont.pointSize() + 2);
+    pnZeitEF->setFont(efFont);
+    clockLayout->addWidget(pnZeitu, 3);
+    clockLayout->addWidget(pnZeitEF, 2);
+    column->addWidget(pnVideo_Anz_Main, 1);
+
+    // Footer: the track row and the button row.
+    auto *footer = new QWidget(central);
+    footer->setObjectName(QStringLiteral("pnFooter"));
+    footer->setFixedHeight(60);
+    auto *rows = new QVBoxLayout(footer);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(2);
+
+    auto *trackRow = new QHBoxLayout;
+    trackRow->setSpacing(2);
+    TrackBar1 = new QSlider(Qt::Horizontal, footer);
+    TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
+    TrackBar1->setRange(0, 100);
+    TrackBar1->setFocusPolicy(Qt::NoFocus);
+    connect(TrackBar1, &QSlider::sliderPressed, this, &TZIZIVUDIZF::TrackBar1MouseDown);
+    connect(TrackBar1, &QSlider::sliderMoved, this, &TZIZIVUDIZF::TrackBar1MouseMove);
+    trackRow->addWidget(TrackBar1, 1);
+
+    auto *toolBar1 = new QWidget(footer);
+    toolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    auto *tb1 = new QHBoxLayout(toolBar1);
+    tb1->setContentsMargins(0, 0, 0, 0);
+    tb1->setSpacing(0);
+    tbPlayNext = toolButton(toolBar1, "tbPlayNext", Glyph::PlayNext,
+                            QStringLiteral("Widergabe bis zum nächsten Meßpunkt"));
+    tbFoto = toolButton(toolBar1, "tbFoto", Glyph::Photo,
+                        QStringLiteral("Foto speichern / Rechte Mousetaste Fotos anzeigen"));
+    tbMute = toolButton(toolBar1, "tbMute", Glyph::SoundOff,
+                        QStringLiteral("Lautstärke (rechte Mouse-Taste -> Stärke)"));
+    tbMute->setCheckable(true);
+    tbMute->installEventFilter(this);
+    tbOpen = toolButton(toolBar1, "tbOpen", Glyph::Open, QStringLiteral("Video öffnen"));
+    tbDat = toolButton(toolBar1, "tbDat", Glyph::Data,
+                       QStringLiteral("Daten-Fenster  öffnen oder schließen"));
+    tbDat->setCheckable(true);
+    for (QToolButton *b : {tbPlayNext, tbFoto, tbMute, tbOpen, tbDat})
+        tb1->addWidget(b);
+    trackRow->addWidget(toolBar1);
+
+    edPos = new QLineEdit(footer);
+    edPos->setObjectName(QStringLiteral("edPos"));
+    edPos->setFixedWidth(52);
+    edPos->setToolTip(QStringLiteral("Positioniere auf..  mit DoppelClick"));
+    edPos->installEventFilter(this);
+    connect(edPos, &QLineEdit::returnPressed, this, &TZIZIVUDIZF::edPosDblClick);
+    trackRow->addWidget(edPos);
+    rows->addLayout(trackRow);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(2);
+    auto *toolBar3 = new QWidget(footer);
+    toolBar3->setObjectName(QStringLiteral("ToolBar3"));
+    auto *tb3 = new QHBoxLayout(toolBar3);
+    tb3->setContentsMargins(0, 0, 0, 0);
+    tb3->setSpacing(0);
+    tbPlay = toolButton(toolBar3, "tbPlay", Glyph::Play, QStringLiteral("Start"));
+    tbPause = toolButton(toolBar3, "tbPause", Glyph::Pause, QStringLiteral("Pause"));
+    tbPause->hide();
+    tbMv = toolButton(toolBar3, "tbMv", Glyph::PrevPoint,
+                      QStringLiteral("Vorheriger Messpunkt / Beginn"));
+    tbEv = toolButton(toolBar3, "tbEv", Glyph::PrevUnit, QStringLiteral("Vorherige Zeiteinheit"));
+    tbBv = toolButton(toolBar3, "tbBv", Glyph::PrevFrame, QStringLiteral("Vorheriges Bild"));
+    tbStop = toolButton(toolBar3, "tbStop", Glyph::Stop, QStringLiteral("Beenden"));
+    tbBn = toolButton(toolBar3, "tbBn", Glyph::NextFrame, QStringLiteral("Nächstes Bild"));
+    tbEn = toolButton(toolBar3, "tbEn", Glyph::NextUnit, QStringLiteral("Nächste Zeiteinheit"));
+    tbMn =
+        toolButton(toolBar3, "tbMn", Glyph::NextPoint, QStringLiteral("Nächster Messpunkt / Ende"));
+    auto separator = [&] {
+        auto *line = new QFrame(toolBar3);
+        line->setFrameShape(QFrame::VLine);
+        line->setFrameShadow(QFrame::Sunken);
+        line->setFixedWidth(8);
+        return line;
+    };
+    for (QToolButton *b : {tbPlay, tbPause, tbMv, tbEv, tbBv})
+        tb3->addWidget(b);
+    tb3->addWidget(separator());
+    tb3->addWidget(tbStop);
+    tb3->addWidget(separator());
+    for (QToolButton *b : {tbBn, tbEn, tbMn})
+        tb3->addWidget(b);
+    buttonRow->addWidget(toolBar3);
+    buttonRow->addStretch(1);
+
+    auto *pnAnz = new QFrame(footer);
+    pnAnz->setObjectName(QStringLiteral("pnAnz"));
+    pnAnz->setMinimumWidth(160);
+    pnAnz->setFrameShape(QFrame::StyledPanel);
+    auto *anz = new QHBoxLayout(pnAnz);
+    anz->setContentsMargins(2, 0, 2, 0);
+    anz->setSpacing(1);
+    bnRate = new QToolButton(pnAnz);
+    bnRate->setObjectName(QStringLiteral("bnRate"));
+    bnRate->setText(QStringLiteral("100"));
+    bnRate->setToolTip(QStringLiteral("Aktuelle Wiedergabegeschwindigkeit"));
+    bnRate->setFocusPolicy(Qt::NoFocus);
+    pnLen = panel(pnAnz, "pnLen", Qt::AlignRight);
+    pnLenF = panel(pnAnz, "pnLenF", Qt::AlignLeft);
+    const QString lenHint =
+        QStringLiteral("Mit Doppelclick auf letzte Fortschrittszeit positionieren");
+    for (QLabel *l : {pnLen, pnLenF}) {
+        l->setToolTip(lenHint);
+        l->installEventFilter(this);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    pnLen->setMinimumWidth(44);
+    pnLenF->setMinimumWidth(50);
+    bnEHT = new QToolButton(pnAnz);
+    bnEHT->setObjectName(QStringLiteral("bnEHT"));
+    bnEHT->setToolTip(QStringLiteral("Zeiteinheit"));
+    bnEHT->setFocusPolicy(Qt::NoFocus);
+    anz->addWidget(bnRate);
+    anz->addWidget(pnLen, 1);
+    anz->addWidget(pnLenF, 1);
+    anz->addWidget(bnEHT);
+    buttonRow->addWidget(pnAnz);
+    rows->addLayout(buttonRow);
+    column->addWidget(footer);
+    setCentralWidget(central);
+
+    // The status strip: the shown file; a click brings the video back.
+    StatusPanel1 = new QLabel(this);
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel1->installEventFilter(this);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setFixedHeight(23);
+    statusBar()->setSizeGripEnabled(true);
+    statusBar()->addWidget(StatusPanel1, 1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(67);
+    connect(Timer1, &QTimer::timeout, this, &TZIZIVUDIZF::Timer1Timer);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, &TZIZIVUDIZF::Timer2Timer);
+
+    connect(tbPlay, &QToolButton::clicked, this, &TZIZIVUDIZF::tbPlayClick);
+    connect(tbPause, &QToolButton::clicked, this, &TZIZIVUDIZF::tbPauseClick);
+    connect(tbPlayNext, &QToolButton::clicked, this, &TZIZIVUDIZF::tbPlayNextClick);
+    connect(tbStop, &QToolButton::clicked, this, &TZIZIVUDIZF::tbStopClick);
+    connect(tbMv, &QToolButton::clicked, this, &TZIZIVUDIZF::tbMvClick);
+    connect(tbEv, &QToolButton::clicked, this, &TZIZIVUDIZF::tbEvClick);
+    connect(tbBv, &QToolButton::clicked, this, &TZIZIVUDIZF::tbBvClick);
+    connect(tbBn, &QToolButton::clicked, this, &TZIZIVUDIZF::tbBnClick);
+    connect(tbEn, &QToolButton::clicked, this, &TZIZIVUDIZF::tbEnClick);
+    connect(tbMn, &QToolButton::clicked, this, &TZIZIVUDIZF::tbMnClick);
+    connect(tbOpen, &QToolButton::clicked, this, &TZIZIVUDIZF::tbOpenxClick);
+    connect(tbDat, &QToolButton::clicked, this, &TZIZIVUDIZF::tbDatxClick);
+    connect(tbMute, &QToolButton::clicked, this, &TZIZIVUDIZF::EinAus1Click);
+    connect(bnRate, &QToolButton::clicked, this, &TZIZIVUDIZF::bnRateClick);
+    connect(bnEHT, &QToolButton::clicked, this, &TZIZIVUDIZF::bnEHTClick);
+    // Snapshots are saved and shown by their own part of the window.
+    tbFoto->setEnabled(false);
+}
+
+QAction *TZIZIVUDIZF::addCommand(QMenu *xMenu, const QString &xName, const QString &xText,
+                                 const QKeySequence &xKey, void (TZIZIVUDIZF::*xSlot)()) {
+    auto *a = new QAction(xText, this);
+    a->setObjectName(xName);
+    if (!xKey.isEmpty()) a->setShortcut(xKey);
+    if (xSlot)
+        connect(a, &QAction::triggered, this, xSlot);
+    else
+        a->setEnabled(false); // provided by a part of the program not present here
+    xMenu->addAction(a);
+    return a;
+}
+
+void TZIZIVUDIZF::buildMenus() {
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu *datei = bar->addMenu(QStringLiteral("&Datei"));
+    datei->setObjectName(QStringLiteral("Datei1"));
+    addCommand(datei, QStringLiteral("Neu1"), QStringLiteral("&Neu"), QKeySequence::New,
+               &TZIZIVUDIZF::Neu1Click);
+    addCommand(datei, QStringLiteral("O_Datei"), QStringLiteral("Datei ö&ffnen"),
+               QKeySequence::Open, &TZIZIVUDIZF::O_DateiClick);
+    addCommand(datei, QStringLiteral("Videoffnen1"), QStringLiteral("&Video öffnen"),
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), &TZIZIVUDIZF::tbOpenxClick);
+    addCommand(datei, QStringLiteral("OhneVideo1"), QStringLiteral("Ohne Video"), {},
+               &TZIZIVUDIZF::OhneVideo1Click);
+    datei->addSeparator();
+    addCommand(datei, QStringLiteral("Speichern1"), QStringLiteral("&Speichern"),
+               QKeySequence::Save, &TZIZIVUDIZF::Speichern1Click);
+    addCommand(datei, QStringLiteral("Speichernunter1"), QStringLiteral("Speichern &unter..."),
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TZIZIVUDIZF::Speichernunter1Click);
+    datei->addSeparator();
+    addCommand(datei, QStringLiteral("Drucken1"), QStringLiteral("&Drucken"), {}, nullptr);
+    addCommand(datei, QStringLiteral("DruckeBild1"), QStringLiteral("Drucke Bild"), {}, nullptr);
+    addCommand(datei, QStringLiteral("Druckeinstellungen1"), QStringLiteral("Druckeinstellungen"),
+               {}, nullptr);
+    N8 = datei->addSeparator();
+    N8->setObjectName(QStringLiteral("N8"));
+    Reopen1 = datei->addMenu(QStringLiteral("&Zuletzt geöffnet"));
+    Reopen1->setObjectName(QStringLiteral("Reopen1"));
+    datei->addSeparator();
+    auto *quit = new QAction(QStringLiteral("B&eenden"), this);
+    quit->setObjectName(QStringLiteral("Beenden2"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    datei->addAction(quit);
+
+    // Playback: the keys an analyst uses to walk the video frame by frame.
+    QMenu *wiedergabe = bar->addMenu(QStringLiteral("&Wiedergabe"));
+    wiedergabe->setObjectName(QStringLiteral("Wiedergabe1"));
+    addCommand(wiedergabe, QStringLiteral("Start1"), QStringLiteral("Start"),
+               QKeySequence(Qt::Key_Space), &TZIZIVUDIZF::tbPlayClick);
+    addCommand(wiedergabe, QStringLiteral("Pause1"), QStringLiteral("Pause"),
+               QKeySequence(Qt::Key_Pause), &TZIZIVUDIZF::tbPauseClick);
+    addCommand(wiedergabe, QStringLiteral("PlayNext1"),
+               QStringLiteral("Widergabe bis zum nächsten Meßpunkt"),
+               QKeySequence(Qt::CTRL | Qt::Key_Space), &TZIZIVUDIZF::tbPlayNextClick);
+    wiedergabe->addSeparator();
+    addCommand(wiedergabe, QStringLiteral("VorherigerMesspunkt1"),
+               QStringLiteral("Vorheriger Messpunkt / Beginn"), QKeySequence(Qt::Key_PageUp),
+               &TZIZIVUDIZF::tbMvClick);
+    addCommand(wiedergabe, QStringLiteral("VorherigeZeiteinheit1"),
+               QStringLiteral("Vorherige Zeiteinheit"), QKeySequence(Qt::SHIFT | Qt::Key_Left),
+               &TZIZIVUDIZF::tbEvClick);
+    addCommand(wiedergabe, QStringLiteral("VorherigesBild1"), QStringLiteral("Vorheriges Bild"),
+               QKeySequence(Qt::Key_Left), &TZIZIVUDIZF::tbBvClick);
+    addCommand(wiedergabe, QStringLiteral("Beenden1"), QStringLiteral("Beenden"),
+               QKeySequence(Qt::Key_Home), &TZIZIVUDIZF::tbStopClick);
+    addCommand(wiedergabe, QStringLiteral("NaechstesBild1"), QStringLiteral("Nächstes Bild"),
+               QKeySequence(Qt::Key_Right), &TZIZIVUDIZF::tbBnClick);
+    addCommand(wiedergabe, QStringLiteral("NaechsteZeiteinheit1"),
+               QStringLiteral("Nächste Zeiteinheit"), QKeySequence(Qt::SHIFT | Qt::Key_Right),
+               &TZIZIVUDIZF::tbEnClick);
+    addCommand(wiedergabe, QStringLiteral("NaechsterMesspunkt1"),
+               QStringLiteral("Nächster Messpunkt / Ende"), QKeySequence(Qt::Key_PageDown),
+               &TZIZIVUDIZF::tbMnClick);
+    addCommand(wiedergabe, QStringLiteral("LetzterMesspunkt1"), QStringLiteral("Letzter Messpunkt"),
+               QKeySequence(Qt::Key_End), &TZIZIVUDIZF::pnLenDblClick);
+    wiedergabe->addSeparator();
+    QMenu *foto = wiedergabe->addMenu(QStringLiteral("Foto"));
+    foto->setObjectName(QStringLiteral("Foto1"));
+    addCommand(foto, QStringLiteral("FotoSpeichern1"), QStringLiteral("Speichern"), {}, nullptr);
+    addCommand(foto, QStringLiteral("FotoAnzeigen1"), QStringLiteral("Anzeigen"), {}, nullptr);
+    QMenu *volume = wiedergabe->addMenu(QStringLiteral("Lautstärke"));
+    volume->setObjectName(QStringLiteral("Lautstrke1"));
+    addCommand(volume, QStringLiteral("EinAus1"), QStringLiteral("Ein/Aus"),
+               QKeySequence(Qt::CTRL | Qt::Key_M), &TZIZIVUDIZF::EinAus1Click);
+    addCommand(volume, QStringLiteral("Einstellen1"), QStringLiteral("Einstellen"), {},
+               &TZIZIVUDIZF::Einstellen1Click);
+    wiedergabe->addSeparator();
+    addCommand(wiedergabe, QStringLiteral("VideoZeitaufnahme1"),
+               QStringLiteral("Video-Zeitaufnahme / Simulation"), QKeySequence(Qt::Key_F6),
+               &TZIZIVUDIZF::tbDatxClick);
+    addCommand(wiedergabe, QStringLiteral("Zeiteinheit1"), QStringLiteral("Zeiteinheit"),
+               QKeySequence(Qt::CTRL | Qt::Key_U), &TZIZIVUDIZF::bnEHTClick);
+    auto *gotoPos = new QAction(QStringLiteral("Position eingeben"), this);
+    gotoPos->setObjectName(QStringLiteral("PositionEingeben1"));
+    gotoPos->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(gotoPos, &QAction::triggered, this, [this] {
+        edPos->setFocus();
+        edPos->selectAll();
+    });
+    wiedergabe->addAction(gotoPos);
+
+    QMenu *bearbeiten = bar->addMenu(QStringLiteral("&Bearbeiten"));
+    bearbeiten->setObjectName(QStringLiteral("Bearbeiten1"));
+    addCommand(bearbeiten, QStringLiteral("Zeitarten2"), QStringLiteral("Zeitarten"), {}, nullptr);
+    addCommand(bearbeiten, QStringLiteral("Vorgnge2"), QStringLiteral("Vorgänge"), {}, nullptr);
+    addCommand(bearbeiten, QStringLiteral("Einstellungen1"), QStringLiteral("Einstellungen"), {},
+               nullptr);
+
+    QMenu *tools = bar->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("Tools1"));
+    addCommand(tools, QStringLiteral("VideoZeitstempel1"), QStringLiteral("Video-Zeitstempel"), {},
+               nullptr);
+    addCommand(tools, QStringLiteral("Videokonvertieren1"), QStringLiteral("Videos konvertieren"),
+               {}, nullptr);
+    addCommand(tools, QStringLiteral("VideoAufnahmezeitsetzen1"),
+               QStringLiteral("Konvertierte Videos Zeit setzen"), {}, nullptr);
+    addCommand(tools, QStringLiteral("Videobearbeiten1"), QStringLiteral("Video bearbeiten"), {},
+               nullptr);
+    QAction *textEditor =
+        addCommand(tools, QStringLiteral("extEditor1"), QStringLiteral("Text-Editor"), {}, nullptr);
+    textEditor->setVisible(false);
+    tools->addSeparator();
+    Sprache1 = addCommand(tools, QStringLiteral("Sprache1"), QStringLiteral("Sprache"), {},
+                          &TZIZIVUDIZF::Sprache1Click);
+
+    QMenu *hilfe = bar->addMenu(QStringLiteral("&Hilfe"));
+    hilfe->setObjectName(QStringLiteral("Hilfe1"));
+    addCommand(hilfe, QStringLiteral("Inhalt1"), QStringLiteral("Inhalt"),
+               QKeySequence::HelpContents, &TZIZIVUDIZF::Inhalt1Click);
+    addCommand(hilfe, QStringLiteral("REFAGrundlagen1"), QStringLiteral("REFA-Grundlagen"), {},
+               &TZIZIVUDIZF::REFAGrundlagen1Click);
+    hilfe->addSeparator();
+    addCommand(hilfe, QStringLiteral("Info1"), QStringLiteral("Info"), {},
+               &TZIZIVUDIZF::Info1Click);
+
+    // The buttons name their key in their hint.
+    const QList<QPair<QToolButton *, QString>> keyed = {
+        {tbPlay, QStringLiteral("Start1")},
+        {tbPause, QStringLiteral("Pause1")},
+        {tbPlayNext, QStringLiteral("PlayNext1")},
+        {tbMv, QStringLiteral("VorherigerMesspunkt1")},
+        {tbEv, QStringLiteral("VorherigeZeiteinheit1")},
+        {tbBv, QStringLiteral("VorherigesBild1")},
+        {tbStop, QStringLiteral("Beenden1")},
+        {tbBn, QStringLiteral("NaechstesBild1")},
+        {tbEn, QStringLiteral("NaechsteZeiteinheit1")},
+        {tbMn, QStringLiteral("NaechsterMesspunkt1")},
+        {tbOpen, QStringLiteral("Videoffnen1")},
+        {tbDat, QStringLiteral("VideoZeitaufnahme1")},
+    };
+    for (const auto &[button, name] : keyed) {
+        const QAction *a = action(name);
+        if (a && !a->shortcut().isEmpty())
+            button->setToolTip(button->toolTip() + QLatin1String(" (") +
+                               a->shortcut().toString(QKeySequence::NativeText) + u')');
+    }
+}
+
+// ---- Start-up -----------------------------------------------------------------------------
+
+void TZIZIVUDIZF::FormCreate() {
+    readRecentFiles();
+    VideoButton(false);
+    m_videoPath.clear();
+    m_firstPaint = false;
+    m_ctx.units().setStudyOrigin(0);
+    restoreFormPos();
+    GetPar();
+    updateMuteButton();
+    bnEHT->setText(m_ctx.units().currentUnitName());
+    m_ctx.units().SetEHT(m_ctx.units().currentUnit());
+
+    const QString chosen = m_ctx.chooseStudy(m_recent.isEmpty());
+    Installation &inst = m_ctx.installation();
+    if (inst.BildDir.isEmpty())
+        inst.BildDir = inst.DataDir + QLatin1String("ZEMKDATA/") + QLatin1String("Dokumente/");
+    if (QFileInfo(chosen).suffix().toLower() == QLatin1String("dod")) {
+        m_studyPath = chosen;
+        m_ctx.parameters().setValue(QStringLiteral("Video_dod"), m_studyPath);
+    }
+    m_ctx.translator().setCollectMode(
+        m_ctx.parameters().intValue(QStringLiteral("Translation_Strings"), 0));
+    pnLenF->setText(QStringLiteral("/0"));
+    pnLen->setText(QStringLiteral("0"));
+}
+
+void TZIZIVUDIZF::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (!m_firstShow) return;
+    m_firstShow = false;
+    FormShow();
+    // The data window follows once this window is on the screen.
+    QTimer::singleShot(0, this, &TZIZIVUDIZF::FormPaint);
+}
+
+void TZIZIVUDIZF::FormShow() {
+    Installation &inst = m_ctx.installation();
+    const ProgramLanguage language = GetSprache(inst.ExeDir);
+    Sprache1->setVisible(!language.fixed);
+    Translator &translator = m_ctx.translator();
+    if (translator.collectMode() > 0) QGuiApplication::clipboard()->clear();
+    if (!language.name.isEmpty()) translator.LoadTranslation(inst.ExeDir, language.name);
+
+    inst.InitDocDirs(language.name);
+    m_htmlCards = QFileInfo::exists(inst.HtmlDir + QLatin1String("index.txt")) &&
+                  QFileInfo::exists(inst.DataDir + QLatin1String("revuduz"));
+    m_bmpCards = QFileInfo::exists(inst.BmpDir + QLatin1String("index.txt"));
+
+    // Value-add categories: the language's file when there is one.
+    const QString prefix =
+        SprachFilePrefix(SprachFileNr(m_ctx.data().definitionLines(), language.name));
+    const QString wsFile = inst.IniDir + prefix + QLatin1String("H_WS.INI");
+    m_ctx.valueAddCategories.clear();
+    if (QFileInfo::exists(wsFile))
+        m_ctx.valueAddCategories = LinesOfText(ReadTextFileBom(wsFile));
+    else
+        GetSection(QStringLiteral("WS"), false, m_ctx.data().definitionLines(),
+                   m_ctx.valueAddCategories);
+
+    TranslateWindow(this, translator);
+}
+
+void TZIZIVUDIZF::FormPaint() {
+    if (m_firstPaint || m_closed) return;
+    m_firstPaint = true;
+    openStudy(m_studyPath);
+}
+
+void TZIZIVUDIZF::openDataWindow() {
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (m_data) return;
+    SanduhrAn();
+    m_data = new TZemkvidF(*m_session, *m_work);
+    connect(m_data, &TZemkvidF::visibilityChanged, this, [this] { updateDataButton(); });
+    connect(m_data, &TZemkvidF::hiddenByClose, this, [this] { updateDataButton(); });
+    connect(m_data, &TZemkvidF::openPictureRequested, this, &TZIZIVUDIZF::OpenBild);
+    connect(m_data, &TZemkvidF::playToggleRequested, this, [this] { btnStart(0); });
+    m_data->setTranslator(&m_ctx.translator());
+    m_data->setCardsAvailable(m_htmlCards, m_bmpCards);
+    m_data->show();
+    SanduhrAus();
+#endif
+}
+
+void TZIZIVUDIZF::readStudy(const QString &xFile) {
+    SanduhrAn();
+    m_session->setStudyPath(xFile);
+    // The player's reports of the video being opened belong to no row yet.
+    m_suppress = true;
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (m_data)
+        m_data->vReadDatList(xFile);
+    else
+        m_session->vReadDatList(xFile);
+#else
+    m_session->vReadDatList(xFile);
+#endif
+    m_suppress = false;
+    SanduhrAus();
+}
+
+void TZIZIVUDIZF::openStudy(const QString &xFile) {
+    m_studyPath = xFile;
+    openDataWindow();
+    readStudy(xFile);
+    updateDataButton();
+}
+
+void TZIZIVUDIZF::updateDataButton() {
+#ifdef ZZ_HAVE_DATA_WINDOW
+    tbDat->setChecked(m_data && m_data->isVisible());
+#else
+    tbDat->setChecked(false);
+#endif
+}
+
+void TZIZIVUDIZF::tbDatxClick() {
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (!m_data) {
+        openStudy(m_studyPath);
+        return;
+    }
+    m_data->setVisible(!m_data->isVisible());
+    if (m_data->isVisible()) m_data->raise();
+#endif
+    updateDataButton();
+}
+
+// ---- Shutdown -----------------------------------------------------------------------------
+
+void TZIZIVUDIZF::closeEvent(QCloseEvent *event) {
+    if (!m_closed) FormClose();
+    event->accept();
+}
+
+void TZIZIVUDIZF::FormClose() {
+    m_closed = true;
+    Translator &translator = m_ctx.translator();
+    if (translator.collectMode() > 0)
+        m_ctx.dialogs().message(QStringLiteral("Stringliste in Zwischenablage nach Programm-Ende"));
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (m_data) {
+        m_data->setHideOnClose(false);
+        m_data->close();
+    }
+#endif
+    Timer1->stop();
+    Timer2->stop();
+    storeFormPos();
+    SetPar();
+    Installation &inst = m_ctx.installation();
+    Installation::ForceDirs(inst.UserParDir);
+    m_ctx.parameters().save(inst.UserParDir);
+    writeRecentFiles();
+    m_player->Stop();
+    if (translator.collectMode() > 0)
+        QGuiApplication::clipboard()->setText(translator.collection().join(QLatin1String("\r\n")));
+}
+
+void TZIZIVUDIZF::restoreFormPos() {
+    const QStringList v =
+        m_ctx.parameters().value(QLatin1String("Pos_") + QLatin1String(kFormName)).split(u',');
+    if (v.size() < 4) {
+        move(0, 0);
+        resize(490, 497);
+        return;
+    }
+    const int left = StrToIntLead(v.at(0)), top = StrToIntLead(v.at(1));
+    const int width = StrToIntLead(v.at(2)), height = StrToIntLead(v.at(3));
+    setWindowState(Qt::WindowNoState);
+    if (left >= 0 && top >= 0) move(left, top);
+    resize(width > 0 ? width : 490, height > 0 ? height : 497);
+}
+
+void TZIZIVUDIZF::storeFormPos() {
+    const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    const QPoint topLeft = isMaximized() || isMinimized() ? r.topLeft() : pos();
+    m_ctx.parameters().setValue(QLatin1String("Pos_") + QLatin1String(kFormName),
+                                QStringLiteral("%1,%2,%3,%4")
+                                    .arg(topLeft.x())
+                                    .arg(topLeft.y())
+                                    .arg(r.width())
+                                    .arg(r.height()));
+}
+
+void TZIZIVUDIZF::GetPar() {
+    ProgramParameters &par = m_ctx.parameters();
+    m_ctx.units().SetEHT(
+        par.intValue(QString::fromLatin1(TimeUnits::kUnitIndexKey), TimeUnits::kDefaultUnit));
+    m_volume = par.intValue(QStringLiteral("Lautstärke"), 20);
+    m_sound = par.intValue(QStringLiteral("Ton"), 0) == 1;
+}
+
+void TZIZIVUDIZF::SetPar() {
+    ProgramParameters &par = m_ctx.parameters();
+    par.setValue(QString::fromLatin1(TimeUnits::kUnitIndexKey), m_ctx.units().currentUnit());
+    par.setValue(QStringLiteral("Lautstärke"), m_volume);
+    par.setValue(QStringLiteral("Ton"), m_sound ? 1 : 0);
+}
+
+// ---- Recent files -------------------------------------------------------------------------
+
+void TZIZIVUDIZF::readRecentFiles() {
+    m_recent.clear();
+    const QString key = QLatin1String(kRecentKey);
+    const int count = StrToIntLead(RegReadText(key, QStringLiteral("Count")));
+    for (int i = 1; i <= count && m_recent.size() < kMaxRecentFiles; ++i) {
+        const QString file = RegReadText(key, QStringLiteral("File%1").arg(i));
+        if (!file.isEmpty() && !m_recent.contains(file)) m_recent << file;
+    }
+    rebuildRecentMenu();
+}
+
+void TZIZIVUDIZF::writeRecentFiles() const {
+    const QString key = QLatin1String(kRecentKey);
+    RegWriteText(key, QStringLiteral("Count"), QString::number(m_recent.size()));
+    for (int i = 0; i < m_recent.size(); ++i)
+        RegWriteText(key, QStringLiteral("File%1").arg(i + 1), m_recent.at(i));
+}
+
+void TZIZIVUDIZF::rebuildRecentMenu() {
+    Reopen1->clear();
+    for (const QString &file : std::as_const(m_recent)) {
+        QString caption = file;
+        QAction *a = Reopen1->addAction(caption.replace(u'&', QLatin1String("&&")));
+        connect(a, &QAction::triggered, this, [this, file] {
+            if (!QFileInfo(file).isFile()) return;
+            openStudy(file);
+        });
+    }
+    Reopen1->menuAction()->setVisible(!m_recent.isEmpty());
+    N8->setVisible(!m_recent.isEmpty());
+}
+
+void TZIZIVUDIZF::AddFRecentFile(const QString &xFile) {
+    if (xFile.isEmpty() || !QFileInfo(xFile).isFile()) return;
+    const QString file = QFileInfo(xFile).absoluteFilePath();
+    m_recent.removeAll(file);
+    m_recent.prepend(file);
+    while (m_recent.size() > kMaxRecentFiles)
+        m_recent.removeLast();
+    rebuildRecentMenu();
+}
+
+void TZIZIVUDIZF::setCaption(const QString &xCaption) {
+    m_dataCaption = xCaption;
+}
+
+// ---- Video area ---------------------------------------------------------------------------
+
+QRect TZIZIVUDIZF::FitVideoRect(QSize xVideo, QSize xArea, int xStrip) {
+    if (xVideo.width() <= 1 || xVideo.height() == 0 || xArea.height() <= 0) return {};
+    const double r = double(xVideo.width()) / xVideo.height();
+    const int a = xArea.width(), h = xArea.height();
+    if (r > double(a) / h) {
+        const int height = int(std::trunc(a / r));
+        const int top = int(std::trunc((h - xStrip - height) / 2.0));
+        return QRect(0, top, a, height);
+    }
+    const int width = int(std::trunc(r * h));
+    return QRect(int(std::trunc((a - width) / 2.0)), 0, width, h);
+}
+
+void TZIZIVUDIZF::fitVideo() {
+    const QSize area = pnVideo_Anz_Main->size();
+    const int strip = pnDatei->isVisible() ? pnDatei->height() : 0;
+    QRect rect = FitVideoRect(QSize(m_videoWidth, m_videoHeight), area, strip);
+    if (rect.isEmpty()) {
+        // Size not known: the player fills the area.
+        if (VlcPlayer->isVisible()) VlcPlayer->setGeometry(QRect(QPoint(0, 0), area));
+        return;
+    }
+    if (VlcPlayer->isVisible())
+        VlcPlayer->setGeometry(rect);
+    else
+        Image1->setGeometry(rect);
+}
+
+void TZIZIVUDIZF::placeClockPanel() {
+    const QSize area = pnVideo_Anz_Main->size();
+    pnZeit->move(qRound((area.width() - pnZeit->width()) / 2.0), qRound(area.height() / 2.0 + 15));
+}
+
+void TZIZIVUDIZF::pnVideo_Anz_MainResize() {
+    m_areaCaption->setGeometry(QRect(QPoint(0, 0), pnVideo_Anz_Main->size()));
+    pnDatei->setGeometry(0, 0, pnVideo_Anz_Main->width(), pnDatei->height());
+    placeClockPanel();
+    fitVideo();
+}
+
+void TZIZIVUDIZF::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    if (m_firstPaint) fitVideo();
+}
+
+bool TZIZIVUDIZF::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == pnVideo_Anz_Main && event->type() == QEvent::Resize) {
+        pnVideo_Anz_MainResize();
+    } else if ((watched == pnLen || watched == pnLenF) &&
+               event->type() == QEvent::MouseButtonDblClick) {
+        pnLenDblClick();
+        return true;
+    } else if (watched == edPos && event->type() == QEvent::MouseButtonDblClick) {
+        edPosDblClick();
+        return true;
+    } else if (watched == StatusPanel1 && event->type() == QEvent::MouseButtonRelease) {
+        StatusPanel1Click();
+    } else if (watched == tbMute) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
+            Einstellen1Click();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) updateMuteButton();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Displays -----------------------------------------------------------------------------
+
+void TZIZIVUDIZF::SetpnUhrCaption() {
+    QString text;
+    if (!m_ctx.units().takeDisplayPosition(m_pos, &text)) return;
+    if (pnLen->text() != text) pnLen->setText(text);
+}
+
+void TZIZIVUDIZF::SetpnUhr() {
+    SetpnUhrCaption();
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (m_data) m_data->SetTimeVar(m_pos);
+#endif
+}
+
+void TZIZIVUDIZF::setLengthText(const QString &xText) {
+    m_lengthText = xText;
+    pnLenF->setText(u'/' + xText);
+}
+
+void TZIZIVUDIZF::showLengthText() {
+    TimeUnits &units = m_ctx.units();
+    setLengthText(units.PositionText(units.currentUnit(), m_len));
+}
+
+void TZIZIVUDIZF::SetTrackPos() {
+    if (m_len > 0) {
+        const int thumb = int(std::lround(double(m_pos) / double(m_len) * kTrackMax));
+        if (thumb != TrackBar1->value()) {
+            TrackBar1->setValue(thumb);
+            SetpnUhrCaption();
+        }
+    } else {
+        m_pos = m_player->GetVideoPosInMs();
+        SetpnUhrCaption();
+    }
+}
+
+void TZIZIVUDIZF::startClockTimer() {
+    m_clock.start();
+    m_lastPoint = 0;
+    Timer1->start();
+}
+
+void TZIZIVUDIZF::stopClockTimer() {
+    Timer1->stop();
+    pnZeitEF->clear();
+}
+
+void TZIZIVUDIZF::Timer1Timer() {
+    m_pos = m_clock.isValid() ? m_clock.elapsed() : 0;
+    if (!m_ctx.units().noClock())
+        pnZeitEF->setText(m_ctx.units().stopwatchText(m_pos, m_lastPoint));
+    SetpnUhr();
+}
+
+void TZIZIVUDIZF::Timer2Timer() {
+    if (m_ctx.units().noClock()) return;
+    pnZeitu->setText(QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
+}
+
+// ---- Playback -----------------------------------------------------------------------------
+
+bool TZIZIVUDIZF::IsPause() const {
+    return m_player->GetState() == Player::StatePaused;
+}
+
+bool TZIZIVUDIZF::IsPlaying() const {
+    const int state = m_player->GetState();
+    return state == Player::StatePlaying || state == Player::StateBuffering;
+}
+
+void TZIZIVUDIZF::showPlaying(bool xPlaying) {
+    const bool controls = tbStop->isVisible() || tbBn->isVisibleTo(this);
+    tbPlay->setVisible(!xPlaying && controls);
+    tbPause->setVisible(xPlaying && controls);
+    tbPlayNext->setEnabled(!xPlaying && controls);
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (m_data) m_data->StartCaption();
+#endif
+}
+
+void TZIZIVUDIZF::SetFramePosM(qint64 xPos) {
+    m_pos = xPos;
+    m_player->SetVideoPosInMs(xPos);
+    SetpnUhr();
+}
+
+void TZIZIVUDIZF::SetVlcPos(qint64 xPos) {
+    m_player->SetVideoPosInMs(qMax<qint64>(0, xPos));
+    SetpnUhrCaption();
+}
+
+void TZIZIVUDIZF::btnPause() {
+    if (!IsPlaying()) return;
+    m_player->Pause();
+    m_pos = m_player->GetVideoPosInMs();
+    showPlaying(false);
+}
+
+void TZIZIVUDIZF::btnResume() {
+    if (!IsPause()) return;
+    showPlaying(true);
+    m_player->Resume();
+}
+
+void TZIZIVUDIZF::btnStart(int ok) {
+    TimeUnits &units = m_ctx.units();
+    SetVideo(true);
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (m_data) m_data->clearExplicitSelection();
+#endif
+    if (IsPlaying()) {
+        btnPause();
+    } else if (IsPause()) {
+        btnResume();
+    } else {
+#ifdef ZZ_HAVE_DATA_WINDOW
+        if (m_data && LastUsedRow(m_session->StringGridAA) > 0) m_data->selectFirstMeasuredRow();
+#endif
+        if (!m_videoPath.isEmpty() && QFileInfo(m_videoPath).isFile()) {
+            m_player->Play(m_videoPath);
+            showPlaying(true);
+        }
+    }
+    const qint64 origin = units.studyOrigin();
+    if (ok == 0 && origin > 0 && m_pos < origin) SetFramePosM(origin);
+    m_lenHM = units.Convert(TimeUnits::MSec, TimeUnits::HM, double(m_len));
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (m_data) {
+        m_session->setElementCount(
+            qMax(m_session->elementCount(), LastUsedRow(m_session->StringGridAA)));
+        m_rowFZ = m_data->GetRowFZHM();
+        if (m_rowFZ < 1) {
+            m_data->selectFirstElementQuietly();
+            if (ok == 0 && m_pos != origin) SetFramePosM(origin);
+        }
+        m_data->setElementRowSelect();
+        m_data->SyncAA();
+    }
+#endif
+    m_playNext = -1;
+}
+
+void TZIZIVUDIZF::btnStop() {
+    SetVideo(true);
+    btnPause();
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (m_data) {
+        const qint64 origin = m_ctx.units().studyOrigin();
+        SetFramePosM(origin);
+        m_data->resetFollowedTime();
+        m_rowFZ = 0;
+        m_data->SetRowStart(0);
+        m_data->SyncAA();
+        SetpnUhr();
+        m_data->setElementRowSelect();
+    } else {
+        SetFramePosM(0);
+    }
+#else
+    SetFramePosM(0);
+#endif
+    TrackBar1->setValue(0);
+}
+
+void TZIZIVUDIZF::CheckEnde() {
+    const int state = m_player->GetState();
+    if (state == Player::StatePlaying || state == Player::StatePaused) return;
+    if (m_videoPath.isEmpty() || !QFileInfo(m_videoPath).isFile()) return;
+    m_player->Play(m_videoPath);
+    waitForMedium(kMediumTimeoutMs);
+    btnPause();
+}
+
+void TZIZIVUDIZF::step(qint64 xDelta) {
+    if (m_pos == 0) m_pos = m_player->GetVideoPosInMs();
+    m_pos = qBound<qint64>(0, m_pos + xDelta, qMax<qint64>(0, m_len));
+    m_player->SetVideoPosInMs(m_pos);
+    SetpnUhr();
+}
+
+// A frame is one picture of the video: stepping by the rounded frame length
+// would miss frames whose start lies a fraction of a millisecond later
+// (29.97 frames per second), so a paused player steps by its own frames.
+void TZIZIVUDIZF::frameStep(int xDirection) {
+    const int state = m_player->GetState();
+    if (state == Player::StatePaused || (state == Player::StateEnded && xDirection < 0)) {
+        if (xDirection > 0) {
+            if (m_len > 0 && m_pos >= m_len) return;
+            m_player->FrameStep();
+        } else {
+            m_player->FrameBackStep();
+        }
+        return;
+    }
+    step(xDirection * m_ctx.units().frameStep());
+}
+
+void TZIZIVUDIZF::tbPlayClick() {
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (m_data) m_data->SetRowStart(m_pos - m_ctx.units().studyOrigin());
+#endif
+    btnStart(1);
+}
+
+void TZIZIVUDIZF::tbPlayNextClick() {
+    const double saved = m_rowFZ;
+    btnStart(0);
+    m_playNext = saved;
+}
+
+void TZIZIVUDIZF::tbPauseClick() {
+    btnPause();
+}
+
+void TZIZIVUDIZF::tbStopClick() {
+    btnStop();
+}
+
+void TZIZIVUDIZF::tbMvClick() {
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (m_data) {
+        m_data->SetFrameMW(-1);
+        return;
+    }
+#endif
+    btnStop();
+}
+
+void TZIZIVUDIZF::tbMnClick() {
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (m_data) {
+        m_data->SetFrameMW(1);
+        return;
+    }
+#endif
+    SetFramePosM(m_len);
+}
+
+void TZIZIVUDIZF::tbBvClick() {
+    frameStep(-1);
+}
+
+void TZIZIVUDIZF::tbBnClick() {
+    frameStep(1);
+}
+
+void TZIZIVUDIZF::tbEvClick() {
+    if (m_ctx.units().currentUnit() == TimeUnits::Frame)
+        frameStep(-1);
+    else
+        step(-m_ctx.units().unitStep());
+}
+
+void TZIZIVUDIZF::tbEnClick() {
+    if (m_ctx.units().currentUnit() == TimeUnits::Frame)
+        frameStep(1);
+    else
+        step(m_ctx.units().unitStep());
+}
+
+void TZIZIVUDIZF::TrackBar1MouseDown() {
+    if (tbPlay->isVisible()) CheckEnde();
+}
+
+void TZIZIVUDIZF::TrackBar1MouseMove(int xValue) {
+    const qint64 position = std::llround(double(xValue) * double(m_len) / TrackBar1->maximum());
+    m_pos = position;
+    SetVlcPos(position);
+}
+
+void TZIZIVUDIZF::VlcPlayerMediaPlayerTimeChanged(qint64 time) {
+    if (m_suppress || m_videoPath.isEmpty()) return;
+    m_pos = time;
+    SetpnUhr();
+}
+
+void TZIZIVUDIZF::VlcPlayerMediaPlayerPositionChanged(float position) {
+    if (m_suppress) return;
+    m_pos = m_player->GetVideoPosInMs();
+    const int thumb = int(std::lround(double(TrackBar1->maximum()) * position));
+    if (thumb != TrackBar1->value() && !TrackBar1->isSliderDown()) {
+        TrackBar1->setValue(thumb);
+        SetpnUhrCaption();
+    }
+}
+
+void TZIZIVUDIZF::VlcPlayerMediaPlayerEndReached() {
+    m_suppress = false;
+    const qint64 playerTime = m_player->GetVideoPosInMs();
+    if (m_len == 0 && playerTime > 0) {
+        m_len = playerTime;
+        m_session->setHeaderValue(QStringLiteral("DOD_vdLen"), QString::number(m_len));
+        showLengthText();
+    }
+    showPlaying(false);
+    SetFramePosM(m_len);
+}
+
+void TZIZIVUDIZF::bnRateClick() {
+    QStringList rates;
+    GetSection(QStringLiteral("RATE"), false, m_ctx.data().definitionLines(), rates);
+    for (QString &r : rates)
+        r = TrimBlanks(r);
+    rates.removeAll(QString());
+    if (rates.isEmpty()) return;
+    const QString previous = bnRate->text();
+    const int chosen = m_ctx.dialogs().chooseFromList(rates.join(u';'), rates.indexOf(previous));
+    if (chosen < 0 || chosen >= rates.size()) return;
+    bnRate->setText(rates.at(chosen));
+    const int rate = StrToIntLead(rates.at(chosen));
+    if (rate != StrToIntLead(previous)) m_player->SetPlayRate(rate);
+}
+
+void TZIZIVUDIZF::updateMuteButton() {
+    tbMute->setChecked(m_sound);
+    tbMute->setIcon(glyphIcon(m_sound ? Glyph::SoundOn : Glyph::SoundOff));
+}
+
+void TZIZIVUDIZF::EinAus1Click() {
+    if (m_sound) {
+        m_player->SetAudioVolume(0);
+        m_sound = false;
+    } else {
+        m_player->SetAudioVolume(m_volume);
+        m_sound = true;
+    }
+    updateMuteButton();
+}
+
+void TZIZIVUDIZF::Einstellen1Click() {
+    const QStringList levels = QString::fromLatin1(kVolumeLevels).split(u';');
+    const int chosen = m_ctx.dialogs().chooseFromList(QString::fromLatin1(kVolumeLevels),
+                                                      levels.indexOf(QString::number(m_volume)));
+    if (chosen >= 0 && chosen < levels.size()) {
+        m_volume = levels.at(chosen).toInt();
+        m_player->SetAudioVolume(m_volume);
+        m_sound = true;
+    }
+    updateMuteButton();
+}
+
+void TZIZIVUDIZF::bnEHTClick() {
+    TimeUnits &units = m_ctx.units();
+    const int before = units.currentUnit();
+    const int chosen = units.chooseUnit(m_ctx.dialogs());
+    if (chosen < 0) return;
+    bnEHT->setText(TimeUnits::unitName(chosen));
+    if (chosen == before) return;
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (m_data) {
+        SanduhrAn();
+        m_data->timeUnitChanged();
+        m_session->SetStart();
+        SanduhrAus();
+    }
+#endif
+    showLengthText();
+    SetpnUhr();
+}
+
+void TZIZIVUDIZF::VideoButton(bool xVisible) {
+    for (QWidget *w : std::initializer_list<QWidget *>{tbBn, tbBv, tbEn, tbEv, tbMn, tbMv, tbStop,
+                                                       bnRate, TrackBar1, edPos, pnLen})
+        w->setVisible(xVisible);
+    tbPlay->setVisible(xVisible && !IsPlaying());
+    tbPause->setVisible(xVisible && IsPlaying());
+    tbPlayNext->setEnabled(xVisible);
+    pnZeit->setVisible(!xVisible);
+    if (xVisible) {
+        Timer2->stop();
+    } else {
+        Timer2->start();
+        Timer2Timer();
+    }
+    placeClockPanel();
+}
+
+void TZIZIVUDIZF::SetVideo(bool xSet) {
+    if (xSet) {
+        // Without a video there is nothing to bring back.
+        if (VlcPlayer->isHidden() && !m_videoPath.isEmpty()) {
+            VlcPlayer->show();
+            setWindowTitle(m_videoPath);
+            StatusPanel1->setText(m_videoPath);
+            fitVideo();
+        }
+    } else if (!VlcPlayer->isHidden()) {
+        VlcPlayer->hide();
+    }
+    Image1->setVisible(VlcPlayer->isHidden() && !m_picturePath.isEmpty());
+}
+
+void TZIZIVUDIZF::StatusPanel1Click() {
+    SetVideo(true);
+}
+
+void TZIZIVUDIZF::OhneVideo1Click() {
+    VlcPlayer->hide();
+    VideoButton(false);
+}
+
+void TZIZIVUDIZF::pnLenDblClick() {
+    m_session->LastFZPos();
+    SetTrackPos();
+}
+
+void TZIZIVUDIZF::edPosDblClick() {
+    const QString text = edPos->text();
+    if (TrimBlanks(text).isEmpty()) {
+        if (Image1->isVisible()) SetVideo(true);
+        return;
+    }
+    const TimeUnits::PositionEntry entry = m_ctx.units().enterPosition(text, m_len);
+    if (entry.empty) return;
+    if (entry.beyondEnd) edPos->setText(entry.lengthText);
+    SetFramePosM(entry.target);
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (m_data) {
+        m_data->SetFramePos(double(entry.time));
+        m_data->SyncAA();
+    }
+#endif
+}
+
+// ---- Opening ------------------------------------------------------------------------------
+
+qint64 TZIZIVUDIZF::FGetVideoLen(const QString &xFile) const {
+    const QString len = TrimBlanks(m_session->headerValue(QStringLiteral("DOD_vdLen")));
+    if (len.isEmpty() || len == QLatin1String("0")) return 0;
+    const QString stored = TrimBlanks(m_session->headerValue(QStringLiteral("DOD_vdFile")));
+    if (stored.compare(QFileInfo(xFile).fileName(), Qt::CaseInsensitive) != 0) return 0;
+    return qMax<qint64>(0, len.toLongLong());
+}
+
+bool TZIZIVUDIZF::waitForMedium(int xTimeoutMs) {
+    return waitUntil(
+        [this] {
+            const int s = m_player->GetState();
+            return s != Player::StateOpening && s != Player::StateNothing;
+        },
+        xTimeoutMs);
+}
+
+void TZIZIVUDIZF::showVideoMessage(const QString &xFile) {
+    auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Video"), xFile,
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("VideoMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+    QTimer::singleShot(1000, box, &QWidget::close);
+}
+
+bool TZIZIVUDIZF::OpenFile(const QString &xFile) {
+    if (isPictureFile(xFile)) {
+        // A picture is no video: the window works with the clock.
+        m_videoPath.clear();
+        m_player->Stop();
+        VlcPlayer->hide();
+        VideoButton(false);
+        return false;
+    }
+    bool loaded = OpenFileS(xFile);
+    if (loaded && m_len <= 0) {
+        pause(100);
+        loaded = OpenFileS(xFile);
+    }
+    return loaded;
+}
+
+bool TZIZIVUDIZF::OpenFileS(const QString &xFile) {
+    TimeUnits &units = m_ctx.units();
+    if (xFile.isEmpty() || !QFileInfo(xFile).isFile()) {
+        m_videoPath.clear();
+        VlcPlayer->hide();
+        VideoButton(false);
+        return false;
+    }
+    m_videoPath = xFile;
+    VlcPlayer->show();
+    VlcPlayer->setGeometry(QRect(QPoint(0, 0), pnVideo_Anz_Main->size()));
+    units.setNoClock();
+    Timer2->stop();
+    m_picturePath.clear();
+    SetVideo(true);
+    units.setStudyOrigin(0);
+    m_player->SetAudioVolume(0);
+    setWindowTitle(xFile);
+    StatusPanel1->setText(xFile);
+    m_len = 0;
+
+    m_player->Play(xFile);
+    if (m_player->GetState() == Player::StateError) {
+        m_videoPath.clear();
+        VlcPlayer->hide();
+        VideoButton(false);
+        return false;
+    }
+    VideoButton(true);
+    m_len = FGetVideoLen(xFile);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    showVideoMessage(xFile);
+
+    // The player must hold the medium before it can be paused at the start.
+    const bool started = waitForMedium(kMediumTimeoutMs);
+    if (!started || m_player->GetState() == Player::StateError) {
+        m_videoPath.clear();
+        m_player->Stop();
+        VlcPlayer->hide();
+        VideoButton(false);
+        return false;
+    }
+    double fps = 0;
+    if (m_len > 0) {
+        fps = StrToFloatAny(m_session->headerValue(QStringLiteral("DOD_vdBilderSek")));
+        m_videoWidth = StrToIntLead(m_session->headerValue(QStringLiteral("DOD_vw")));
+        m_videoHeight = StrToIntLead(m_session->headerValue(QStringLiteral("DOD_vh")));
+    } else {
+        m_videoWidth = m_videoHeight = -1;
+        waitUntil(
+            [this] { return m_player->GetVideoLenInMs() > 0 && m_player->GetVideoWidth() > 0; },
+            kMediumTimeoutMs);
+        m_videoWidth = m_player->GetVideoWidth();
+        m_videoHeight = m_player->GetVideoHeight();
+        fps = m_player->GetVideoFps();
+        const qint64 len = m_player->GetVideoLenInMs();
+        if (len > 0) {
+            // Some margin beyond the last frame, as the study has always kept it.
+            m_len = len + 500;
+            m_session->setHeaderValue(QStringLiteral("DOD_vdLen"), QString::number(m_len));
+            m_session->setHeaderValue(QStringLiteral("DOD_vdFile"),
+                                      QFileInfo(xFile).fileName().toLower());
+            m_session->setHeaderValue(
+                QStringLiteral("DOD_vdBilderSek"),
+                generalFloatText(fps > 0 ? fps : 15, SystemFormat::instance().decimalSeparator()));
+            m_session->setHeaderValue(QStringLiteral("DOD_vw"), QString::number(m_videoWidth));
+            m_session->setHeaderValue(QStringLiteral("DOD_vh"), QString::number(m_videoHeight));
+        }
+    }
+    if (m_videoWidth <= 0 || m_videoHeight <= 0) m_videoWidth = m_videoHeight = -1;
+    fitVideo();
+    units.setFramesPerSecond(float(fps > 0 ? fps : 15));
+    showLengthText();
+    SetpnUhr();
+    TrackBar1->setMaximum(kTrackMax);
+    TrackBar1->setValue(0);
+    units.setClockFromVideo(QFileInfo(xFile).lastModified(), m_len);
+    btnStop();
+    if (m_sound) m_player->SetAudioVolume(m_volume);
+    return true;
+}
+
+void TZIZIVUDIZF::tbOpenxClick() {
+    QString name = QFileInfo(m_videoPath).fileName();
+    if (name.isEmpty()) {
+        QStringList ext;
+        ExtractSection(QStringLiteral("MEDIA_EXT"), false, m_ctx.data().definitionLines(), ext);
+        name = ValueOf(ext, QStringLiteral("MEDIA"));
+        if (name.startsWith(u'.')) name = u'*' + name;
+    }
+    const QString dir = m_videoPath.isEmpty() ? m_ctx.installation().BildDir
+                                              : AddBackslash(QFileInfo(m_videoPath).path());
+    const QString file =
+        m_ctx.dialogs().openFileName(m_ctx.messages().GetMsg(QStringLiteral("PGMO02")), dir + name,
+                                     QString::fromLatin1(kVideoFilter));
+    if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+    SanduhrAn();
+    m_session->setHeaderValue(QStringLiteral("DOD_vdLen"), QString());
+    m_session->setVideoFile(file);
+    OpenFile(file);
+    SanduhrAus();
+}
+
+void TZIZIVUDIZF::OpenDatDlg(const QString &xDat, const QString &xTitel) {
+    ProgramParameters &par = m_ctx.parameters();
+    QString proposed = xDat.isEmpty() ? par.value(QStringLiteral("Video_dod")) : xDat;
+    QString dir = proposed.isEmpty() ? QString() : AddBackslash(QFileInfo(proposed).path());
+    if (dir.isEmpty()) dir = par.value(QStringLiteral("VideoDaten"));
+    const QString start =
+        QFileInfo(proposed).isFile() ? AddBackslash(dir) + QFileInfo(proposed).fileName() : dir;
+    const QString file =
+        m_ctx.dialogs().openFileName(xTitel, start, QString::fromLatin1(kStudyFilter));
+    if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+    openStudy(file);
+}
+
+void TZIZIVUDIZF::O_DateiClick() {
+    QString title = action(QStringLiteral("O_Datei"))->text();
+    title.remove(u'&');
+    OpenDatDlg(m_studyPath, title);
+}
+
+void TZIZIVUDIZF::Neu1Click() {
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (!m_data) return;
+    m_data->Datei_Neu();
+    btnStop();
+#endif
+}
+
+void TZIZIVUDIZF::Speichern1Click() {
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (m_data) m_session->CheckSave(StudySession::SaveNow);
+#endif
+}
+
+void TZIZIVUDIZF::Speichernunter1Click() {
+#ifdef ZZ_HAVE_DATA_WINDOW
+    if (m_data) m_session->CheckSave(StudySession::SaveAs);
+#endif
+}
+
+bool TZIZIVUDIZF::OpenBild(const QString &xBild) {
+    QPixmap picture;
+    if (!picture.load(xBild)) return false;
+    m_picturePath = xBild;
+    Image1->setPixmap(picture);
+    SetVideo(false);
+    Image1->show();
+    setWindowTitle(xBild);
+    StatusPanel1->setText(xBild);
+    const QRect rect = FitVideoRect(QSize(m_videoWidth, m_videoHeight), pnVideo_Anz_Main->size(),
+                                    pnDatei->isVisible() ? pnDatei->height() : 0);
+    if (!rect.isEmpty()) Image1->setGeometry(rect);
+    Image1->raise();
+    pnZeit->raise();
+    return true;
+}
+
+// ---- Language and help --------------------------------------------------------------------
+
+void TZIZIVUDIZF::Sprache1Click() {
+    const ProgramLanguage language = GetSprache(m_ctx.installation().ExeDir);
+    ChooseLanguage(m_ctx.dialogs(), m_ctx.installation().ExeDir, language.name, m_ctx.messages());
+}
+
+bool TZIZIVUDIZF::FMenuHilfe(int Nr, int ok) {
+    static const char *const kPatterns[] = {"zizivudiz_beschreibung.*",
+                                            "demo_refa_zemkmobil_v02.*"};
+    if (Nr < 0 || Nr > 1) return false;
+    return OpenMatchingFile(
+        m_ctx.installation().ExeDir + QLatin1String("handbuch/"), QLatin1String(kPatterns[Nr]), ok,
+        &m_ctx.dialogs(),
+        [](const QString &file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); });
+}
+
+void TZIZIVUDIZF::Inhalt1Click() {
+    FMenuHilfe(0, 1);
+}
+
+void TZIZIVUDIZF::REFAGrundlagen1Click() {
+    FMenuHilfe(1, 1);
+}
+
+void TZIZIVUDIZF::Info1Click() {
+    QMessageBox about(QMessageBox::Information, QStringLiteral("Info"),
+                      QStringLiteral("ZiziVudiz  Version %1\n\nZeitaufnahme nach REFA aus Video")
+                          .arg(QCoreApplication::applicationVersion()),
+                      QMessageBox::Ok, this);
+    about.setObjectName(QStringLiteral("ZEMKVI_F"));
+    about.exec();
+}

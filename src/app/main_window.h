@@ -1,0 +1,267 @@
+// The main window TZIZIVUDIZF: the video (or a picture, or the clock when no
+// video is used), the playback controls and the main menu. It owns the
+// player, the current media position and length, the study session with its
+// work elements, and the data window TZemkvidF, which it drives and which
+// calls back into it through MainWindowLink. It keeps the program
+// parameters' window values, the recent studies and the window position.
+#pragma once
+
+#include "study/main_window_link.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QStringList>
+
+#include <memory>
+
+class AppContext;
+class MpvPlayer;
+class Player;
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSlider;
+class QTimer;
+class QToolButton;
+class StudySession;
+class TZemkvidF;
+class TimeUnits;
+class VideoView;
+class WorkElements;
+
+class TZIZIVUDIZF : public QMainWindow, public MainWindowLink {
+    Q_OBJECT
+public:
+    static constexpr int kTrackMax = 1000;
+    static constexpr int kMaxRecentFiles = 20;
+
+    explicit TZIZIVUDIZF(AppContext &xContext, QWidget *parent = nullptr);
+    ~TZIZIVUDIZF() override;
+
+    // Where a video of xVideo pixels goes in a video area of xArea pixels
+    // when a file-name strip of xStrip pixels is shown (0 when hidden): the
+    // full width when the video is wider than the area, else the full
+    // height, centred. An empty rectangle when the size is not known.
+    static QRect FitVideoRect(QSize xVideo, QSize xArea, int xStrip);
+
+    // --- MainWindowLink ---------------------------------------------------
+    void SetFramePosM(qint64 xPos) override;
+    void btnPause() override;
+    void btnStop() override;
+    bool IsPause() const override;
+    bool IsPlaying() const override;
+    qint64 mediaPosition() const override { return m_pos; }
+    qint64 mediaLength() const override { return m_len; }
+    bool OpenFile(const QString &xFile) override;
+    void SetTrackPos() override;
+    void SetpnUhr() override;
+    void setLengthText(const QString &xText) override;
+    void startClockTimer() override;
+    void stopClockTimer() override;
+    void AddFRecentFile(const QString &xFile) override;
+    void setCaption(const QString &xCaption) override;
+
+    // --- Playback ---------------------------------------------------------
+    // Play, pause or resume; ok 1 from the Start command, 0 from the data
+    // window's start button and from play-to-next.
+    void btnStart(int ok);
+    void btnResume();
+    // Makes sure the player holds the medium (reloaded and paused when not).
+    void CheckEnde();
+    // Shows (true) or hides the video controls; the clock panel takes their
+    // place while they are hidden.
+    void VideoButton(bool xVisible);
+    // Shows the video (true) or lets a picture take its place.
+    void SetVideo(bool xSet);
+    // Track-bar seek: only the position display follows.
+    void SetVlcPos(qint64 xPos);
+    void SetpnUhrCaption();
+    // -1 while no play to the next measuring point is pending.
+    double playToNextTarget() const { return m_playNext; }
+    double rowProgressive() const { return m_rowFZ; }
+    void setRowProgressive(double xMs) { m_rowFZ = xMs; }
+    // The media length in HM, kept at each start for the data window.
+    double mediaLengthHM() const { return m_lenHM; }
+    // The study clock's single time is measured from this point.
+    void setLastPointTime(qint64 xMs) { m_lastPoint = xMs; }
+    void setEventsSuppressed(bool xOn) { m_suppress = xOn; }
+    bool eventsSuppressed() const { return m_suppress; }
+
+    // --- Opening ----------------------------------------------------------
+    // One attempt to load a video.
+    bool OpenFileS(const QString &xFile);
+    // The length the study stores for this video file, or 0.
+    qint64 FGetVideoLen(const QString &xFile) const;
+    // Chooses a study document and opens the data window on it.
+    void OpenDatDlg(const QString &xDat, const QString &xTitel);
+    // Opens the data window (created when missing) on a study document.
+    void openStudy(const QString &xFile);
+    // Shows a picture in place of the video; true when it was loaded.
+    bool OpenBild(const QString &xBild);
+
+    // --- Parameters and help ----------------------------------------------
+    void GetPar();
+    void SetPar();
+    // Opens help document Nr (0 the description, 1 the REFA basics) with its
+    // program; true when a document matches.
+    bool FMenuHilfe(int Nr, int ok);
+
+    // --- Access -----------------------------------------------------------
+    AppContext &context() { return m_ctx; }
+    TimeUnits &timeUnits();
+    Player *player() const;
+    VideoView *videoView() const { return VlcPlayer; }
+    StudySession &session() { return *m_session; }
+    WorkElements &workElements() { return *m_work; }
+    TZemkvidF *dataWindow() const { return m_data; }
+    QString studyPath() const { return m_studyPath; }
+    QString videoPath() const { return m_videoPath; }
+    QStringList recentFiles() const { return m_recent; }
+    bool soundOn() const { return m_sound; }
+    int volumeLevel() const { return m_volume; }
+    // The menu or button action of that objectName (e.g. "NaechstesBild1").
+    QAction *action(const QString &xName) const;
+
+public slots:
+    void tbPlayClick();
+    void tbPlayNextClick();
+    void tbPauseClick();
+    void tbStopClick();
+    void tbMvClick();
+    void tbEvClick();
+    void tbBvClick();
+    void tbBnClick();
+    void tbEnClick();
+    void tbMnClick();
+    void bnRateClick();
+    void bnEHTClick();
+    void EinAus1Click();
+    void Einstellen1Click();
+    void tbDatxClick();
+    void tbOpenxClick();
+    void O_DateiClick();
+    void Neu1Click();
+    void Speichern1Click();
+    void Speichernunter1Click();
+    void OhneVideo1Click();
+    void pnLenDblClick();
+    void edPosDblClick();
+    void StatusPanel1Click();
+    void Sprache1Click();
+    void Inhalt1Click();
+    void REFAGrundlagen1Click();
+    void Info1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Start-up and shutdown.
+    void FormCreate();
+    void FormShow();
+    void FormPaint();
+    void FormClose();
+    void buildWidgets();
+    void buildMenus();
+    QAction *addCommand(QMenu *xMenu, const QString &xName, const QString &xText,
+                        const QKeySequence &xKey, void (TZIZIVUDIZF::*xSlot)());
+    void restoreFormPos();
+    void storeFormPos();
+
+    // Data window.
+    void openDataWindow();
+    void readStudy(const QString &xFile);
+    void updateDataButton();
+
+    // Recent files.
+    void readRecentFiles();
+    void writeRecentFiles() const;
+    void rebuildRecentMenu();
+
+    // Playback.
+    void showPlaying(bool xPlaying);
+    void step(qint64 xDelta);
+    void frameStep(int xDirection);
+    void fitVideo();
+    void placeClockPanel();
+    void showLengthText();
+    bool waitForMedium(int xTimeoutMs);
+    void showVideoMessage(const QString &xFile);
+    void updateMuteButton();
+
+    // Player events.
+    void VlcPlayerMediaPlayerTimeChanged(qint64 time);
+    void VlcPlayerMediaPlayerPositionChanged(float position);
+    void VlcPlayerMediaPlayerEndReached();
+    void TrackBar1MouseDown();
+    void TrackBar1MouseMove(int xValue);
+    void Timer1Timer();
+    void Timer2Timer();
+    void pnVideo_Anz_MainResize();
+
+    AppContext &m_ctx;
+    std::unique_ptr<StudySession> m_session;
+    std::unique_ptr<WorkElements> m_work;
+    TZemkvidF *m_data = nullptr;
+    MpvPlayer *m_player = nullptr;
+
+    // Widgets, named as the window names them.
+    QFrame *pnVideo_Anz_Main = nullptr;
+    QLabel *m_areaCaption = nullptr;
+    VideoView *VlcPlayer = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *pnDatei = nullptr;
+    QFrame *pnZeit = nullptr;
+    QLabel *pnZeitu = nullptr;
+    QLabel *pnZeitEF = nullptr;
+    QSlider *TrackBar1 = nullptr;
+    QToolButton *tbPlayNext = nullptr, *tbFoto = nullptr, *tbMute = nullptr, *tbOpen = nullptr,
+                *tbDat = nullptr;
+    QLineEdit *edPos = nullptr;
+    QToolButton *tbPlay = nullptr, *tbPause = nullptr, *tbMv = nullptr, *tbEv = nullptr,
+                *tbBv = nullptr, *tbStop = nullptr, *tbBn = nullptr, *tbEn = nullptr,
+                *tbMn = nullptr;
+    QToolButton *bnRate = nullptr, *bnEHT = nullptr;
+    QLabel *pnLen = nullptr, *pnLenF = nullptr;
+    QLabel *StatusPanel1 = nullptr;
+    QMenu *Reopen1 = nullptr;
+    QAction *N8 = nullptr;
+    QAction *Sprache1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *Timer2 = nullptr;
+
+    // Window state.
+    QString m_studyPath;
+    QString m_videoPath;
+    QString m_picturePath;
+    QString m_dataCaption;
+    QStringList m_recent;
+    bool m_firstShow = true;
+    bool m_firstPaint = false;
+    bool m_htmlCards = false;
+    bool m_bmpCards = false;
+    bool m_closed = false;
+
+    // Playback state.
+    qint64 m_pos = 0;
+    qint64 m_len = 0;
+    double m_playNext = -1;
+    double m_rowFZ = 0;
+    double m_lenHM = 0;
+    bool m_suppress = false;
+    bool m_sound = false;
+    int m_volume = 20;
+    int m_videoWidth = -1;
+    int m_videoHeight = -1;
+    QString m_lengthText;
+    QElapsedTimer m_clock;
+    qint64 m_lastPoint = 0;
+};
