@@ -30,3 +30,4 @@ class StudySession;
 int rewriteStudy(CliContext &ctx, const QStringList &args, const QString &command,
                  const std::function<void(StudySession &)> &change);
 int cmdEvaluate(CliContext &ctx, const QStringList &args);
+int cmdExport(CliContext &ctx, const QStringList &args);

@@ -27,6 +27,8 @@ const Command kCommands[] = {
     {"resave", "resave IN.dod OUT.dod  open a study and save it unchanged", cmdResave},
     {"recompute", "recompute IN.dod OUT.dod  open a study, recompute its measured values, save it",
      cmdRecompute},
+    {"export", "export IN.dod TABLE OUT  export one table of a study (txt, csv, xls, doc, html)",
+     cmdExport},
 };
 
 void usage() {
