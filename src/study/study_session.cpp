@@ -819,6 +819,13 @@ void StudySession::agbSpeichernClick() {
     CheckSave(Save);
 }
 
+void StudySession::FormClose() {
+    CheckSave(Closing);
+    m_units.setStudyOrigin(0);
+    m_studyPath.clear();
+    m_main.stopClockTimer();
+}
+
 void StudySession::Datei_Neu() {
     CheckSave(Save);
     setVideoControl(false);

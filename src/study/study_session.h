@@ -171,6 +171,9 @@ public:
     bool CheckSave(int ok);
     // The "Speichern" buttons.
     void agbSpeichernClick();
+    // The data window closes for good: asks to save, the time origin
+    // becomes 0, the study path is cleared and the study clock stops.
+    void FormClose();
     // Starts a new empty study.
     void Datei_Neu();
     // Empties a grid and what depends on it; asks first with ok 1. False

@@ -1034,6 +1034,17 @@ private slots:
         QCOMPARE(e.main.seeks.last(), qint64(34200));
         QCOMPARE(e.s->StringGrid1.currentRow(), 1);
         QCOMPARE(e.main.recentFiles, QStringList{e.s->studyPath()});
+
+        // Closing the window: the origin goes, so does the study path.
+        const QString file = e.s->studyPath();
+        const QByteArray bytes = readBytes(file);
+        e.main.clockRunning = true;
+        e.s->FormClose();
+        QCOMPARE(e.units.studyOrigin(), qint64(0));
+        QCOMPARE(e.s->studyPath(), QString());
+        QVERIFY(!e.main.clockRunning);
+        QCOMPARE(readBytes(file), bytes); // unchanged: not saved, nothing asked
+        QVERIFY(e.dialogs.questions.isEmpty());
     }
 };
 
