@@ -1,0 +1,189 @@
+// The recording engine of the data window: turns the player's position (or
+// the study clock's) into measuring points in the measured-value grid
+// StringGrid1, decides which work element and which cycle or worker a point
+// closes, writes interruptions and disturbances as intervals into
+// StringGrid3, moves and deletes recorded points, keeps the markers that
+// steer the next point (direction, split, point marker, pending position)
+// and lets the work-element selection follow the measured rows. It fills the
+// recording hooks of WorkElements; the window forwards its buttons, menu
+// items and check boxes here.
+#pragma once
+
+#include "common/ui_helpers.h"
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+class DefinitionStore;
+class StringGrid;
+class StudyClock;
+class StudySession;
+class WorkElements;
+
+class RecordingEngine : public QObject {
+    Q_OBJECT
+public:
+    // The measuring point being recorded.
+    struct Point {
+        int element = 0; // the work element it closes
+        int cycle = 0;   // cycle (cyclic study) or worker (non-cyclic study)
+        qint64 ez = 0;   // single time, ms
+        qint64 fz = 0;   // progressive time (study time), ms
+        QString clock;   // time of day "hh:mm:ss"
+    };
+
+    // Program parameters of the option check boxes ("1" ticked, "0" not).
+    static const char *const kZaStop;            // "cbZAST": "ZA+Stop"
+    static const char *const kPlzStop;           // "cbPLZST": "PLZ+Stop"
+    static const char *const kEnterStop;         // "cbEnterST": "Enter+Stop"
+    static const char *const kAaLimit;           // "cbAA": "AA-Grenze"
+    static const char *const kDeleteMenuCaption; // "Messwert löschen"
+
+    // Fills the recording hooks of xElements. xClock (may be null) is the
+    // study clock whose time replaces the player's position while it runs;
+    // xGuardClock times the repeated clicks on the marker cell.
+    RecordingEngine(StudySession &xSession, WorkElements &xElements, StudyClock *xClock = nullptr,
+                    RepeatGuard::Clock xGuardClock = RepeatGuard::steadyMilliseconds,
+                    QObject *parent = nullptr);
+
+    // After a study was loaded or started: the engine's own state is reset
+    // (the session's markers are reset by its recompute) and shown.
+    void resetForStudy();
+
+    // --- Recording ----------------------------------------------------------
+
+    // Button "Messung".
+    void agbStoppClick() { PlusStopp(); }
+    // Records a measuring point; one beyond the last element opens that
+    // element with the time type xZart or the activity xVorg.
+    void PlusStopp(const QString &xZart = QString(), const QString &xVorg = QString());
+    // Computes the new point; false when it is refused.
+    bool Stopp();
+    // Writes the new point into StringGrid1.
+    void trelms();
+    // Advances the target element (direction "v", no element chosen by the
+    // user since the last point).
+    void Ablaufi();
+    // A point for element xElement ("Enter+Stop" with a click or a number).
+    void recordForElement(int xElement);
+    // The user chose element xElement himself (xHow 1 click, 2 number).
+    void elementSelected(int xElement, int xHow);
+    // A time type chosen during a cyclic recording: a code that does not
+    // begin with "T" records an interruption of that type.
+    void timeTypeChosen(const QString &xItem);
+    // Whether the study clock or the player runs.
+    bool clockRuns() const;
+    // The current media position: the study clock's while it runs, else the
+    // player's.
+    qint64 currentPosition() const;
+
+    // --- Markers --------------------------------------------------------------
+
+    // Shows the markers in the title of column 0 of StringGrid1.
+    void SetKr();
+    // Direction, split and point marker, in this order.
+    QString markerTitle() const;
+    // Whether "Splitten" is shown pressed.
+    bool splitDown() const;
+    // Button "Splitten" ("Gleichzeitig" in a non-cyclic study).
+    void agbSplittClick();
+    // A click on a fixed cell of StringGrid1: the title of column 0 toggles
+    // the direction marker in a cyclic study.
+    void StringGrid1FixedCellClick(int xCol, int xRow);
+
+    // --- Deleting ---------------------------------------------------------------
+
+    // Button "Löschen": deletes the last point.
+    void agbDelClick();
+    // Button "Lösch Pos": deletes the last point and records the next one at
+    // its time, or clears a pending position.
+    void agbPosClick();
+    // The caption of "Lösch Pos" (also announced by posCaptionChanged).
+    QString agbPosTitel();
+
+    // --- Times of recorded points and intervals ------------------------------
+
+    // Moves the selected point of StringGrid1 to progressive time xFZ;
+    // false (with a message) when xFZ is not between its neighbours.
+    bool FZChange(qint64 xFZ);
+    // Writes an interval ending at xFZ of length xEZ into StringGrid3; false
+    // when it overlaps the interval before it (message "PGMV10").
+    bool WriteUB(int xAA, int xZY, qint64 xEZ, qint64 xFZ, const QString &xZart);
+    // The same with the time of day given.
+    bool writeInterval(int xAA, int xZY, qint64 xEZ, qint64 xFZ, const QString &xZart,
+                       const QString &xClock);
+    // The row of a grid at which time xFZ belongs by field xFelder ("M_BEGINN",
+    // a second name after "," ignored); ok: -1 none, 0 or 1 (empty rows
+    // follow) after the last row, 3 insert.
+    int GridSearchPos(const StringGrid &gGrid, const QString &xFelder, qint64 xFZ, int &ok) const;
+    // The row of StringGrid1 at which time xFZ belongs: after the last point
+    // whose time is below it; the row count beyond the last point; -1 when
+    // no point lies below it.
+    int SearchPos(qint64 xFZ) const;
+    // Inserts a measured row at the position of xFZ; returns its row.
+    int MWInsert(qint64 xFZ);
+    // Writes a measured row.
+    void MWWrite(int xRow, int xAA, int xZY, qint64 xEZ, qint64 xFZ);
+    // Progressive time of a row: 0 before row 1, the last point's time after
+    // the last row or where the row has none, else its magnitude.
+    qint64 GetM_FZ(int xRow);
+
+    // --- Menu of the measured-value grid (player paused, first page) -----------
+
+    // "Messwert einfügen"; false when nothing was done.
+    bool Messwerteinfgen1Click();
+    // "Messwert löschen" (asks first); false when nothing was done.
+    bool Messwertlschen1Click();
+
+    // --- Options -----------------------------------------------------------------
+
+    void cbZASTClick(bool xOn);
+    void cbPLZSTClick(bool xOn);
+    void cbEnterSTClick(bool xOn);
+    void cbAAClick(bool xOn);
+    void cbVideoStClick(bool xOn);
+
+    // --- The work-element selection follows the measured rows ------------------
+
+    // The element of the current row of the current measured grid becomes
+    // the current work-element row.
+    void SyncAA();
+    void setFollowing(bool xOn) { m_following = xOn; }
+    bool following() const { return m_following; }
+
+    // --- State ---------------------------------------------------------------------
+
+    const Point &newPoint() const { return m_point; }
+    // 0 none, 1 an element clicked, 2 an element chosen by number since the
+    // last point.
+    int explicitSelection() const { return m_explicit; }
+    // The highest cycle recorded since the last reset.
+    int maxCycle() const { return m_maxCycle; }
+
+signals:
+    void markersChanged(const QString &title, bool splitDown);
+    void posCaptionChanged(const QString &caption);
+    // "Enter+Stop" was ticked: the work-element grid takes the focus.
+    void focusWorkElements();
+    // "Videosteuerung" hides itself once clicked.
+    void videoControlHidden();
+
+private:
+    const DefinitionStore &store() const;
+    void deleteLastPoint(bool xButton);
+    int cycleOrOne(int xElement);
+    bool lastPointFor(int xColumn, int xValue, int xBefore, int &xRow) const;
+    void measuredRowChanged(StringGrid &xGrid);
+    void setOption(const char *xName, bool xOn);
+    bool option(const char *xName) const;
+
+    StudySession &m_session;
+    WorkElements &m_elements;
+    StudyClock *m_clock;
+    RepeatGuard m_fixedGuard;
+    Point m_point;
+    int m_explicit = 0;
+    int m_maxCycle = 0;
+    bool m_following = true;
+};
