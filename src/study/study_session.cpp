@@ -468,8 +468,15 @@ void StudySession::SetAA(int ok) {
         const bool plan = std::any_of(m_text.cbegin(), m_text.cend(),
                                       [&marker](const QString &l) { return l.contains(marker); });
         if (plan) {
+            // Only a work-element table the program knows: any other name
+            // would show nothing and turn the study into another kind of
+            // analysis, or overwrite another table, on saving.
             const QString named = TrimBlanks(headerValue(table));
-            if (!named.isEmpty()) table = named;
+            const bool known =
+                std::any_of(m_simulation.cbegin(), m_simulation.cend(), [&named](const QString &l) {
+                    return TrimBlanks(GetFeld(l, u',', 1)).compare(named, Qt::CaseInsensitive) == 0;
+                });
+            if (!named.isEmpty() && known && m_data.store().tableNumber(named) >= 0) table = named;
         }
     }
     DefinitionStore &store = m_data.store();

@@ -597,6 +597,23 @@ private slots:
                     p.table("ZEMKZT11", {{{"AA_NR", "1"}, {"SI", "x"}}}));
         QCOMPARE(p.s->workElementTable(), QString("ZEMKZT11"));
         QCOMPARE(LastUsedRow(p.s->StringGridAA), 1);
+
+        // A name that is no work-element table is not taken: neither an
+        // unknown one (saving would make it an SVZ analysis) nor the
+        // measured values (saving would overwrite them with the elements).
+        for (const QString &name : {QStringLiteral("ZEM+ZT11"), QStringLiteral("ZEMKZT20")}) {
+            Env u;
+            u.loadLines(QStringList{"[DOD]", "ZEMKZT10=" + name, "[ZEMKZT11]", "AA_NR"} +
+                        u.elements(2) +
+                        u.points({{{"SAA", "1"}, {"AA_ZY", "1"}, {"M_FZ", "700"}}}));
+            QCOMPARE(u.s->workElementTable(), QString("ZEMKZT10"));
+            const QString out = u.exe + "out.dod";
+            QVERIFY(u.s->DatenSpeichern(out));
+            const QStringList text = savedLines(out);
+            QVERIFY(text.contains("DOD_P=ZT"));
+            QCOMPARE(savedCell(text, "ZEMKZT20", 1, "M_FZ"), QString("700"));
+            QCOMPARE(savedCell(text, "ZEMKZT10", 2, "ZART"), QString("TB"));
+        }
     }
 
     // Recompute of the measured values (cyclic unless stated).
