@@ -185,13 +185,10 @@ void RecordingEngine::trelms() {
 
     StringGrid &g = s.StringGrid1;
     const int row = LastUsedRow(g) + 1;
-    {
-        GridUpdate update(g);
-        MWWrite(row, element, m_point.cycle, m_point.ez, m_point.fz);
-        if (cyclic) {
-            const QString marker = s.pointMarker().isEmpty() ? splitBefore : s.pointMarker();
-            g.setCell(row, store().measuredColumns().SK, marker);
-        }
+    MWWrite(row, element, m_point.cycle, m_point.ez, m_point.fz);
+    if (cyclic) {
+        const QString marker = s.pointMarker().isEmpty() ? splitBefore : s.pointMarker();
+        g.setCell(row, store().measuredColumns().SK, marker);
     }
     m_maxCycle = std::max(m_maxCycle, m_point.cycle);
     g.setCurrentRow(row);
@@ -206,8 +203,10 @@ void RecordingEngine::MWWrite(int xRow, int xAA, int xZY, qint64 xEZ, qint64 xFZ
     StringGrid &g = m_session.StringGrid1;
     const MeasuredColumns &mc = store().measuredColumns();
     EnsureRow(g, xRow);
-    GridUpdate update(g);
+    // The number cell on its own: inside a batch it would announce the
+    // whole number column of a large table as changed.
     g.setCell(xRow, 0, number(xRow));
+    GridUpdate update(g);
     g.setCell(xRow, mc.SAA, number(xAA));
     g.setCell(xRow, mc.AA_NR, number(xAA));
     g.setCell(xRow, mc.AA_ZY, number(xZY));
