@@ -32,6 +32,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -233,14 +234,18 @@ QLabel *panel(QWidget *xParent, const char *xName, Qt::Alignment xAlign) {
 
 // Runs pending events (no user input) until xDone or the time is up.
 template <typename Done> bool waitUntil(Done xDone, int xTimeoutMs) {
+    if (xDone()) return true;
     QElapsedTimer timer;
     timer.start();
-    while (!xDone()) {
-        if (timer.elapsed() >= xTimeoutMs) return false;
-        QCoreApplication::processEvents(
-            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (xDone() || timer.elapsed() >= xTimeoutMs) loop.quit();
+    });
+    poll.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return xDone();
 }
 
 void pause(int xMs) {

@@ -122,6 +122,8 @@ public:
     QString studyPath() const { return m_studyPath; }
     QString videoPath() const { return m_videoPath; }
     QStringList recentFiles() const { return m_recent; }
+    // The data window has been opened on the chosen study (first paint).
+    bool firstPainted() const { return m_firstPaint; }
     bool soundOn() const { return m_sound; }
     int volumeLevel() const { return m_volume; }
     // The menu or button action of that objectName (e.g. "NaechstesBild1").

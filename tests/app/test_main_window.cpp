@@ -1,0 +1,645 @@
+// The main window on the offscreen platform with the real libmpv player, on
+// generated videos whose frames carry their number as a bit band, in a
+// temporary installation with its own settings and registry directory.
+#include "app/app_context.h"
+#include "app/main_window.h"
+#include "common/installation.h"
+#include "common/messages.h"
+#include "common/program_parameters.h"
+#include "common/registry.h"
+#include "common/time_units.h"
+#include "common/user_dialogs.h"
+#include "player/player.h"
+#include "player/video_view.h"
+#include "study/study_session.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kSettle = 20000;
+
+// A generated video: frame k starts at k * den / num seconds.
+struct Video {
+    QString file;
+    qint64 num = 25;
+    qint64 den = 1;
+    int frames = 0;
+    int frameAt(qint64 ms) const {
+        return int(std::clamp<qint64>(ms * num / (1000 * den), 0, frames - 1));
+    }
+};
+
+// The frame number in the bit band of a picture, -1 when the band is unclear.
+int bandNumber(const QImage &image) {
+    if (image.isNull()) return -1;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const int y = rgb.height() / 12;
+    int number = 0;
+    for (int block = 0; block < 16; ++block) {
+        const int x = block * rgb.width() / 16 + rgb.width() / 32;
+        const int level = qGray(rgb.pixel(x, y));
+        if (level > 60 && level < 190) return -1;
+        number = number * 2 + (level >= 190 ? 1 : 0);
+    }
+    return number;
+}
+
+void copyTree(const QString &from, const QString &to) {
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + u'/' + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+    }
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void fitting_data();
+    void fitting();
+    void firstStartDefaultsAndTheirRoundTrip();
+    void chooseStudy_data();
+    void chooseStudy();
+    void handOffValueIsUsedOnce();
+    void recentFiles();
+    void studyVideo_data();
+    void studyVideo();
+    void frameRateGivesFrameStep();
+    void stepsViaMenuActions_data();
+    void stepsViaMenuActions();
+    void positionEntry();
+    void rateAndUnitChoices();
+    void startAfterTheEndPlaysAgain();
+    void translatedMenus();
+
+private:
+    // A started application: context, scripted dialogs and the main window.
+    struct App {
+        ScriptedDialogs dialogs;
+        std::unique_ptr<AppContext> ctx;
+        std::unique_ptr<TZIZIVUDIZF> window;
+    };
+    std::unique_ptr<App> start(const QStringList &args = {}, bool show = true);
+    void closeApp(std::unique_ptr<App> &app);
+    // Opens a video and waits until it stands paused on its first frame.
+    bool openVideo(App &app, const Video &video);
+    // Runs action and waits until the player has landed.
+    bool settle(App &app, const std::function<void()> &action);
+    int shownFrame(App &app) { return bandNumber(app.window->videoView()->grabFrame()); }
+    Video makeVideo(const QString &name, const char *rate, qint64 num, qint64 den, int frames,
+                    const QString &size = QStringLiteral("320x240"));
+    // A copy of the demonstration study with its media and header values
+    // replaced, in dir.
+    QString makeStudy(const QString &dir, const QString &media, const QString &vdFile,
+                      const QString &vdLen, const QString &fps);
+
+    SystemInfo system() const;
+    QString parFile() const;
+
+    QTemporaryDir m_tmp;
+    QString m_inst;
+    QString m_temp;
+    Video m_v25, m_v2997, m_wide, m_short;
+};
+
+void TestMainWindow::initTestCase() {
+    QVERIFY(m_tmp.isValid());
+    m_inst = m_tmp.filePath(QStringLiteral("inst"));
+    m_temp = m_tmp.filePath(QStringLiteral("temp/"));
+    QDir().mkpath(m_temp);
+    const QString data = QStringLiteral(ZZ_SOURCE_DIR "/data/");
+    QVERIFY(QDir().mkpath(m_inst));
+    for (const char *f : {"ZIZIVUDIZ.INI", "ZEMK_INI.GST", "ZEMK__FD.IOI"})
+        QVERIFY(QFile::copy(data + QLatin1String(f), m_inst + u'/' + QLatin1String(f)));
+    copyTree(data + QLatin1String("ZEMKDATA"), m_inst + QLatin1String("/ZEMKDATA"));
+    copyTree(data + QLatin1String("MTM_DATA"), m_inst + QLatin1String("/MTM_DATA"));
+
+    m_v25 = makeVideo(QStringLiteral("v25.mp4"), "25", 25, 1, 50);
+    m_v2997 = makeVideo(QStringLiteral("v2997.mp4"), "30000/1001", 30000, 1001, 48);
+    m_wide = makeVideo(QStringLiteral("wide.mp4"), "25", 25, 1, 5, QStringLiteral("800x400"));
+    m_short = makeVideo(QStringLiteral("short.mp4"), "25", 25, 1, 25);
+    QVERIFY(!m_v25.file.isEmpty() && !m_v2997.file.isEmpty() && !m_wide.file.isEmpty() &&
+            !m_short.file.isEmpty());
+}
+
+Video TestMainWindow::makeVideo(const QString &name, const char *rate, qint64 num,
+                                                qint64 den, int frames, const QString &size) {
+    Video video;
+    video.num = num;
+    video.den = den;
+    video.frames = frames;
+    const QString file = m_tmp.filePath(QStringLiteral("videos/") + name);
+    QDir().mkpath(QFileInfo(file).path());
+    QProcess make;
+    make.start(QStringLiteral("bash"),
+               {QStringLiteral(ZZ_SOURCE_DIR "/tools/make_test_video.sh"), "--rate", rate,
+                "--frames", QString::number(frames), "--size", size, file});
+    if (!make.waitForFinished(120000) || make.exitCode() != 0) {
+        qWarning() << make.readAllStandardError();
+        return video;
+    }
+    video.file = file;
+    return video;
+}
+
+void TestMainWindow::init() {
+    // Every test starts as on a fresh computer.
+    setRegistryDirectory(m_tmp.filePath(QStringLiteral("registry/")));
+    QDir(m_tmp.filePath(QStringLiteral("registry"))).removeRecursively();
+    QFile::remove(parFile());
+    QFile::remove(m_temp + QLatin1String("zemk.ini"));
+}
+
+void TestMainWindow::cleanup() {
+    setRegistryDirectory(QString());
+}
+
+SystemInfo TestMainWindow::system() const {
+    SystemInfo s;
+    s.userName = QStringLiteral("tester");
+    s.computerName = QStringLiteral("testhost");
+    s.systemTempPath = m_temp;
+    s.env = [](const QString &) { return QString(); };
+    return s;
+}
+
+QString TestMainWindow::parFile() const {
+    return m_inst + QLatin1String("/_INI/tester/ZIZIVUDIZ.PAR");
+}
+
+std::unique_ptr<TestMainWindow::App> TestMainWindow::start(const QStringList &args, bool show) {
+    auto app = std::make_unique<App>();
+    app->ctx = std::make_unique<AppContext>(m_inst, app->dialogs, system());
+    app->ctx->audioOutput = QStringLiteral("null");
+    app->ctx->renderer = VideoView::Renderer::Software;
+    app->ctx->arguments = args;
+    app->ctx->start();
+    app->window = std::make_unique<TZIZIVUDIZF>(*app->ctx);
+    if (show) {
+        app->window->show();
+        if (!QTest::qWaitFor([&] { return app->window->firstPainted(); }, kSettle)) return nullptr;
+    }
+    return app;
+}
+
+void TestMainWindow::closeApp(std::unique_ptr<App> &app) {
+    app->window->close();
+    app.reset();
+}
+
+bool TestMainWindow::settle(App &app, const std::function<void()> &action) {
+    Player *player = app.window->player();
+    QSignalSpy finished(player, &Player::seekFinished);
+    action();
+    return QTest::qWaitFor([&] { return !finished.isEmpty() && !player->IsSeeking(); }, kSettle);
+}
+
+bool TestMainWindow::openVideo(App &app, const Video &video) {
+    if (!app.window->OpenFile(video.file)) return false;
+    Player *player = app.window->player();
+    return QTest::qWaitFor(
+        [&] {
+            return player->GetState() == Player::StatePaused && !player->IsSeeking() &&
+                   shownFrame(app) == 0;
+        },
+        kSettle);
+}
+
+QString TestMainWindow::makeStudy(const QString &dir, const QString &media, const QString &vdFile,
+                                  const QString &vdLen, const QString &fps) {
+    QFile demo(QStringLiteral(ZZ_SOURCE_DIR "/data/ZemkMobil/demo_video.dod"));
+    if (!demo.open(QIODevice::ReadOnly)) return QString();
+    QByteArray text = demo.readAll();
+    text.replace("\tdemo_video\t", '\t' + media.toLatin1() + '\t');
+    text.replace("DOD_vdLen=36660", "DOD_vdLen=" + vdLen.toLatin1());
+    text.replace("DOD_vdFile=demo_video.mp4", "DOD_vdFile=" + vdFile.toLatin1());
+    text.replace("DOD_vdBilderSek=25", "DOD_vdBilderSek=" + fps.toLatin1());
+    QDir().mkpath(dir);
+    const QString file = dir + QLatin1String("/study.dod");
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) return QString();
+    return file;
+}
+
+// --- Window layout ----------------------------------------------------------------------
+
+void TestMainWindow::fitting_data() {
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QRect>("expected");
+    // A video wider than the area fills its width, one narrower its height.
+    QTest::newRow("800x400 in 800x600") << QSize(800, 600) << QRect(0, 100, 800, 400);
+    QTest::newRow("800x400 in 1000x400") << QSize(1000, 400) << QRect(100, 0, 800, 400);
+}
+
+void TestMainWindow::fitting() {
+    QFETCH(QSize, area);
+    QFETCH(QRect, expected);
+    QCOMPARE(TZIZIVUDIZF::FitVideoRect(QSize(800, 400), area, 0), expected);
+
+    auto app = start();
+    QVERIFY(app);
+    QVERIFY(openVideo(*app, m_wide));
+    TZIZIVUDIZF &w = *app->window;
+    auto *videoArea = w.findChild<QFrame *>(QStringLiteral("pnVideo_Anz_Main"));
+    QVERIFY(videoArea);
+    // Size the window so that the video area gets the size of the row.
+    const QSize frame = w.size() - videoArea->size();
+    w.resize(area + frame);
+    QVERIFY(QTest::qWaitFor([&] { return videoArea->size() == area; }, kSettle));
+    QCOMPARE(w.videoView()->geometry(), expected);
+    // The clock panel keeps to the middle of the area, below its centre.
+    auto *clock = w.findChild<QFrame *>(QStringLiteral("pnZeit"));
+    QCOMPARE(clock->pos(), QPoint((area.width() - 300) / 2, area.height() / 2 + 15));
+    closeApp(app);
+}
+
+// --- Parameters, hand-off, recent files -----------------------------------------------
+
+void TestMainWindow::firstStartDefaultsAndTheirRoundTrip() {
+    QVERIFY(!QFileInfo::exists(parFile()));
+    auto app = start();
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    auto *unitButton = w.findChild<QToolButton *>(QStringLiteral("bnEHT"));
+    auto *mute = w.findChild<QToolButton *>(QStringLiteral("tbMute"));
+    QCOMPARE(unitButton->text(), QStringLiteral("TMU"));
+    QCOMPARE(w.timeUnits().currentUnit(), int(TimeUnits::TMU));
+    QCOMPARE(w.volumeLevel(), 20);
+    QVERIFY(!w.soundOn());
+    QVERIFY(!mute->isChecked());
+    // Without a video the clock panel stands in for the controls.
+    QVERIFY(w.findChild<QFrame *>(QStringLiteral("pnZeit"))->isVisible());
+    QVERIFY(!w.findChild<QToolButton *>(QStringLiteral("tbPlay"))->isVisible());
+
+    // The user's choices are what the next start finds.
+    app->dialogs.choices = {TimeUnits::Sek, 5}; // unit "Sek", then volume "60"
+    w.bnEHTClick();
+    w.Einstellen1Click();
+    QCOMPARE(unitButton->text(), QStringLiteral("Sek"));
+    QVERIFY(w.soundOn());
+    QVERIFY(mute->isChecked());
+    w.move(30, 40);
+    w.resize(640, 520);
+    closeApp(app);
+    QVERIFY(QFileInfo::exists(parFile()));
+
+    app = start({}, false);
+    QVERIFY(app);
+    TZIZIVUDIZF &again = *app->window;
+    QCOMPARE(again.findChild<QToolButton *>(QStringLiteral("bnEHT"))->text(),
+             QStringLiteral("Sek"));
+    QCOMPARE(again.timeUnits().currentUnit(), int(TimeUnits::Sek));
+    QCOMPARE(again.volumeLevel(), 60);
+    QVERIFY(again.soundOn());
+    QCOMPARE(again.size(), QSize(640, 520));
+    QCOMPARE(app->ctx->parameters().value(QStringLiteral("Pos_ZIZIVUDIZF")).section(u',', 2),
+             QStringLiteral("640,520"));
+}
+
+void TestMainWindow::chooseStudy_data() {
+    QTest::addColumn<bool>("argument");
+    QTest::addColumn<bool>("handOff");
+    QTest::addColumn<bool>("recentEmpty");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("command line first") << true << true << true << "arg";
+    QTest::newRow("then the hand-off") << false << true << false << "handoff";
+    QTest::newRow("then the demonstration") << false << false << true << "demo";
+    QTest::newRow("nothing after recent work") << false << false << false << "";
+}
+
+void TestMainWindow::chooseStudy() {
+    QFETCH(bool, argument);
+    QFETCH(bool, handOff);
+    QFETCH(bool, recentEmpty);
+    QFETCH(QString, expected);
+    ScriptedDialogs dialogs;
+    AppContext ctx(m_inst, dialogs, system());
+    ctx.start();
+    const QString dir = m_tmp.filePath(QStringLiteral("choose"));
+    const QString arg = makeStudy(dir + QLatin1String("/arg"), "x", "x", "0", "25");
+    const QString hand = makeStudy(dir + QLatin1String("/hand"), "x", "x", "0", "25");
+    QDir().mkpath(m_inst + QLatin1String("/ZemkMobil"));
+    QFile::copy(arg, ctx.demoStudy());
+    if (argument) ctx.arguments = {arg};
+    if (handOff) ctx.installation().HandOffWrite(QStringLiteral("Video_dod"), hand);
+    const QString chosen = ctx.chooseStudy(recentEmpty);
+    const QMap<QString, QString> names{
+        {"arg", arg}, {"handoff", hand}, {"demo", ctx.demoStudy()}, {"", QString()}};
+    QCOMPARE(chosen, names.value(expected));
+    QFile::remove(ctx.demoStudy());
+}
+
+void TestMainWindow::handOffValueIsUsedOnce() {
+    const QString study = makeStudy(m_tmp.filePath(QStringLiteral("handoff")), "nothing.mp4",
+                                    "nothing.mp4", "0", "25");
+    QVERIFY(!study.isEmpty());
+    {
+        ScriptedDialogs dialogs;
+        AppContext ctx(m_inst, dialogs, system());
+        ctx.start();
+        QVERIFY(ctx.installation().HandOffWrite(QStringLiteral("Video_dod"), u' ' + study));
+    }
+    auto app = start();
+    QVERIFY(app);
+    QCOMPARE(app->window->studyPath(), study);
+    QCOMPARE(app->window->session().studyPath(), study);
+    QCOMPARE(app->ctx->installation().HandOffRead(QStringLiteral("Video_dod")), QString());
+    QCOMPARE(app->ctx->parameters().value(QStringLiteral("Video_dod")), study);
+    closeApp(app);
+
+    app = start({}, false);
+    QVERIFY(app);
+    QVERIFY(app->window->studyPath() != study);
+}
+
+void TestMainWindow::recentFiles() {
+    const QString base = m_tmp.filePath(QStringLiteral("recent"));
+    const QString a = makeStudy(base + QLatin1String("/a"), "x.mp4", "x.mp4", "0", "25");
+    const QString b = makeStudy(base + QLatin1String("/b"), "x.mp4", "x.mp4", "0", "25");
+    auto app = start({}, false);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    auto *reopen = w.findChild<QMenu *>(QStringLiteral("Reopen1"));
+    QVERIFY(!reopen->menuAction()->isVisible());
+    w.AddFRecentFile(a);
+    w.AddFRecentFile(b);
+    w.AddFRecentFile(base + QLatin1String("/missing.dod")); // only existing files
+    w.AddFRecentFile(a);                                    // moves to the top
+    QCOMPARE(w.recentFiles(), QStringList({a, b}));
+    QVERIFY(reopen->menuAction()->isVisible());
+    for (int i = 0; i < 25; ++i) {
+        const QString f = makeStudy(base + QStringLiteral("/n%1").arg(i), "x", "x", "0", "25");
+        w.AddFRecentFile(f);
+    }
+    QCOMPARE(w.recentFiles().size(), TZIZIVUDIZF::kMaxRecentFiles);
+    QCOMPARE(w.recentFiles().first(), base + QLatin1String("/n24/study.dod"));
+    const QStringList kept = w.recentFiles();
+    closeApp(app);
+
+    app = start({}, false);
+    QVERIFY(app);
+    QCOMPARE(app->window->recentFiles(), kept);
+    const QList<QAction *> entries =
+        app->window->findChild<QMenu *>(QStringLiteral("Reopen1"))->actions();
+    QCOMPARE(entries.size(), kept.size());
+    // Choosing an entry opens that study.
+    entries.at(3)->trigger();
+    QCOMPARE(app->window->session().studyPath(), kept.at(3));
+}
+
+// --- Opening videos and studies ----------------------------------------------------------
+
+void TestMainWindow::studyVideo_data() {
+    QTest::addColumn<QString>("media");
+    QTest::addColumn<QString>("vdFile");
+    QTest::addColumn<QString>("vdLen");
+    QTest::addColumn<QString>("fps");
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<qint64>("length"); // -1: the player's length + 500
+    QTest::addColumn<qint64>("frameStep");
+    QTest::newRow("a picture opens without a video") << "bild.jpg"
+                                                     << "bild.jpg"
+                                                     << "5000"
+                                                     << "25" << false << qint64(0) << qint64(67);
+    QTest::newRow("values of another file: the player's count")
+        << "v25.mp4"
+        << "demo_video.mp4"
+        << "36660"
+        << "10" << true << qint64(-1) << qint64(40);
+    QTest::newRow("values of this file: taken from the study")
+        << "v25.mp4"
+        << "V25.MP4"
+        << "7777"
+        << "10" << true << qint64(7777) << qint64(100);
+}
+
+void TestMainWindow::studyVideo() {
+    QFETCH(QString, media);
+    QFETCH(QString, vdFile);
+    QFETCH(QString, vdLen);
+    QFETCH(QString, fps);
+    QFETCH(bool, video);
+    QFETCH(qint64, length);
+    QFETCH(qint64, frameStep);
+    const QString dir = m_tmp.filePath(QStringLiteral("study_") + QTest::currentDataTag());
+    const QString study = makeStudy(dir, media, vdFile, vdLen, fps);
+    QVERIFY(!study.isEmpty());
+    QImage(64, 48, QImage::Format_RGB32).save(dir + QLatin1String("/bild.jpg"));
+    QFile::copy(m_v25.file, dir + QLatin1String("/v25.mp4"));
+
+    auto app = start({study});
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    QCOMPARE(w.session().studyPath(), study);
+    QCOMPARE(w.videoView()->isVisible(), video);
+    QCOMPARE(w.findChild<QFrame *>(QStringLiteral("pnZeit"))->isVisible(), !video);
+    QCOMPARE(w.findChild<QToolButton *>(QStringLiteral("tbPlay"))->isVisible(), video);
+    QCOMPARE(w.findChild<QWidget *>(QStringLiteral("TrackBar1"))->isVisible(), video);
+    QCOMPARE(w.timeUnits().frameStep(), frameStep);
+    if (!video) {
+        QCOMPARE(w.videoPath(), QString());
+        QCOMPARE(w.mediaLength(), qint64(0));
+        return;
+    }
+    QCOMPARE(w.videoPath(), dir + QLatin1String("/v25.mp4"));
+    if (length >= 0) {
+        QCOMPARE(w.mediaLength(), length);
+    } else {
+        const qint64 playerLength = w.player()->GetVideoLenInMs();
+        QVERIFY(playerLength > 0);
+        QCOMPARE(w.mediaLength(), playerLength + 500);
+        // The study learns the values of its video.
+        QCOMPARE(w.session().headerValue(QStringLiteral("DOD_vdLen")),
+                 QString::number(playerLength + 500));
+        QCOMPARE(w.session().headerValue(QStringLiteral("DOD_vdFile")), QStringLiteral("v25.mp4"));
+        QCOMPARE(w.session().headerValue(QStringLiteral("DOD_vw")), QStringLiteral("320"));
+        QCOMPARE(w.session().headerValue(QStringLiteral("DOD_vh")), QStringLiteral("240"));
+    }
+}
+
+void TestMainWindow::frameRateGivesFrameStep() {
+    auto app = start();
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    // Chosen in the video dialog.
+    app->dialogs.fileNames = {m_v2997.file};
+    w.tbOpenxClick();
+    QCOMPARE(w.videoPath(), m_v2997.file);
+    QCOMPARE(w.timeUnits().frameStep(), qint64(33));
+    QVERIFY(qAbs(double(w.timeUnits().frameDuration()) - 33.3667) < 0.0001);
+    QVERIFY(qAbs(w.timeUnits().framesPerSecond() - 29.97f) < 0.001f);
+    QCOMPARE(w.mediaLength(), w.player()->GetVideoLenInMs() + 500);
+}
+
+void TestMainWindow::stepsViaMenuActions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("25 fps") << "v25";
+    QTest::newRow("29.97 fps") << "v2997";
+}
+
+void TestMainWindow::stepsViaMenuActions() {
+    QFETCH(QString, name);
+    const Video &video = name == QLatin1String("v25") ? m_v25 : m_v2997;
+    auto app = start();
+    QVERIFY(app);
+    QVERIFY(openVideo(*app, video));
+    TZIZIVUDIZF &w = *app->window;
+    QAction *next = w.action(QStringLiteral("NaechstesBild1"));
+    QAction *previous = w.action(QStringLiteral("VorherigesBild1"));
+    QCOMPARE(next->shortcut(), QKeySequence(Qt::Key_Right));
+    QCOMPARE(previous->shortcut(), QKeySequence(Qt::Key_Left));
+
+    // Back at the start stays on the first frame.
+    previous->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !w.player()->IsSeeking(); }, kSettle));
+    QCOMPARE(shownFrame(*app), 0);
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(settle(*app, [&] { next->trigger(); }));
+        QCOMPARE(shownFrame(*app), i);
+        QCOMPARE(video.frameAt(w.mediaPosition()), i);
+    }
+    QVERIFY(settle(*app, [&] { previous->trigger(); }));
+    QCOMPARE(shownFrame(*app), 2);
+    QCOMPARE(video.frameAt(w.mediaPosition()), 2);
+
+    // A unit step moves by the unit's length: 600 ms in HM.
+    w.timeUnits().SetEHT(TimeUnits::HM);
+    const qint64 from = w.mediaPosition();
+    QVERIFY(settle(*app, [&] { w.action(QStringLiteral("NaechsteZeiteinheit1"))->trigger(); }));
+    // Paused, the position is that of the frame shown: the one the step hit.
+    QCOMPARE(video.frameAt(w.mediaPosition()), video.frameAt(from + 600));
+    QCOMPARE(shownFrame(*app), video.frameAt(from + 600));
+    const qint64 there = w.mediaPosition();
+    QVERIFY(settle(*app, [&] { w.action(QStringLiteral("VorherigeZeiteinheit1"))->trigger(); }));
+    QCOMPARE(shownFrame(*app), video.frameAt(there - 600));
+
+    // Steps never leave the medium.
+    for (int i = 0; i < 8; ++i) {
+        w.action(QStringLiteral("NaechsteZeiteinheit1"))->trigger();
+        QVERIFY(w.mediaPosition() <= w.mediaLength());
+    }
+    QCOMPARE(w.mediaPosition(), w.mediaLength());
+    QVERIFY(QTest::qWaitFor([&] { return !w.player()->IsSeeking(); }, kSettle));
+    QCOMPARE(shownFrame(*app), video.frames - 1);
+    QCOMPARE(video.frameAt(w.mediaPosition()), video.frames - 1);
+    QVERIFY(settle(*app, [&] { w.action(QStringLiteral("Beenden1"))->trigger(); }));
+    QCOMPARE(w.mediaPosition(), qint64(0));
+    QCOMPARE(shownFrame(*app), 0);
+}
+
+void TestMainWindow::positionEntry() {
+    auto app = start();
+    QVERIFY(app);
+    QVERIFY(openVideo(*app, m_v25));
+    TZIZIVUDIZF &w = *app->window;
+    w.timeUnits().SetEHT(TimeUnits::Sek);
+    auto *edPos = w.findChild<QLineEdit *>(QStringLiteral("edPos"));
+    edPos->setText(QStringLiteral("1,2"));
+    QVERIFY(settle(*app, [&] { w.edPosDblClick(); }));
+    QCOMPARE(w.mediaPosition(), qint64(1200));
+    QCOMPARE(shownFrame(*app), 30);
+    // Beyond the end: the length, and the field shows it.
+    edPos->setText(QStringLiteral("99"));
+    w.edPosDblClick();
+    QCOMPARE(w.mediaPosition(), w.mediaLength());
+    QCOMPARE(edPos->text(), w.timeUnits().PositionText(TimeUnits::Sek, w.mediaLength()));
+}
+
+void TestMainWindow::rateAndUnitChoices() {
+    auto app = start();
+    QVERIFY(app);
+    QVERIFY(openVideo(*app, m_v25));
+    TZIZIVUDIZF &w = *app->window;
+    auto *rate = w.findChild<QToolButton *>(QStringLiteral("bnRate"));
+    auto *unit = w.findChild<QToolButton *>(QStringLiteral("bnEHT"));
+    // Dismissed lists change nothing.
+    w.bnRateClick();
+    w.bnEHTClick();
+    QCOMPARE(rate->text(), QStringLiteral("100"));
+    QCOMPARE(w.player()->GetPlayRate(), 100);
+    QCOMPARE(unit->text(), QStringLiteral("TMU"));
+    // The rates of the definition file's section "RATE", in its order.
+    app->dialogs.choices = {7, TimeUnits::Frame};
+    w.bnRateClick();
+    QCOMPARE(rate->text(), QStringLiteral("200"));
+    QCOMPARE(w.player()->GetPlayRate(), 200);
+    w.bnEHTClick();
+    QCOMPARE(unit->text(), QStringLiteral("Frame"));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("pnLenF"))->text(),
+             u'/' + w.timeUnits().PositionText(TimeUnits::Frame, w.mediaLength()));
+}
+
+void TestMainWindow::startAfterTheEndPlaysAgain() {
+    auto app = start();
+    QVERIFY(app);
+    QVERIFY(openVideo(*app, m_short));
+    TZIZIVUDIZF &w = *app->window;
+    auto *play = w.findChild<QToolButton *>(QStringLiteral("tbPlay"));
+    auto *pauseButton = w.findChild<QToolButton *>(QStringLiteral("tbPause"));
+    QSignalSpy ended(w.player(), &Player::endReached);
+    w.action(QStringLiteral("Start1"))->trigger();
+    QVERIFY(w.IsPlaying());
+    QVERIFY(pauseButton->isVisible() && !play->isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, kSettle));
+    QVERIFY(play->isVisible() && !pauseButton->isVisible());
+    QCOMPARE(m_short.frameAt(w.mediaPosition()), m_short.frames - 1);
+
+    // Start again: from the beginning of the medium.
+    w.action(QStringLiteral("Start1"))->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return w.IsPlaying(); }, kSettle));
+    w.btnPause();
+    QVERIFY(w.IsPause());
+    QVERIFY(w.mediaPosition() < w.mediaLength() - 500);
+    QVERIFY(play->isVisible());
+}
+
+void TestMainWindow::translatedMenus() {
+    QDir().mkpath(m_inst + QLatin1String("/Sprachen"));
+    QFile lng(m_inst + QLatin1String("/Sprachen/ZiziVudiz-ENGLISCH.lng"));
+    QVERIFY(lng.open(QIODevice::WriteOnly));
+    lng.write("Speichern=Save\r\nZeiteinheit=Time unit\r\ntbOpen=nonsense\r\n");
+    lng.close();
+    QVERIFY(SetSprache(QStringLiteral("ENGLISCH")));
+    auto app = start();
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    QCOMPARE(w.action(QStringLiteral("Speichern1"))->text(), QStringLiteral("&Save"));
+    QCOMPARE(w.action(QStringLiteral("Zeiteinheit1"))->text(), QStringLiteral("Time unit"));
+    QCOMPARE(w.findChild<QToolButton *>(QStringLiteral("bnEHT"))->toolTip(),
+             QStringLiteral("Time unit"));
+    QVERIFY(w.action(QStringLiteral("Sprache1"))->isVisible());
+    closeApp(app);
+    QFile::remove(lng.fileName());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
