@@ -42,12 +42,7 @@ build: configure
 	cmake --build $(BUILD)
 
 run: build
-	@if [ -f $(DEMO) ]; then \
-	  $(BUILD)/zizivudiz-cli text $(DEMO); \
-	else \
-	  echo "The demonstration study is not installed yet; showing the global settings instead."; \
-	  $(BUILD)/zizivudiz-cli text $(BUILD)/ZEMK_INI.GST; \
-	fi
+	$(BUILD)/zizivudiz $(DEMO)
 
 test: test-deps build
 	cd $(BUILD) && ctest --output-on-failure -j2

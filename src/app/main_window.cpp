@@ -335,6 +335,8 @@ void TZIZIVUDIZF::buildWidgets() {
     VlcPlayer = new VideoView(m_player, pnVideo_Anz_Main, m_ctx.renderer);
     VlcPlayer->setObjectName(QStringLiteral("VlcPlayer"));
     VlcPlayer->hide();
+    VlcPlayer->installEventFilter(this);
+    pnVideo_Anz_Main->setAutoFillBackground(true);
     Image1 = new QLabel(pnVideo_Anz_Main);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setScaledContents(true);
@@ -988,6 +990,15 @@ void TZIZIVUDIZF::resizeEvent(QResizeEvent *event) {
 bool TZIZIVUDIZF::eventFilter(QObject *watched, QEvent *event) {
     if (watched == pnVideo_Anz_Main && event->type() == QEvent::Resize) {
         pnVideo_Anz_MainResize();
+    } else if (watched == VlcPlayer &&
+               (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        // A video is framed in black, as players do; the empty area keeps
+        // the window's colour behind its caption.
+        QPalette palette = pnVideo_Anz_Main->palette();
+        palette.setColor(QPalette::Window, event->type() == QEvent::Show
+                                               ? QColor(Qt::black)
+                                               : this->palette().color(QPalette::Window));
+        pnVideo_Anz_Main->setPalette(palette);
     } else if ((watched == pnLen || watched == pnLenF) &&
                event->type() == QEvent::MouseButtonDblClick) {
         pnLenDblClick();
