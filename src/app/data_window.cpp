@@ -1,0 +1,1498 @@
+// The data window TZemkvidF; see data_window.h.
+#include "app/data_window.h"
+
+#include "app/grid_view.h"
+#include "app/record_form_binder.h"
+#include "app/translate_window.h"
+#include "common/font_color.h"
+#include "common/installation.h"
+#include "common/messages.h"
+#include "common/numbers.h"
+#include "common/program_parameters.h"
+#include "common/string_grid.h"
+#include "common/text_utils.h"
+#include "common/time_units.h"
+#include "common/user_dialogs.h"
+#include "study/catalogs.h"
+#include "study/data_module.h"
+#include "study/definition_store.h"
+#include "study/main_window_link.h"
+#include "study/study_session.h"
+#include "study/work_elements.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+const char *const TZemkvidF::kFormName = "ZemkvidF";
+
+namespace {
+
+enum ClipboardCommand { Cut, Copy, Paste, WholeGrid };
+
+// The recording pages' captions as the window shows them (the blanks keep
+// the tabs apart).
+const char *const kLowerPages[] = {"Zeit-Analyse  ", "Störungen - Prozesszeit  ",
+                                   "Simulation - Zeit/SVZ-Analyse  "};
+const char *const kMainPages[] = {" Video-Analyse ", " Ergebnis ", " Daten ", " Optimierung ",
+                                  " Gesamt-Optimierung "};
+
+// The measured grid of each recording page (StudySession::MeasuredGrid).
+int measuredIndexOfPage(int xPage) {
+    switch (xPage) {
+    case 1:
+        return StudySession::Grid3;
+    case 2:
+        return StudySession::Grid2;
+    default:
+        return StudySession::Grid1;
+    }
+}
+
+QFont fontOf(const QString &xText, const QFont &xDefault) {
+    const FontSpec spec = FontFromText(xText);
+    QFont font = xDefault;
+    if (!spec.name.isEmpty()) font.setFamily(spec.name);
+    if (spec.size > 0) font.setPointSize(spec.size);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setStrikeOut(spec.strikeOut);
+    return font;
+}
+
+QWidget *hBox(QWidget *xParent, const QList<QWidget *> &xWidgets, bool xStretch = true) {
+    auto *box = new QWidget(xParent);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    for (QWidget *w : xWidgets)
+        layout->addWidget(w);
+    if (xStretch) layout->addStretch(1);
+    return box;
+}
+
+// A page of a page control, named, with its layout.
+template <class Layout> QWidget *newPage(QWidget *xParent, const char *xName, Layout *&xLayout) {
+    auto *page = new QWidget(xParent);
+    page->setObjectName(QLatin1String(xName));
+    xLayout = new Layout(page);
+    xLayout->setContentsMargins(4, 4, 4, 4);
+    xLayout->setSpacing(5);
+    return page;
+}
+
+} // namespace
+
+// --- Creation ------------------------------------------------------------------------
+
+TZemkvidF::TZemkvidF(StudySession &xSession, WorkElements &xWork, QWidget *parent)
+    : QMainWindow(parent), m_s(xSession), m_we(xWork),
+      m_catalogs(std::make_unique<Catalogs>(xSession.dataModule().installation(),
+                                            xSession.parameters(), &xSession.dialogs())) {
+    setObjectName(QLatin1String(kFormName));
+    setWindowTitle(QStringLiteral("ZiziVudiz - Video-Zeitaufnahme"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_applying = true;
+
+    buildMenus();
+    m_pc1 = new QTabWidget(this);
+    m_pc1->setObjectName(QStringLiteral("PageControl1"));
+    m_pc1->setDocumentMode(true);
+    m_pc1->addTab(buildVideoPage(), QString::fromUtf8(kMainPages[PageVideo]));
+    m_pc1->addTab(buildResultPage(), QString::fromUtf8(kMainPages[PageErgebnis]));
+    m_pc1->addTab(buildDataPage(), QString::fromUtf8(kMainPages[PageDaten]));
+    m_pc1->addTab(buildOptimisationPage(), QString::fromUtf8(kMainPages[PageOptimierung]));
+    auto *gesamt = new QWidget(this);
+    gesamt->setObjectName(QStringLiteral("tsGesamtOptimierung"));
+    m_pc1->addTab(gesamt, QString::fromUtf8(kMainPages[PageGesamt]));
+    setCentralWidget(m_pc1);
+    connect(m_pc1, &QTabWidget::currentChanged, this, &TZemkvidF::PageControl1Change);
+
+    wireGrids();
+    wireSession();
+
+    // FormCreate, in its order.
+    m_we.gridExit();
+    m_s.setCyclic(true);
+    m_pnMA->hide();
+    applyFonts();
+    m_agbST5->setText(msg("PGMV04") + u'\n' + TimeUnits::unitName(m_s.timeUnits().currentUnit()));
+    const ProgramParameters &par = m_s.parameters();
+    m_pnLG->setFixedWidth(std::max(20, par.intValue(QStringLiteral("pnLG"), 50)));
+    m_pnZART->setFixedWidth(std::max(20, par.intValue(QStringLiteral("pnZART"), 90)));
+    for (QCheckBox *box : findChildren<QCheckBox *>())
+        if (!box->objectName().isEmpty()) box->setChecked(par.checkBoxState(box->objectName()));
+    const QStringList levels = Catalogs::svzLevelNames(m_s.dataModule().definitionLines());
+    m_agbSVZA->setText(levels.value(m_catalogs->svzLevel(), QStringLiteral("Aufbaustufen")));
+    SetLG();
+    m_rgZG->setValue(m_s.simulationRating());
+    m_rgZY->setValue(m_s.simulationCycles());
+    m_agbST6->setText(msg("PGMV09") + u'\n' + QString::number(m_rgZG->value()));
+    fillCatalogs();
+    StartCaption();
+    updateStartposCaptions(m_s.startCaption());
+    const int mw = par.intValue(QStringLiteral("DatenMW"), 50);
+    m_seMW->setValue(mw);
+    m_seMW1->setValue(mw);
+    m_seDI->setValue(par.intValue(QStringLiteral("DatenDI"), 0));
+    m_agbSVZ->setText(m_s.svzCaption().isEmpty() ? QStringLiteral("SVZ") : m_s.svzCaption());
+    m_applying = false;
+
+    PageControl2Change(m_pc2->currentIndex());
+    SetPGM();
+    // Last: the layout has its final panels, so the stored size holds.
+    restorePosition();
+}
+
+TZemkvidF::~TZemkvidF() {
+    // The grids outlive the window: their views must not be told anything
+    // more, and the work elements must not keep a focus grid of ours.
+    m_we.hooks().openPicture = nullptr;
+    for (GridView *v : {m_v1, m_v2, m_v3, m_vAA, m_vO, m_vSVZ, m_vMWD})
+        if (v) v->setGrid(nullptr);
+}
+
+QString TZemkvidF::msg(const char *xKey) const {
+    return m_s.dataModule().messages().GetMsg(QLatin1String(xKey));
+}
+
+void TZemkvidF::buildMenus() {
+    QMenu *datei = menuBar()->addMenu(QStringLiteral("&Datei"));
+    auto add = [this](QMenu *menu, const char *name, const QString &caption, auto slot) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add(datei, "DatenDateineu1", QStringLiteral("Daten-Datei neu"), [this] { Datei_Neu(); });
+    add(datei, "Speichern1", QStringLiteral("Speichern"), [this] { agbSpeichernClick(); });
+    add(datei, "Speichernunter1", QStringLiteral("Speichern unter.."),
+        [this] { m_we.Speichernunter1Click(); });
+    datei->addSeparator();
+    add(datei, "Kopfsatzansicht1", QStringLiteral("Kopfsatzansicht"), [this] {
+        const QString table = m_s.analysis() == StudySession::Analysis::SV
+                                  ? QStringLiteral("ZEMKSV02")
+                                  : QStringLiteral("ZEMKZT00");
+        storeHeaderForm();
+        emit recordViewRequested(table, 1);
+    });
+    add(datei, "Einzeldatensatzansicht1", QStringLiteral("Einzeldatensatzansicht"), [this] {
+        if (StringGrid *g = m_we.focusGrid())
+            emit recordViewRequested(m_we.focusTableName(), g->currentRow());
+    });
+    datei->addSeparator();
+    add(datei, "Schliessen1", QStringLiteral("Schließen"), [this] { close(); });
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+    edit->setObjectName(QStringLiteral("PopupMenuGrid"));
+    m_actEdit = add(edit, "Bearbeitungsmodus", QStringLiteral("Bearbeitungsmodus ein/aus"),
+                    [this] { BearbeitungsmodusClick(); });
+    m_actEdit->setCheckable(true);
+    edit->addSeparator();
+    add(edit, "Zeileeinfgen1", QStringLiteral("Zeile einfügen"),
+        [this] { m_we.Zeileeinfgen1Click(); });
+    add(edit, "Zeilelschen1", QStringLiteral("Zeile löschen"),
+        [this] { m_we.Zeilelschen1Click(); });
+    add(edit, "Zeileneinfgen1", QStringLiteral("Zeilen anhängen"),
+        [this] { m_we.Zeileneinfgen1Click(); });
+    edit->addSeparator();
+    add(edit, "Ausschneiden1", QStringLiteral("Ausschneiden"), [this] { clipboardCommand(Cut); });
+    add(edit, "Kopieren1", QStringLiteral("Kopieren"), [this] { clipboardCommand(Copy); });
+    add(edit, "Einfgen1", QStringLiteral("Einfügen"), [this] { clipboardCommand(Paste); });
+    add(edit, "Zwischenspeicher1", QStringLiteral("Zwischenspeicher"),
+        [this] { clipboardCommand(WholeGrid); });
+    edit->addSeparator();
+    add(edit, "Tabellelschen1", QStringLiteral("Tabelle löschen"),
+        [this] { Tabellelschen1Click(); });
+    add(edit, "AlleMesswertelschen1", QStringLiteral("Alle Messwerte löschen"),
+        [this] { AlleMesswertelschen1Click(); });
+    edit->addSeparator();
+    // Inserting and deleting measuring points belongs to the recording
+    // engine; the items stay disabled until it takes them over.
+    add(edit, "Messwerteinfgen1", QStringLiteral("Messwert einfügen"), [] {})->setEnabled(false);
+    add(edit, "Messwertlschen1", QStringLiteral("Messwert löschen"), [] {})->setEnabled(false);
+    edit->addSeparator();
+    add(edit, "Bildanzeige1", QStringLiteral("Bildanzeige"), [this] { m_we.Bildanzeige1Click(); });
+    connect(edit, &QMenu::aboutToShow, this, &TZemkvidF::updateEditAction);
+
+    QMenu *cards = menuBar()->addMenu(QStringLiteral("&Karten"));
+    cards->setObjectName(QStringLiteral("Karten1"));
+    // The card programs are started from the simulation page; their entry
+    // into an SVZ analysis comes with the card support.
+    m_actHtml = add(cards, "HTMLKarten1", QStringLiteral("HTML-Karten"), [] {});
+    m_actBmp = add(cards, "BMPKarten1", QStringLiteral("BMP-Karten"), [] {});
+    m_actHtml->setEnabled(false);
+    m_actBmp->setEnabled(false);
+    m_actHtml->setVisible(false);
+    m_actBmp->setVisible(false);
+    cards->menuAction()->setVisible(false);
+}
+
+QPushButton *TZemkvidF::makeButton(const QString &xName, const QString &xCaption,
+                                   const QString &xHint) {
+    auto *b = new QPushButton(xCaption, this);
+    b->setObjectName(xName);
+    b->setToolTip(xHint);
+    b->setMinimumHeight(40);
+    b->setMinimumWidth(64);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QCheckBox *TZemkvidF::makeCheckBox(const QString &xName, const QString &xCaption,
+                                   const QString &xHint) {
+    auto *c = new QCheckBox(xCaption, this);
+    c->setObjectName(xName);
+    c->setToolTip(xHint);
+    connect(c, &QCheckBox::clicked, this, [this, c](bool on) { checkBoxClicked(c, on); });
+    return c;
+}
+
+QSpinBox *TZemkvidF::makeSpin(const QString &xName, int xMin, int xMax, const QString &xSuffix,
+                              const QString &xHint, QWidget *xParent) {
+    auto *spin = new QSpinBox(xParent);
+    spin->setObjectName(xName);
+    spin->setRange(xMin, xMax);
+    spin->setSuffix(xSuffix);
+    spin->setToolTip(xHint);
+    return spin;
+}
+
+QWidget *TZemkvidF::radioPair(QRadioButton *&xFirst, const QString &xFirstName,
+                              const QString &xFirstCaption, QRadioButton *&xSecond,
+                              const QString &xSecondName, const QString &xSecondCaption,
+                              QWidget *xParent) {
+    auto *box = new QWidget(xParent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    xFirst = new QRadioButton(xFirstCaption, box);
+    xFirst->setObjectName(xFirstName);
+    xSecond = new QRadioButton(xSecondCaption, box);
+    xSecond->setObjectName(xSecondName);
+    auto *group = new QButtonGroup(box);
+    group->addButton(xFirst);
+    group->addButton(xSecond);
+    layout->addWidget(xFirst);
+    layout->addWidget(xSecond);
+    return box;
+}
+
+QList<QPushButton *> TZemkvidF::makeStartButtons(const QString &xSuffix) {
+    QPushButton *start = makeButton(QStringLiteral("agbvStart") + xSuffix, QStringLiteral("Start"),
+                                    QStringLiteral("Video oder Uhr starten / anhalten"));
+    QPushButton *startpos =
+        makeButton(QStringLiteral("agbStart") + xSuffix, QStringLiteral("Startpos"),
+                   QStringLiteral("Aktuelle Position als Beginn der Studie"));
+    QPushButton *save = makeButton(QStringLiteral("agbSpeichern") + xSuffix,
+                                   QStringLiteral("Speichern"), QStringLiteral("Studie speichern"));
+    m_startButtons << start;
+    m_startposButtons << startpos;
+    connect(start, &QPushButton::clicked, this, &TZemkvidF::agbvStartClick);
+    connect(startpos, &QPushButton::clicked, this, [this, startpos] { btStartClick(startpos); });
+    connect(save, &QPushButton::clicked, this, &TZemkvidF::agbSpeichernClick);
+    return {start, startpos, save};
+}
+
+QScrollArea *TZemkvidF::formArea(const QString &xName, const QString &xTable, QWidget *xParent) {
+    auto *area = new QScrollArea(xParent);
+    area->setObjectName(xName);
+    area->setWidgetResizable(true);
+    area->setWidget(RecordFormBinder::buildForm(m_s.store(), xTable, 3, area));
+    return area;
+}
+
+GridView *TZemkvidF::makeView(StringGrid &xGrid) {
+    auto *view = new GridView(this);
+    view->setObjectName(xGrid.objectName());
+    view->setGrid(&xGrid);
+    // The common look: row height of the font, numbers right-aligned, and
+    // from now on "." and ":" as the program's separators.
+    TableLook(xGrid);
+    view->setEditorKinds(
+        [this, &xGrid](int xCol) { return m_we.editgridGetEditorType(xGrid, xCol); });
+    return view;
+}
+
+QWidget *TZemkvidF::buildListPanel(const QString &xName, QPushButton *&xButton, QListWidget *&xList,
+                                   QPushButton **xSecondButton) {
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pn") + xName);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    if (xSecondButton) {
+        *xSecondButton = makeButton(QStringLiteral("agbGruppe"), QStringLiteral("Gruppe"),
+                                    QStringLiteral("Vorgangsgruppe wählen"));
+        (*xSecondButton)->setMinimumHeight(26);
+        layout->addWidget(*xSecondButton);
+    }
+    xButton =
+        makeButton(QStringLiteral("bt") + (xName == QLatin1String("ZART")   ? QStringLiteral("Zart")
+                                           : xName == QLatin1String("VORG") ? QStringLiteral("Vorg")
+                                                                            : xName),
+                   xName, QStringLiteral("Katalogseite wählen"));
+    xButton->setMinimumHeight(26);
+    xButton->setMinimumWidth(20);
+    layout->addWidget(xButton);
+    xList = new QListWidget(panel);
+    xList->setObjectName(QStringLiteral("lb") + xName);
+    xList->setUniformItemSizes(true);
+    xList->setToolTip(QStringLiteral("Doppelklick oder zweiter Klick: in die Zeile übernehmen"));
+    layout->addWidget(xList, 1);
+    return panel;
+}
+
+QWidget *TZemkvidF::buildVideoPage() {
+    QVBoxLayout *layout = nullptr;
+    QWidget *page = newPage(this, "tsVideoAnalyse", layout);
+
+    m_pc2 = new QTabWidget(page);
+    m_pc2->setObjectName(QStringLiteral("PageControl2"));
+    m_pc2->addTab(buildRecordingPage(), QString::fromUtf8(kLowerPages[PageZeit]));
+    m_pc2->addTab(buildDisturbancePage(), QString::fromUtf8(kLowerPages[PageStoerung]));
+    m_pc2->addTab(buildSimulationPage(), QString::fromUtf8(kLowerPages[PageSimulation]));
+    m_pc2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(m_pc2);
+
+    // The measured-value panel: rating, time-type and activity lists, the
+    // measured grid of the recording page and the SVZ codes.
+    m_gbMW = new QGroupBox(QStringLiteral("Messwerte"), page);
+    m_gbMW->setObjectName(QStringLiteral("gbMW"));
+    auto *mw = new QHBoxLayout(m_gbMW);
+    mw->setContentsMargins(4, 4, 4, 4);
+    mw->setSpacing(4);
+    m_pnLG = buildListPanel(QStringLiteral("LG"), m_btLG, m_lists[WorkElements::lbLG]);
+    m_pnZART = buildListPanel(QStringLiteral("ZART"), m_btZart, m_lists[WorkElements::lbZART]);
+    m_pnVORG = buildListPanel(QStringLiteral("VORG"), m_btVorg, m_lists[WorkElements::lbVORG],
+                              &m_agbGruppe);
+    m_pnVORG->setMinimumWidth(150);
+    m_btLG->setToolTip(QStringLiteral("Beginn der Leistungsgrade wählen"));
+    mw->addWidget(m_pnLG);
+    mw->addWidget(m_pnZART);
+    mw->addWidget(m_pnVORG, 1);
+
+    m_mwStack = new QStackedWidget(m_gbMW);
+    m_mwStack->setObjectName(QStringLiteral("pnMW"));
+    m_v1 = makeView(m_s.StringGrid1);
+    m_v3 = makeView(m_s.StringGrid3);
+    m_v2 = makeView(m_s.StringGrid2);
+    // In the order of StudySession::MeasuredGrid.
+    m_mwStack->addWidget(m_v1);
+    m_mwStack->addWidget(m_v3);
+    m_mwStack->addWidget(m_v2);
+    mw->addWidget(m_mwStack, 3);
+
+    m_pnSVZ = new QWidget(m_gbMW);
+    m_pnSVZ->setObjectName(QStringLiteral("pnSVZ"));
+    auto *svz = new QVBoxLayout(m_pnSVZ);
+    svz->setContentsMargins(0, 0, 0, 0);
+    svz->setSpacing(2);
+    m_agbSVZ = makeButton(QStringLiteral("agbSVZ"), QStringLiteral("SVZ"),
+                          QStringLiteral("Seite des SVZ-Katalogs wählen"));
+    m_agbSVZA = makeButton(QStringLiteral("agbSVZA"), QStringLiteral("Aufbaustufen"),
+                           QStringLiteral("Aufbaustufe der SVZ-Bausteine wählen"));
+    m_agbSVZ->setMinimumHeight(26);
+    m_agbSVZA->setMinimumHeight(26);
+    svz->addWidget(hBox(m_pnSVZ, {m_agbSVZ, m_agbSVZA}));
+    m_vSVZ = makeView(m_s.StringGridSVZ);
+    svz->addWidget(m_vSVZ, 1);
+    mw->addWidget(m_pnSVZ, 4);
+
+    // The work elements.
+    m_gbAA = new QGroupBox(QStringLiteral("Ablaufabschnitte"), page);
+    m_gbAA->setObjectName(QStringLiteral("gbAA"));
+    auto *aa = new QVBoxLayout(m_gbAA);
+    aa->setContentsMargins(4, 4, 4, 4);
+    m_vAA = makeView(m_s.StringGridAA);
+    m_vAA->setAcceptDrops(true);
+    aa->addWidget(m_vAA);
+
+    m_split = new QSplitter(Qt::Vertical, page);
+    m_split->setObjectName(QStringLiteral("spDaten"));
+    m_split->setChildrenCollapsible(false);
+    m_split->addWidget(m_gbMW);
+    auto *aaSlot = new QWidget(m_split);
+    m_videoAaSlot = new QVBoxLayout(aaSlot);
+    m_videoAaSlot->setContentsMargins(0, 0, 0, 0);
+    m_videoAaSlot->addWidget(m_gbAA);
+    m_split->addWidget(aaSlot);
+    layout->addWidget(m_split, 1);
+
+    connect(m_pc2, &QTabWidget::currentChanged, this, [this](int page) {
+        if (!m_applying) PageControl2Change(page);
+    });
+    connect(m_btZart, &QPushButton::clicked, this, &TZemkvidF::btZartClick);
+    connect(m_btVorg, &QPushButton::clicked, this, &TZemkvidF::btVorgClick);
+    connect(m_agbGruppe, &QPushButton::clicked, this, &TZemkvidF::agbGruppeClick);
+    connect(m_btLG, &QPushButton::clicked, this, &TZemkvidF::btLGClick);
+    connect(m_agbSVZ, &QPushButton::clicked, this, &TZemkvidF::agbSVZClick);
+    connect(m_agbSVZA, &QPushButton::clicked, this, &TZemkvidF::agbSVZAClick);
+    for (int box = 0; box < WorkElements::kListBoxCount; ++box) {
+        QListWidget *list = m_lists[size_t(box)];
+        connect(list, &QListWidget::itemClicked, this, [this, box, list](QListWidgetItem *item) {
+            listBoxClicked(box, list->row(item), false);
+        });
+        connect(list, &QListWidget::itemDoubleClicked, this,
+                [this, box, list](QListWidgetItem *item) {
+                    listBoxClicked(box, list->row(item), true);
+                });
+    }
+    connect(m_split, &QSplitter::splitterMoved, this, [this] {
+        // A dragged splitter is the user's height; remember it as DatenMW.
+        const QList<int> sizes = m_split->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (total <= 0) return;
+        const int percent = std::clamp(100 * sizes.value(0) / total, 10, 90);
+        m_applying = true;
+        m_seMW->setValue(percent);
+        m_seMW1->setValue(percent);
+        m_applying = false;
+        m_s.parameters().setValue(QStringLiteral("DatenMW"), percent);
+    });
+    return page;
+}
+
+QWidget *TZemkvidF::buildRecordingPage() {
+    QHBoxLayout *layout = nullptr;
+    QWidget *page = newPage(this, "tsZeitAnalyse", layout);
+
+    const QList<QPushButton *> starts = makeStartButtons(QString());
+    // The recording of measuring points is the recording engine's; its
+    // buttons are here with their names and stay disabled until it drives
+    // them.
+    QPushButton *stopp = makeButton(QStringLiteral("agbStopp"), QStringLiteral("Messung"),
+                                    QStringLiteral("Messpunkt aufnehmen (Enter)"));
+    stopp->setMinimumWidth(84);
+    stopp->setEnabled(false);
+    m_agbSplitt = makeButton(QStringLiteral("agbSplitt"), QStringLiteral("Splitten"));
+    m_agbSplitt->setCheckable(true);
+    m_agbSplitt->setEnabled(false);
+    QPushButton *del = makeButton(QStringLiteral("agbDel"), QStringLiteral("Löschen"),
+                                  QStringLiteral("Letzten Messpunkt löschen"));
+    del->setEnabled(false);
+    m_agbPos = makeButton(QStringLiteral("agbPos"), msg("PGMV14"),
+                          QStringLiteral("Letzten Messpunkt neu zuordnen"));
+    if (m_agbPos->text().isEmpty()) m_agbPos->setText(QStringLiteral("Lösch Pos"));
+    m_agbPos->setEnabled(false);
+    layout->addWidget(
+        hBox(page, {starts.at(0), starts.at(1), stopp, m_agbSplitt, del, m_agbPos, starts.at(2)},
+             false));
+
+    // Kind of study and options.
+    layout->addWidget(radioPair(m_rbZyk, QStringLiteral("rbZyklisch"), QStringLiteral("zyklisch"),
+                                m_rbNZyk, QStringLiteral("rbNichtzyklisch"),
+                                QStringLiteral("nichtzykl."), page));
+    connect(m_rbZyk, &QRadioButton::clicked, this, [this] { rbZyklischClick(true); });
+    connect(m_rbNZyk, &QRadioButton::clicked, this, [this] { rbZyklischClick(false); });
+
+    auto *options = new QWidget(page);
+    auto *opt = new QGridLayout(options);
+    opt->setContentsMargins(0, 0, 0, 0);
+    opt->setVerticalSpacing(0);
+    m_cbAA = makeCheckBox(QStringLiteral("cbAA"), QStringLiteral("AA-Grenze"),
+                          QStringLiteral("Nach dem letzten Ablaufabschnitt wieder beim ersten"));
+    m_cbEnterST = makeCheckBox(QStringLiteral("cbEnterST"), QStringLiteral("Enter+Stop"),
+                               QStringLiteral("Auswahl eines Abschnitts nimmt einen Messpunkt"));
+    QCheckBox *plzAnz = makeCheckBox(QStringLiteral("cbPLZ"), QStringLiteral("PLZ-Anz."),
+                                     QStringLiteral("Vorgänge anzeigen"));
+    QCheckBox *lgFill = makeCheckBox(QStringLiteral("cbLGFuellen"), QStringLiteral("LG auffüllen"));
+    m_cbVideoSt = makeCheckBox(QStringLiteral("cbVideoSt"), QStringLiteral("Videosteuerung"),
+                               QStringLiteral("Steuerung des Videoablaufs"));
+    m_pnNZ = new QWidget(options);
+    m_pnNZ->setObjectName(QStringLiteral("pnNZ"));
+    auto *nz = new QVBoxLayout(m_pnNZ);
+    nz->setContentsMargins(0, 0, 0, 0);
+    nz->setSpacing(0);
+    nz->addWidget(makeCheckBox(QStringLiteral("cbPLZST"), QStringLiteral("PLZ+Stop"),
+                               QStringLiteral("Vorgang wählen nimmt einen Messpunkt")));
+    nz->addWidget(makeCheckBox(QStringLiteral("cbZAST"), QStringLiteral("ZA+Stop"),
+                               QStringLiteral("Zeitart wählen nimmt einen Messpunkt")));
+    // "AA-Grenze" and "Enter+Stop" belong to a cyclic study, "PLZ+Stop"
+    // and "ZA+Stop" to a non-cyclic one: they share a place.
+    opt->addWidget(m_cbAA, 0, 0);
+    opt->addWidget(m_cbEnterST, 1, 0);
+    opt->addWidget(m_pnNZ, 0, 0, 2, 1);
+    opt->addWidget(plzAnz, 0, 1);
+    opt->addWidget(lgFill, 1, 1);
+    opt->addWidget(m_cbVideoSt, 0, 2);
+    layout->addWidget(options);
+
+    // Direct selection by number and the panel height.
+    // The direct dial shows in a cyclic study only; the panel height beside it always.
+    auto *numbers = new QWidget(page);
+    auto *di = new QFormLayout(numbers);
+    di->setContentsMargins(0, 0, 0, 0);
+    di->setVerticalSpacing(2);
+    m_pnDI = new QWidget(numbers);
+    m_pnDI->setObjectName(QStringLiteral("pnDI"));
+    m_seDI = makeSpin(QStringLiteral("seDI"), 0, 4, QString(),
+                      QStringLiteral("Anzahl Stellen Direktanwahl"), m_pnDI);
+    m_diBuffer = new QLabel(m_pnDI);
+    m_diBuffer->setObjectName(QStringLiteral("pnDIAnz"));
+    m_diBuffer->setMinimumWidth(40);
+    m_diBuffer->setFrameShape(QFrame::StyledPanel);
+    auto *diLayout = new QHBoxLayout(m_pnDI);
+    diLayout->setContentsMargins(0, 0, 0, 0);
+    diLayout->setSpacing(4);
+    diLayout->addWidget(new QLabel(QStringLiteral("Direktanwahl"), m_pnDI));
+    diLayout->addWidget(m_seDI);
+    diLayout->addWidget(m_diBuffer);
+    di->addRow(m_pnDI);
+    layout->addWidget(numbers);
+    connect(m_seDI, &QSpinBox::valueChanged, this, &TZemkvidF::seDIChange);
+
+    m_seMW = makeSpin(QStringLiteral("seMW"), 10, 90, QStringLiteral(" %"),
+                      QStringLiteral("Messwerthöhe in %"), page);
+    di->addRow(QStringLiteral("Messwerte"), m_seMW);
+    connect(m_seMW, &QSpinBox::valueChanged, this, &TZemkvidF::seMWChange);
+
+    // Workers of a non-cyclic study.
+    m_pnMA = new QWidget(page);
+    m_pnMA->setObjectName(QStringLiteral("pnMA"));
+    auto *ma = new QHBoxLayout(m_pnMA);
+    ma->setContentsMargins(0, 0, 0, 0);
+    ma->setSpacing(1);
+    for (int i = 0; i < 10; ++i) {
+        auto *b = new QPushButton(QStringLiteral("MA %1").arg(i + 1), m_pnMA);
+        b->setObjectName(QStringLiteral("agbM%1").arg(i + 1));
+        b->setMinimumHeight(40);
+        b->setMinimumWidth(36);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, i] { SetMAPos(i + 1); });
+        m_workerButtons[size_t(i)] = b;
+        ma->addWidget(b);
+    }
+    // Shown for a non-cyclic study only; hidden from the start so that the
+    // window's first size does not make room for it.
+    m_pnMA->hide();
+    layout->addWidget(m_pnMA, 1);
+    layout->addStretch(0);
+    return page;
+}
+
+QWidget *TZemkvidF::buildDisturbancePage() {
+    QHBoxLayout *layout = nullptr;
+    QWidget *page = newPage(this, "tsStoerungen", layout);
+    // Begin, end, disturbance and process time come with the recording
+    // engine; the buttons wait for it.
+    QList<QWidget *> buttons;
+    const char *const names[] = {"agbST1", "agbST2", "agbST3", "agbST4"};
+    const char *const captions[] = {"Beginn", "Ende", "Störung", "Prozesszeit"};
+    for (int i = 0; i < 4; ++i) {
+        QPushButton *b = makeButton(
+            QLatin1String(names[i]), QString::fromUtf8(captions[i]),
+            i == 3 ? QStringLiteral("Die Prozesszeit wird mit Zeitgrad berechnet") : QString());
+        b->setMinimumWidth(84);
+        b->setEnabled(false);
+        buttons << b;
+    }
+    m_agbST5 = makeButton(QStringLiteral("agbST5"), QString(), QStringLiteral("Zeiteinheit"));
+    buttons << m_agbST5;
+    for (QPushButton *b : makeStartButtons(QStringLiteral("1")))
+        buttons << b;
+    layout->addWidget(hBox(page, buttons));
+    connect(m_agbST5, &QPushButton::clicked, this, [this] { btStartClick(m_agbST5); });
+    return page;
+}
+
+QWidget *TZemkvidF::buildSimulationPage() {
+    QHBoxLayout *layout = nullptr;
+    QWidget *page = newPage(this, "tsSimulation", layout);
+
+    layout->addWidget(radioPair(m_rbZA, QStringLiteral("rbZA"), QStringLiteral("Zeit-Analyse"),
+                                m_rbSVZ, QStringLiteral("rbSVZ"), QStringLiteral("SVZ-Analyse"),
+                                page));
+    m_rbZA->setChecked(true);
+    connect(m_rbZA, &QRadioButton::clicked, this, [this] { rbZAClick(false); });
+    connect(m_rbSVZ, &QRadioButton::clicked, this, [this] { rbZAClick(true); });
+
+    m_cbTABELLE = new QComboBox(page);
+    m_cbTABELLE->setObjectName(QStringLiteral("cbTABELLE"));
+    for (const QString &line : m_s.simulationLines())
+        m_cbTABELLE->addItem(line.section(u',', 0, 0));
+    m_cbTABELLE->setToolTip(QStringLiteral("Tabelle der Ablaufabschnitte"));
+    connect(m_cbTABELLE, &QComboBox::currentIndexChanged, this, &TZemkvidF::cbTABELLEChange);
+    layout->addWidget(m_cbTABELLE);
+
+    auto *numbers = new QWidget(page);
+    auto *nl = new QFormLayout(numbers);
+    nl->setContentsMargins(0, 0, 0, 0);
+    nl->setVerticalSpacing(2);
+    m_rgZG = makeSpin(QStringLiteral("rgZG"), 60, 200, QStringLiteral(" %"),
+                      QStringLiteral("Zeitgrad in %"), numbers);
+    m_rgZY = makeSpin(QStringLiteral("rgZY"), 1, 100, QString(),
+                      QStringLiteral("Anzahl Zyklen erzeugen"), numbers);
+    nl->addRow(QStringLiteral("Zeitgrad"), m_rgZG);
+    nl->addRow(QStringLiteral("Zyklen"), m_rgZY);
+    layout->addWidget(numbers);
+    connect(m_rgZG, &QSpinBox::valueChanged, this, &TZemkvidF::rgZGChange);
+    connect(m_rgZY, &QSpinBox::valueChanged, this, &TZemkvidF::rgZYChange);
+
+    m_agbST6 = makeButton(QStringLiteral("agbST6"), QString(), QStringLiteral("Zeitgrad"));
+    // The simulation and the detail text of a code are the simulation's
+    // own; they wait for it.
+    QPushButton *simulation =
+        makeButton(QStringLiteral("agbSimulation"), QStringLiteral("Simulation"),
+                   QStringLiteral("Zyklen aus den Ablaufabschnitten"));
+    simulation->setEnabled(false);
+    QPushButton *detail = makeButton(QStringLiteral("agbSVZI"), QStringLiteral("Detail-Analyse"));
+    detail->setEnabled(false);
+    const QList<QPushButton *> starts = makeStartButtons(QStringLiteral("2"));
+    m_seMW1 = makeSpin(QStringLiteral("seMW1"), 10, 90, QStringLiteral(" %"),
+                       QStringLiteral("Messwerthöhe in %"), page);
+    connect(m_seMW1, &QSpinBox::valueChanged, this, &TZemkvidF::seMWChange);
+    layout->addWidget(hBox(
+        page, {m_agbST6, simulation, detail, starts.at(0), starts.at(1), starts.at(2), m_seMW1}));
+    connect(m_agbST6, &QPushButton::clicked, this, [this] { btStartClick(m_agbST6); });
+    return page;
+}
+
+QWidget *TZemkvidF::buildResultPage() {
+    QVBoxLayout *layout = nullptr;
+    QWidget *page = newPage(this, "tsErgebnis", layout);
+
+    QPushButton *save =
+        makeButton(QStringLiteral("agbSpeichern3"), QStringLiteral("Daten Speichern"));
+    connect(save, &QPushButton::clicked, this, &TZemkvidF::agbSpeichernClick);
+    // The evaluation and the spreadsheet export have their own commands;
+    // their buttons are placed here for them.
+    QPushButton *result =
+        makeButton(QStringLiteral("gbErgebnis"), QStringLiteral("Ergebnis  berechnen"));
+    result->setEnabled(false);
+    QPushButton *excel = makeButton(QStringLiteral("gbExcel"), QStringLiteral("Excel-Export"));
+    excel->setEnabled(false);
+    layout->addWidget(hBox(page, {save, result, excel}));
+
+    m_scrollZA = formArea(QStringLiteral("ScrollBoxZA"), QStringLiteral("ZEMKZT00"), page);
+    m_scrollSVZ = formArea(QStringLiteral("ScrollBoxSVZ"), QStringLiteral("ZEMKSV02"), page);
+    layout->addWidget(m_scrollZA, 1);
+    layout->addWidget(m_scrollSVZ, 1);
+    m_scrollSVZ->hide();
+    m_formZT00 = new RecordFormBinder(m_scrollZA->widget(), QStringLiteral("00"), this);
+    m_formSV02 = new RecordFormBinder(m_scrollSVZ->widget(), QStringLiteral("02"), this);
+    return page;
+}
+
+QWidget *TZemkvidF::buildDataPage() {
+    QVBoxLayout *layout = nullptr;
+    QWidget *page = newPage(this, "tsDaten", layout);
+    auto *split = new QSplitter(Qt::Vertical, page);
+    split->setChildrenCollapsible(false);
+
+    m_scrollA1 = formArea(QStringLiteral("ScrollBoxA1"), QStringLiteral("ZEMKZT10"), split);
+    m_scrollA2 = formArea(QStringLiteral("ScrollBoxA2"), QStringLiteral("ZEMKSV12"), split);
+    split->addWidget(m_scrollA1);
+    split->addWidget(m_scrollA2);
+    m_scrollA2->hide();
+    m_formZT10 = new RecordFormBinder(m_scrollA1->widget(), QStringLiteral("10"), this);
+    m_formSV12 = new RecordFormBinder(m_scrollA2->widget(), QStringLiteral("12"), this);
+    for (RecordFormBinder *form : {m_formZT10, m_formSV12}) {
+        connect(form, &RecordFormBinder::controlEntered, this,
+                [this](const QString &name, const QString &text) { m_we.fxx_Enter(name, text); });
+        connect(form, &RecordFormBinder::controlLeft, this,
+                [this](const QString &name, const QString &text) { m_we.fxx_Exit(name, text); });
+    }
+
+    // The work-element group box comes here while the page is shown.
+    auto *aaSlot = new QWidget(split);
+    m_dataAaSlot = new QVBoxLayout(aaSlot);
+    m_dataAaSlot->setContentsMargins(0, 0, 0, 0);
+    split->addWidget(aaSlot);
+
+    auto *mwd = new QGroupBox(QStringLiteral("Messwerte"), split);
+    auto *ml = new QVBoxLayout(mwd);
+    ml->setContentsMargins(4, 4, 4, 4);
+    m_vMWD = makeView(m_s.StringGridMWD);
+    ml->addWidget(m_vMWD);
+    split->addWidget(mwd);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 3);
+    split->setStretchFactor(2, 3);
+    split->setStretchFactor(3, 2);
+    layout->addWidget(split);
+    return page;
+}
+
+QWidget *TZemkvidF::buildOptimisationPage() {
+    QVBoxLayout *layout = nullptr;
+    QWidget *page = newPage(this, "tsOptimierung", layout);
+    auto *box = new QGroupBox(QStringLiteral("Maßnahmen"), page);
+    auto *bl = new QVBoxLayout(box);
+    bl->setContentsMargins(4, 4, 4, 4);
+    m_vO = makeView(m_s.StringGridO);
+    bl->addWidget(m_vO);
+    QPushButton *calc = makeButton(QStringLiteral("agbRechAmort"), QStringLiteral("Berechnen"),
+                                   QStringLiteral("Investitionen der Maßnahmen summieren"));
+    connect(calc, &QPushButton::clicked, this, [this] { m_we.agbRechAmortClick(); });
+    bl->addWidget(hBox(box, {calc}));
+    layout->addWidget(box, 1);
+    return page;
+}
+
+// --- Wiring --------------------------------------------------------------------------
+
+void TZemkvidF::wireGrids() {
+    StringGrid &aa = m_s.StringGridAA;
+    // Cell choices: fields with choices take the double click themselves.
+    auto choices = [this](StringGrid &grid) {
+        return [this, &grid](int row, int col) {
+            if (row < 1 || col < 1 || m_we.cellChoices(grid, col).isEmpty()) return false;
+            grid.setCurrentCell(row, col);
+            m_we.StringGridAADblClick(grid);
+            return true;
+        };
+    };
+    auto focus = [this](GridView *view, StringGrid &grid) {
+        connect(view, &GridView::entered, this, [this, &grid] {
+            m_we.gridEnter(grid);
+            updateEditAction();
+        });
+        connect(view, &GridView::left, this, [this] { m_we.gridExit(); });
+        connect(view, &GridView::cellEdited, this, [this] { m_s.setModified(); });
+        connect(view, &GridView::checkBoxToggled, this, [this, &grid](int row, int col, bool on) {
+            m_we.checkBoxChange(grid, row, col, on);
+        });
+        connect(&grid, &StringGrid::rowSelectChanged, this, &TZemkvidF::updateEditAction);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &p) {
+            if (QMenu *menu = menuBar()->findChild<QMenu *>(QStringLiteral("PopupMenuGrid")))
+                menu->popup(view->viewport()->mapToGlobal(p));
+        });
+    };
+    auto keys = [this](StringGrid &grid) {
+        return [this, &grid](int key) {
+            const bool used = m_we.gridKeyDown(grid, key);
+            updateDirectDial();
+            return used;
+        };
+    };
+
+    // Work elements.
+    focus(m_vAA, aa);
+    m_vAA->keyHandler = keys(aa);
+    m_vAA->doubleClickHandler = choices(aa);
+    connect(m_vAA, &GridView::cellSelected, this,
+            [this, &aa](int row, int col) { m_we.StringGrid1SelectCell(aa, col, row); });
+    connect(&aa, &StringGrid::currentCellChanged, this, [this](int row, int) {
+        m_we.StringGridAARowChanging(row);
+        if (m_pc1->currentIndex() == PageDaten) showElementForm();
+    });
+    connect(m_vAA, &GridView::cellClicked, this,
+            [this](int row, int col) { m_we.StringGridAAClick(row, col); });
+    connect(m_vAA, &GridView::fixedCellClicked, this, [this, &aa](int col, int row) {
+        m_we.fixedCellClick(aa, col, row);
+        updateEditAction();
+    });
+
+    // Measured values, cycles, intervals.
+    focus(m_v1, m_s.StringGrid1);
+    m_v1->keyHandler = keys(m_s.StringGrid1);
+    connect(m_v1, &GridView::cellSelected, this,
+            [this](int row, int col) { m_we.StringGrid1SelectCell(m_s.StringGrid1, col, row); });
+    connect(m_v1, &GridView::fixedCellClicked, this, &TZemkvidF::StringGrid1FixedCellClick);
+    focus(m_v2, m_s.StringGrid2);
+    connect(m_v2, &GridView::cellSelected, this,
+            [this](int row, int col) { m_we.StringGrid1SelectCell(m_s.StringGrid2, col, row); });
+    focus(m_v3, m_s.StringGrid3);
+    m_v3->doubleClickHandler = choices(m_s.StringGrid3);
+    connect(m_v3, &GridView::fixedCellClicked, this,
+            [this](int col, int row) { m_we.fixedCellClick(m_s.StringGrid3, col, row); });
+
+    // Measures.
+    focus(m_vO, m_s.StringGridO);
+    connect(m_vO, &GridView::entered, this, [this] { m_we.StringGridOEnter(); });
+    m_vO->keyHandler = [this](int key) { return m_we.StringGridOKeyDown(key); };
+
+    // Lists that are only looked at.
+    m_s.StringGridSVZ.setRowSelect(true);
+    m_s.StringGridMWD.setRowSelect(true);
+}
+
+void TZemkvidF::wireSession() {
+    connect(&m_s, &StudySession::studyKindChanged, this, [this] { SetPGM(); });
+    connect(&m_s, &StudySession::lowerPageChanged, this, [this](int page) {
+        m_applying = true;
+        m_pc2->setCurrentIndex(page);
+        m_applying = false;
+        PageControl2Change(page);
+    });
+    connect(&m_s, &StudySession::measuredGridChanged, this, &TZemkvidF::showMeasuredGrid);
+    connect(&m_s, &StudySession::startCaptionChanged, this, &TZemkvidF::updateStartposCaptions);
+    connect(&m_s, &StudySession::captionChanged, this, [this](const QString &caption) {
+        setWindowTitle(caption.isEmpty() ? QStringLiteral("ZiziVudiz - Video-Zeitaufnahme")
+                                         : QStringLiteral("ZiziVudiz - ") + caption);
+    });
+    WorkElementHooks &hooks = m_we.hooks();
+    hooks.openPicture = [this](const QString &file) { emit openPictureRequested(file); };
+}
+
+void TZemkvidF::applyFonts() {
+    const ProgramParameters &par = m_s.parameters();
+    const QString data = par.value(QStringLiteral("DatenFont"));
+    if (!data.isEmpty()) {
+        const QFont font = fontOf(data, m_pc1->font());
+        m_pc1->setFont(font);
+        m_vSVZ->setFont(font);
+    }
+    const QString measured = par.value(QStringLiteral("MWFont"));
+    if (!measured.isEmpty()) m_gbMW->setFont(fontOf(measured, m_gbMW->font()));
+}
+
+void TZemkvidF::restorePosition() {
+    const QStringList parts =
+        m_s.parameters().value(QStringLiteral("Pos_") + QLatin1String(kFormName)).split(u',');
+    const int left = StrToIntLead(parts.value(0));
+    const int top = StrToIntLead(parts.value(1));
+    const int width = StrToIntLead(parts.value(2));
+    const int height = StrToIntLead(parts.value(3));
+    if (parts.size() >= 4 && left >= 0 && top >= 0 && width > 0 && height > 0) {
+        setGeometry(left, top, width, height);
+        return;
+    }
+    resize(1180, 820);
+    move(0, 0);
+}
+
+void TZemkvidF::storePosition() {
+    if (isMaximized() || isMinimized() || isFullScreen()) return;
+    const QRect r = geometry();
+    m_s.parameters().setValue(
+        QStringLiteral("Pos_") + QLatin1String(kFormName),
+        QStringLiteral("%1,%2,%3,%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height()));
+}
+
+// --- Catalog lists -------------------------------------------------------------------------
+
+void TZemkvidF::fillListBox(int xBox, const QStringList &xItems) {
+    m_we.setListBoxItems(WorkElements::ListBox(xBox), xItems);
+    QListWidget *list = m_lists[size_t(xBox)];
+    list->clear();
+    list->addItems(xItems);
+}
+
+bool TZemkvidF::loadCatalog(const char *xKind, QPushButton *xButton, int xBox, bool xInteractive) {
+    // A missing catalog leaves its list and button as they are.
+    if (!QFileInfo::exists(m_catalogs->catalogFile(QLatin1String(xKind)))) return false;
+    QString caption = xButton->text();
+    const QStringList items = m_catalogs->loadPage(QLatin1String(xKind), caption, xInteractive);
+    xButton->setText(caption);
+    if (xBox >= 0) fillListBox(xBox, items);
+    return true;
+}
+
+void TZemkvidF::fillCatalogs() {
+    loadCatalog(Catalogs::kGroups, m_agbGruppe, -1, false);
+    loadCatalog(Catalogs::kVorg, m_btVorg, WorkElements::lbVORG, false);
+    loadCatalog(Catalogs::kZart, m_btZart, WorkElements::lbZART, false);
+}
+
+void TZemkvidF::SetLG() {
+    const int start = m_catalogs->ratingStart();
+    m_btLG->setText(QString::number(start));
+    fillListBox(WorkElements::lbLG, Catalogs::ratingList(start));
+}
+
+void TZemkvidF::listBoxClicked(int xBox, int xIndex, bool xDouble) {
+    const auto box = WorkElements::ListBox(xBox);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (xDouble) {
+        // The first click of this double click may have chosen the item
+        // already (it was the item clicked before): one choice is enough.
+        const bool chosen = m_choiceBox == xBox && m_choiceIndex == xIndex &&
+                            now - m_choiceTime <= QApplication::doubleClickInterval();
+        m_choiceBox = -1;
+        if (!chosen) m_we.lbAWClick(box, xIndex, true);
+        return;
+    }
+    m_choiceBox = -1;
+    QString feld;
+    if (m_we.AWClick(box, xIndex, false, feld).isEmpty()) return;
+    m_choiceBox = xBox;
+    m_choiceIndex = xIndex;
+    m_choiceTime = now;
+    m_we.lbAWClick(box, xIndex, true);
+}
+
+void TZemkvidF::btZartClick() {
+    loadCatalog(Catalogs::kZart, m_btZart, WorkElements::lbZART, true);
+}
+
+void TZemkvidF::btVorgClick() {
+    loadCatalog(Catalogs::kVorg, m_btVorg, WorkElements::lbVORG, true);
+}
+
+void TZemkvidF::agbGruppeClick() {
+    // Only the group changes; the activity list follows with its next page.
+    loadCatalog(Catalogs::kGroups, m_agbGruppe, -1, true);
+}
+
+void TZemkvidF::btLGClick() {
+    if (m_catalogs->chooseRatingStart() >= 0) SetLG();
+}
+
+void TZemkvidF::loadSvzCodes(bool xInteractive) {
+    QString caption = m_agbSVZ->text();
+    const QStringList items =
+        m_catalogs->loadPage(QLatin1String(Catalogs::kCode), caption, xInteractive);
+    if (!QFileInfo::exists(m_catalogs->catalogFile(QLatin1String(Catalogs::kCode)))) return;
+    m_agbSVZ->setText(caption);
+    StringGrid &svz = m_s.StringGridSVZ;
+    const auto width = [&svz](const QString &s) { return svz.textWidth(s); };
+    const QString title = m_s.store().ReadGridTabTitel(svz.objectName(), QStringLiteral("ZEMKSVI0"),
+                                                       m_s.parameters(), width);
+    int breite = 0;
+    m_s.ReadGridTabDaten(svz, title, u'\n' + items.join(u'\n'), false, 0, breite);
+}
+
+void TZemkvidF::agbSVZClick() {
+    loadSvzCodes(true);
+}
+
+void TZemkvidF::agbSVZAClick() {
+    const QStringList names = Catalogs::svzLevelNames(m_s.dataModule().definitionLines());
+    const int level = m_catalogs->chooseSvzLevel(names);
+    if (level < 0) return;
+    m_agbSVZA->setText(names.value(level));
+    // The new level's codes, on the page stored for that level.
+    loadSvzCodes(false);
+}
+
+// --- Pages ----------------------------------------------------------------------------------
+
+void TZemkvidF::PageControl1Change(int xPage) {
+    if (m_applying) return;
+    m_s.StringGridAA.clearRowFilter();
+    if (m_s.analysis() == StudySession::Analysis::SV && xPage > PageDaten) {
+        // The optimisation pages are a time analysis's.
+        m_applying = true;
+        m_pc1->setCurrentIndex(PageDaten);
+        m_applying = false;
+        m_s.dialogs().message(msg("PGMV35"));
+        xPage = PageDaten;
+    }
+    const QString title = msg("PGMV36");
+    m_gbAA->setTitle(title.isEmpty() ? QStringLiteral("Ablaufabschnitte") : title);
+    m_we.setWindowPage(xPage);
+    m_we.setMeasuresShown(xPage == PageErgebnis || xPage == PageOptimierung);
+
+    if (xPage == PageErgebnis) {
+        const bool svz = m_s.analysis() == StudySession::Analysis::SV;
+        m_scrollZA->setVisible(!svz);
+        m_scrollSVZ->setVisible(svz);
+        const QString table = svz ? QStringLiteral("ZEMKSV02") : QStringLiteral("ZEMKZT00");
+        if (m_shownHeader != table) {
+            m_shownHeader = table;
+            showHeaderForm();
+        }
+    }
+    if (xPage == PageDaten) {
+        m_dataAaSlot->addWidget(m_gbAA);
+        const bool svz = m_s.analysis() == StudySession::Analysis::SV;
+        m_scrollA1->setVisible(!svz);
+        m_scrollA2->setVisible(svz);
+        showElementForm();
+    } else if (m_gbAA->parentWidget() != m_videoAaSlot->parentWidget()) {
+        m_videoAaSlot->addWidget(m_gbAA);
+    }
+    if (xPage == PageVideo && m_previousPage == PageErgebnis) storeHeaderForm();
+    if (xPage == PageOptimierung) m_we.filterMeasures(m_s.StringGridAA.currentRow());
+    if (m_previousPage == PageVideo && xPage != PageVideo) m_s.Read_Daten();
+    m_previousPage = xPage;
+}
+
+void TZemkvidF::PageControl2Change(int xPage) {
+    m_we.PageControl2Change(xPage);
+    m_s.SeTAdvStringGrid(measuredIndexOfPage(xPage));
+    m_gbMW->setTitle(QStringLiteral("Messwerte ") + m_pc2->tabText(xPage).trimmed());
+    // Card programs are offered on the simulation page only.
+    const bool simulation = xPage == PageSimulation;
+    m_actHtml->setVisible(simulation && m_htmlCards);
+    m_actBmp->setVisible(simulation && m_bmpCards);
+    if (QMenu *cards = menuBar()->findChild<QMenu *>(QStringLiteral("Karten1")))
+        cards->menuAction()->setVisible(m_actHtml->isVisible() || m_actBmp->isVisible());
+    updateEditAction();
+}
+
+void TZemkvidF::showMeasuredGrid(int xIndex) {
+    m_mwStack->setCurrentIndex(std::clamp(xIndex, 0, 2));
+    SetpnMW(xIndex == StudySession::Grid1 ? 0 : xIndex == StudySession::Grid3 ? 2 : 1);
+    SetPGM();
+}
+
+void TZemkvidF::SetpnMW(int xLayout) {
+    const ProgramParameters &par = m_s.parameters();
+    const bool svz = m_s.analysis() == StudySession::Analysis::SV;
+    const bool activities = par.checkBoxState(QStringLiteral("cbPLZ"));
+    switch (xLayout) {
+    case 0:
+        m_pnLG->setVisible(par.value(QStringLiteral("cbLG"), QStringLiteral("1")) ==
+                           QLatin1String("1"));
+        m_pnZART->setVisible(true);
+        m_pnVORG->setVisible(activities);
+        m_mwStack->setVisible(true);
+        m_pnSVZ->setVisible(false);
+        break;
+    case 2:
+        m_pnLG->setVisible(false);
+        m_pnZART->setVisible(true);
+        m_pnVORG->setVisible(false);
+        m_mwStack->setVisible(true);
+        m_pnSVZ->setVisible(false);
+        break;
+    default:
+        m_pnLG->setVisible(false);
+        m_pnZART->setVisible(!svz);
+        m_pnVORG->setVisible(!svz);
+        m_mwStack->setVisible(!svz);
+        m_pnSVZ->setVisible(svz);
+        break;
+    }
+}
+
+void TZemkvidF::SetMWH() {
+    const int percent =
+        std::clamp(m_s.parameters().intValue(QStringLiteral("DatenMW"), 50), 10, 90);
+    const int total = std::max(100, m_split->height());
+    m_split->setSizes({total * percent / 100, total - total * percent / 100});
+}
+
+void TZemkvidF::SetPGM() {
+    if (!m_pnDI) return;
+    m_pnDI->hide();
+    m_cbEnterST->hide();
+    const bool cyclic = m_s.isCyclic();
+    m_rbZyk->setChecked(cyclic);
+    m_rbNZyk->setChecked(!cyclic);
+    if (m_pc2->currentIndex() != PageZeit) {
+        m_pnMA->hide();
+        return;
+    }
+    StringGrid &grid = m_s.StringGrid1;
+    if (cyclic) {
+        m_pnMA->hide();
+        if (grid.gridColumnCount() > 2) grid.setCell(0, 2, QStringLiteral("Zy"));
+        m_agbSplitt->setText(msg("PGMV12").isEmpty() ? QStringLiteral("Splitten") : msg("PGMV12"));
+        m_cbAA->show();
+        m_pnNZ->hide();
+        m_pnDI->show();
+        m_cbEnterST->show();
+    } else {
+        m_pnMA->show();
+        SetMA();
+        if (grid.gridColumnCount() > 2) grid.setCell(0, 2, QStringLiteral("MA"));
+        m_agbSplitt->setText(msg("PGMV13").isEmpty() ? QStringLiteral("Splitten") : msg("PGMV13"));
+        m_cbAA->hide();
+        m_pnNZ->show();
+    }
+    grid.setCell(0, 0, QStringLiteral("v"));
+    updateDirectDial();
+}
+
+void TZemkvidF::SetMA() {
+    const int count = std::clamp(m_s.parameters().intValue(QStringLiteral("MAAnz"), 3), 1, 10);
+    for (int i = 0; i < 10; ++i) {
+        QPushButton *b = m_workerButtons[size_t(i)];
+        b->setVisible(i < count);
+        b->setText(count <= 5 ? QStringLiteral("MA %1").arg(i + 1)
+                              : QStringLiteral("M%1").arg(i + 1));
+        QFont f = b->font();
+        f.setPointSize(11);
+        b->setFont(f);
+    }
+    SetMAPos(1);
+}
+
+void TZemkvidF::SetMAPos(int xPos) {
+    m_s.setCurrentWorker(xPos);
+    for (int i = 0; i < 10; ++i)
+        m_workerButtons[size_t(i)]->setStyleSheet(
+            i + 1 == xPos ? QStringLiteral("QPushButton { background: #e03030; color: white; }")
+                          : QStringLiteral("QPushButton { background: #7fdfff; }"));
+}
+
+// --- Commands --------------------------------------------------------------------------------
+
+void TZemkvidF::vReadDatList(const QString &xFile) {
+    m_applying = true;
+    m_shownHeader.clear();
+    m_pc1->setCurrentIndex(PageVideo);
+    m_previousPage = PageVideo;
+    m_we.setWindowPage(PageVideo);
+    m_applying = false;
+    m_gbAA->setTitle(msg("PGMV36").isEmpty() ? QStringLiteral("Ablaufabschnitte") : msg("PGMV36"));
+    if (m_gbAA->parentWidget() != m_videoAaSlot->parentWidget()) m_videoAaSlot->addWidget(m_gbAA);
+    m_s.vReadDatList(xFile);
+    refreshAfterLoad();
+}
+
+void TZemkvidF::Datei_Neu() {
+    storeHeaderForm();
+    m_s.Datei_Neu();
+    m_shownHeader.clear();
+    m_cbVideoSt->setChecked(false);
+    m_applying = true;
+    m_pc2->setCurrentIndex(m_s.lowerPage());
+    m_applying = false;
+    PageControl2Change(m_s.lowerPage());
+    // The new study starts in editing mode on its first element row.
+    m_s.setEditModeTicked(true);
+    m_s.StringGridAA.setRowSelect(false);
+    refreshAfterLoad();
+}
+
+void TZemkvidF::refreshAfterLoad() {
+    m_applying = true;
+    const bool svz = m_s.analysis() == StudySession::Analysis::SV;
+    m_rbZA->setChecked(!svz);
+    m_rbSVZ->setChecked(svz);
+    m_rgZG->setValue(std::clamp(m_s.simulationRating(), 60, 200));
+    m_rgZY->setValue(std::clamp(m_s.simulationCycles(), 1, 100));
+    m_agbST6->setText(msg("PGMV09") + u'\n' + QString::number(m_rgZG->value()));
+    if (!m_s.svzCaption().isEmpty()) m_agbSVZ->setText(m_s.svzCaption());
+    m_applying = false;
+    showMeasuredGrid(m_s.currentMeasuredIndex());
+    SetPGM();
+    StartCaption();
+    updateEditAction();
+    m_vAA->scrollToTop();
+}
+
+void TZemkvidF::agbSpeichernClick() {
+    storeHeaderForm();
+    m_s.agbSpeichernClick();
+}
+
+bool TZemkvidF::clockMode() const {
+    // Without a video the study clock stands in for the player.
+    return m_s.mainWindow().mediaLength() <= 0;
+}
+
+void TZemkvidF::agbvStartClick() {
+    if (LastUsedRow(m_s.StringGridAA) > 0) {
+        if (m_s.studyPath().isEmpty()) {
+            m_s.dialogs().message(msg("PGMV42"));
+            m_s.setModified();
+        }
+        storeHeaderForm();
+        m_s.CheckSave(StudySession::Save);
+    }
+    emit playToggleRequested();
+    if (m_s.isCyclic() && m_pc1->currentIndex() == PageVideo && m_pc2->currentIndex() == PageZeit)
+        m_vAA->setFocus();
+    StartCaption();
+}
+
+void TZemkvidF::StartCaption() {
+    const QString caption = m_s.mainWindow().IsPlaying() ? msg("PGMV18") : msg("PGMV05");
+    for (QPushButton *b : std::as_const(m_startButtons))
+        b->setText(caption.isEmpty() ? QStringLiteral("Start") : caption);
+}
+
+void TZemkvidF::updateStartposCaptions(const QString &xCaption) {
+    for (QPushButton *b : std::as_const(m_startposButtons))
+        b->setText(xCaption);
+}
+
+void TZemkvidF::btStartClick(QPushButton *xButton) {
+    if (clockMode()) return;
+    MainWindowLink &main = m_s.mainWindow();
+    const qint64 position = main.mediaPosition();
+    const qint64 origin = m_s.studyOrigin();
+    if (origin == position && !TrimBlanks(m_s.headerValue(QStringLiteral("DOD_START"))).isEmpty())
+        return;
+    if (origin > 0 &&
+        m_s.dialogs().question(xButton->text() + u'\n' + msg("PGMV02")) != UserDialogs::Answer::Yes)
+        return;
+    m_s.setHeaderValue(QStringLiteral("DOD_START"), QString::number(position));
+    m_s.setModified();
+    m_s.SetStart();
+    main.btnStop();
+}
+
+void TZemkvidF::StringGrid1FixedCellClick(int xCol, int xRow) {
+    // The title of column 0 carries the direction marker of a cyclic study.
+    if (xCol != 0 || xRow != 0 || !m_s.isCyclic()) return;
+    m_s.setDirectionMarker(m_s.directionMarker() == QLatin1String("v") ? QStringLiteral(">")
+                                                                       : QStringLiteral("v"));
+    m_s.StringGrid1.setCell(0, 0, m_s.directionMarker() + m_s.splitMarker() + m_s.pointMarker());
+}
+
+void TZemkvidF::checkBoxClicked(QCheckBox *xBox, bool xOn) {
+    if (m_applying) return;
+    const QString name = xBox->objectName();
+    if (xBox == m_cbVideoSt) {
+        // Video control is switched off: the box only stores its state.
+        m_s.setVideoControl(xOn);
+        xBox->hide();
+        return;
+    }
+    m_s.parameters().setCheckBoxState(name, xOn);
+    if (xBox == m_cbEnterST) m_vAA->setFocus();
+    if (name == QLatin1String("cbPLZ")) showMeasuredGrid(m_s.currentMeasuredIndex());
+}
+
+void TZemkvidF::rbZyklischClick(bool xCyclic) {
+    if (m_applying || xCyclic == m_s.isCyclic()) return;
+    m_s.setCyclic(xCyclic);
+    m_s.setModified();
+}
+
+void TZemkvidF::rbZAClick(bool xSvz) {
+    if (m_applying) return;
+    m_we.rbZAClick(xSvz);
+    m_shownHeader.clear();
+}
+
+void TZemkvidF::cbTABELLEChange(int xIndex) {
+    if (m_applying || xIndex < 0) return;
+    m_s.setTableChooser(xIndex);
+    m_s.SetAA(0);
+}
+
+void TZemkvidF::rgZGChange(int xValue) {
+    m_agbST6->setText(msg("PGMV09") + u'\n' + QString::number(xValue));
+    if (m_applying) return;
+    m_s.setSimulationRating(xValue);
+    m_s.setHeaderValue(QStringLiteral("DOD_LG"), QString::number(xValue));
+}
+
+void TZemkvidF::rgZYChange(int xValue) {
+    if (m_applying) return;
+    m_s.setHeaderValue(QStringLiteral("DOD_ZYK"), QString::number(xValue));
+}
+
+void TZemkvidF::seMWChange(int xValue) {
+    if (m_applying) return;
+    m_applying = true;
+    m_seMW->setValue(xValue);
+    m_seMW1->setValue(xValue);
+    m_applying = false;
+    m_s.parameters().setValue(QStringLiteral("DatenMW"), xValue);
+    SetMWH();
+}
+
+void TZemkvidF::seDIChange(int xValue) {
+    if (m_applying) return;
+    m_we.setDirectDialDigits(xValue);
+    if (m_s.isCyclic() && m_pc2->currentIndex() <= PageStoerung) m_vAA->setFocus();
+}
+
+void TZemkvidF::updateDirectDial() {
+    if (m_diBuffer) m_diBuffer->setText(m_we.directDialBuffer());
+}
+
+void TZemkvidF::BearbeitungsmodusClick() {
+    m_we.BearbeitungsmodusClick();
+    updateEditAction();
+}
+
+void TZemkvidF::updateEditAction() {
+    if (m_actEdit) m_actEdit->setChecked(m_s.editModeTicked());
+}
+
+void TZemkvidF::Tabellelschen1Click() {
+    if (StringGrid *grid = m_we.focusGrid()) m_s.Tabellelschen(*grid);
+}
+
+void TZemkvidF::AlleMesswertelschen1Click() {
+    if (m_s.AlleMesswertelschen()) m_cbVideoSt->setChecked(false);
+}
+
+void TZemkvidF::clipboardCommand(int xCommand) {
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    QString text;
+    switch (xCommand) {
+    case Cut:
+        if (m_we.Ausschneiden1Click(text)) clipboard->setText(text);
+        break;
+    case Copy:
+        if (m_we.Kopieren1Click(text)) clipboard->setText(text);
+        break;
+    case Paste:
+        m_we.Einfgen1Click(clipboard->text());
+        break;
+    default:
+        if (m_we.Zwischenspeicher1Click(text)) clipboard->setText(text);
+        break;
+    }
+}
+
+// --- Record forms -------------------------------------------------------------------------
+
+void TZemkvidF::showHeaderForm() {
+    if (m_shownHeader.isEmpty()) return;
+    RecordFormBinder *binder = m_shownHeader == QLatin1String("ZEMKSV02") ? m_formSV02 : m_formZT00;
+    QStringList values;
+    for (const QString &field : m_s.store().fieldList(m_shownHeader))
+        values << m_s.recordValue(m_shownHeader, field);
+    m_s.FormReadSatz(binder->form(), values, m_shownHeader, 0);
+    binder->showForm();
+}
+
+bool TZemkvidF::storeHeaderForm() {
+    if (m_shownHeader.isEmpty()) return false;
+    RecordFormBinder *binder = m_shownHeader == QLatin1String("ZEMKSV02") ? m_formSV02 : m_formZT00;
+    const QStringList fields = m_s.store().fieldList(m_shownHeader);
+    QStringList values;
+    for (const QString &field : fields)
+        values << m_s.recordValue(m_shownHeader, field);
+    const QStringList before = values;
+    binder->readControls();
+    if (!m_s.FormWriteSatz(binder->form(), values, m_shownHeader, 0)) return false;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (values.value(i) != before.value(i))
+            m_s.setRecordValue(m_shownHeader, fields.at(i), values.value(i));
+    m_s.setModified();
+    return true;
+}
+
+void TZemkvidF::showElementForm() {
+    const bool svz = m_s.analysis() == StudySession::Analysis::SV;
+    RecordFormBinder *binder = svz ? m_formSV12 : m_formZT10;
+    const QString table = svz ? QStringLiteral("ZEMKSV12") : QStringLiteral("ZEMKZT10");
+    // The cells are taken by field name: a structured work plan in the grid
+    // shares the element form of ZEMKZT10.
+    StringGrid &aa = m_s.StringGridAA;
+    QStringList values;
+    for (const QString &field : m_s.store().fieldList(table)) {
+        const int col = m_s.store().gridColumn(aa.objectName(), field);
+        values << (col >= 0 ? aa.cell(aa.currentRow(), col) : QString());
+    }
+    m_s.FormReadSatz(binder->form(), values, table, 0);
+    binder->showForm();
+}
+
+// --- Time base -------------------------------------------------------------------------------
+
+void TZemkvidF::LastFZPos() {
+    m_s.LastFZPos();
+}
+
+void TZemkvidF::SetTimeVar(qint64 xTime) {
+    Q_UNUSED(xTime);
+}
+
+void TZemkvidF::SetFramePos(double xPos) {
+    Q_UNUSED(xPos);
+}
+
+void TZemkvidF::SetRowStart(qint64 xPos) {
+    Q_UNUSED(xPos);
+}
+
+void TZemkvidF::SetFrameMW(int ok) {
+    Q_UNUSED(ok);
+}
+
+void TZemkvidF::SyncAA() {}
+
+double TZemkvidF::GetRowFZHM() {
+    return 0;
+}
+
+void TZemkvidF::clearExplicitSelection() {}
+
+void TZemkvidF::resetFollowedTime() {}
+
+void TZemkvidF::selectFirstMeasuredRow() {
+    SelectRow(m_s.currentMeasuredGrid(), 1);
+}
+
+void TZemkvidF::selectFirstElementQuietly() {
+    // Only the view follows: no reactions of a user's selection run.
+    QSignalBlocker block(m_vAA);
+    SelectRow(m_s.StringGridAA, 1);
+}
+
+void TZemkvidF::setElementRowSelect() {
+    SetRowSelect(m_s.StringGridAA, true);
+}
+
+// --- Main window calls -----------------------------------------------------------------------
+
+void TZemkvidF::timeUnitChanged() {
+    m_s.ReadColEHT(m_s.StringGrid1, DefinitionStore::MeasuredTriple, 1);
+    m_s.ReadColEHT(m_s.StringGrid2, DefinitionStore::MeasuredTriple, 1);
+    m_s.ReadColEHT(m_s.StringGrid3, DefinitionStore::IntervalTriple, 1);
+    m_s.ReadColEHT_EZ(m_s.StringGrid3);
+    m_agbST5->setText(msg("PGMV04") + u'\n' + TimeUnits::unitName(m_s.timeUnits().currentUnit()));
+    m_s.SetStart();
+}
+
+void TZemkvidF::settingsChanged() {
+    const ProgramParameters &par = m_s.parameters();
+    m_pnLG->setFixedWidth(std::max(20, par.intValue(QStringLiteral("pnLG"), 50)));
+    m_pnZART->setFixedWidth(std::max(20, par.intValue(QStringLiteral("pnZART"), 90)));
+    applyFonts();
+    SetLG();
+    showMeasuredGrid(m_s.currentMeasuredIndex());
+    SetPGM();
+}
+
+void TZemkvidF::setCardsAvailable(bool xHtml, bool xBmp) {
+    m_htmlCards = xHtml;
+    m_bmpCards = xBmp;
+    PageControl2Change(m_pc2->currentIndex());
+}
+
+GridView *TZemkvidF::viewOf(const StringGrid &xGrid) const {
+    for (GridView *v : {m_v1, m_v2, m_v3, m_vAA, m_vO, m_vSVZ, m_vMWD})
+        if (v && v->grid() == &xGrid) return v;
+    return nullptr;
+}
+
+// --- Showing and closing ---------------------------------------------------------------------
+
+void TZemkvidF::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (m_translator) TranslateWindow(this, *m_translator);
+    SetMWH();
+    emit visibilityChanged(true);
+}
+
+void TZemkvidF::hideEvent(QHideEvent *event) {
+    QMainWindow::hideEvent(event);
+    emit visibilityChanged(false);
+}
+
+void TZemkvidF::closeEvent(QCloseEvent *event) {
+    if (m_hideOnClose) {
+        // While the main window lives the data window only hides.
+        event->ignore();
+        hide();
+        emit hiddenByClose();
+        return;
+    }
+    storeHeaderForm();
+    m_s.CheckSave(StudySession::Closing);
+    m_s.timeUnits().setStudyOrigin(0);
+    m_s.setStudyPath(QString());
+    storePosition();
+    m_s.mainWindow().stopClockTimer();
+    event->accept();
+    emit closed();
+}
