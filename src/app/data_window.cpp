@@ -787,7 +787,9 @@ void TZemkvidF::wireGrids() {
         return [this, &grid](int key) {
             const bool used = m_we.gridKeyDown(grid, key);
             updateDirectDial();
-            return used;
+            // Down goes on to the grid after a row was appended at the end:
+            // the cursor moves onto the new row.
+            return used && key != Qt::Key_Down;
         };
     };
 

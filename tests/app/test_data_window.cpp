@@ -274,6 +274,47 @@ private slots:
         QVERIFY(!(aa.flags(view->indexOf(3, c)) & Qt::ItemIsEditable));
     }
 
+    // Keys in the work-element grid reach the element logic: Down on the
+    // last row starts a new element in editing mode, digits dial an element.
+    void keysReachTheElementLogic() {
+        m_data->parameters().setValue("DatenDI", "1");
+        makeWindow();
+        loadDemo();
+        showWindow();
+        StringGrid &aa = s().StringGridAA;
+        GridView *view = w().viewOf(aa);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_3);
+        QCOMPARE(aa.currentRow(), 3);
+        SelectRow(aa, 6);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(aa.gridRowCount(), 8);
+        QCOMPARE(aa.currentRow(), 7);
+        QCOMPARE(aa.cell(7, 0), QString("7"));
+        QVERIFY(!aa.rowSelect());
+        QVERIFY(s().editModeTicked());
+    }
+
+    // A double click on a cell with choices offers them instead of an
+    // editor; the chosen code goes into the cell.
+    void cellDoubleClickOffersChoices() {
+        makeWindow();
+        loadDemo();
+        showWindow();
+        StringGrid &aa = s().StringGridAA;
+        GridView *view = w().viewOf(aa);
+        const QModelIndex index = view->indexOf(2, col(aa, "ANZ_MA"));
+        QVERIFY(!view->isColumnHidden(index.column()));
+        view->scrollTo(index);
+        const QPoint at = view->visualRect(index).center();
+        m_dialogs->choices = {3}; // 0, 1, 2, 3
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(aa.cell(2, col(aa, "ANZ_MA")), QString("3"));
+        QVERIFY(!view->indexWidget(index));
+        QVERIFY(s().isModified());
+    }
+
     // A double click on a time type writes it into the current element row;
     // the click before it on the same item does not choose it a second time.
     void listBoxDoubleClickFillsElementRow() {
