@@ -18,6 +18,7 @@
 #include "common/ui_helpers.h"
 #include "player/mpv_player.h"
 #include "player/video_view.h"
+#include "study/study_clock.h"
 #include "study/study_session.h"
 #include "study/work_elements.h"
 
@@ -1069,9 +1070,15 @@ void TZIZIVUDIZF::stopClockTimer() {
 }
 
 void TZIZIVUDIZF::Timer1Timer() {
-    m_pos = m_clock.isValid() ? m_clock.elapsed() : 0;
-    if (!m_ctx.units().noClock())
-        pnZeitEF->setText(m_ctx.units().stopwatchText(m_pos, m_lastPoint));
+    QString text;
+    if (m_studyClock) {
+        m_pos = m_studyClock->position();
+        text = m_studyClock->displayText();
+    } else {
+        m_pos = m_clock.isValid() ? m_clock.elapsed() : 0;
+        text = m_ctx.units().stopwatchText(m_pos, m_lastPoint);
+    }
+    if (!m_ctx.units().noClock()) pnZeitEF->setText(text);
     SetpnUhr();
 }
 

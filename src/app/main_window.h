@@ -28,6 +28,7 @@ class QMenu;
 class QSlider;
 class QTimer;
 class QToolButton;
+class StudyClock;
 class StudySession;
 class TZemkvidF;
 class TimeUnits;
@@ -89,6 +90,9 @@ public:
     double mediaLengthHM() const { return m_lenHM; }
     // The study clock's single time is measured from this point.
     void setLastPointTime(qint64 xMs) { m_lastPoint = xMs; }
+    // The study clock of the recording, when there is one: the clock
+    // display then shows its position and stopwatch line.
+    void setStudyClock(StudyClock *xClock) { m_studyClock = xClock; }
     void setEventsSuppressed(bool xOn) { m_suppress = xOn; }
     bool eventsSuppressed() const { return m_suppress; }
 
@@ -266,4 +270,5 @@ private:
     QString m_lengthText;
     QElapsedTimer m_clock;
     qint64 m_lastPoint = 0;
+    StudyClock *m_studyClock = nullptr;
 };

@@ -3,6 +3,7 @@
 // temporary installation with its own settings and registry directory.
 #include "app/app_context.h"
 #include "app/main_window.h"
+#include "app/simple_popup.h"
 #include "common/installation.h"
 #include "common/messages.h"
 #include "common/program_parameters.h"
@@ -100,6 +101,8 @@ private slots:
     void rateAndUnitChoices();
     void startAfterTheEndPlaysAgain();
     void translatedMenus();
+    void choicePopup_data();
+    void choicePopup();
 
 private:
     // A started application: context, scripted dialogs and the main window.
@@ -151,8 +154,8 @@ void TestMainWindow::initTestCase() {
             !m_short.file.isEmpty());
 }
 
-Video TestMainWindow::makeVideo(const QString &name, const char *rate, qint64 num,
-                                                qint64 den, int frames, const QString &size) {
+Video TestMainWindow::makeVideo(const QString &name, const char *rate, qint64 num, qint64 den,
+                                int frames, const QString &size) {
     Video video;
     video.num = num;
     video.den = den;
@@ -639,6 +642,42 @@ void TestMainWindow::translatedMenus() {
     QVERIFY(w.action(QStringLiteral("Sprache1"))->isVisible());
     closeApp(app);
     QFile::remove(lng.fileName());
+}
+
+void TestMainWindow::choicePopup_data() {
+    QTest::addColumn<int>("pick"); // -1: closed without a choice
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("closed") << -1 << -1 << QString();
+    QTest::newRow("chosen") << 3 << 3 << QStringLiteral("Sek");
+}
+
+void TestMainWindow::choicePopup() {
+    QFETCH(int, pick);
+    QFETCH(int, expected);
+    QFETCH(QString, text);
+    const QStringList units = QString::fromLatin1(TimeUnits::kUnitNames).split(u';');
+    QString current = QStringLiteral("hm"); // ticked ignoring case
+    int ticked = -1;
+    QTimer::singleShot(0, this, [&] {
+        auto *popup = qobject_cast<TSimplePopup *>(QApplication::activePopupWidget());
+        if (!popup) return;
+        for (int i = 0; i < units.size(); ++i)
+            if (popup->item(i)->isChecked()) ticked = i;
+        if (pick < 0) {
+            QTest::keyClick(popup, Qt::Key_Escape);
+        } else {
+            popup->setActiveAction(popup->item(pick));
+            QTest::keyClick(popup, Qt::Key_Return);
+        }
+    });
+    // Should the popup not show up as expected, it must not hang the test.
+    QTimer::singleShot(5000, this, [] {
+        if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
+    });
+    QCOMPARE(ChooseFromList(units, current), expected);
+    QCOMPARE(current, text);
+    QCOMPARE(ticked, int(TimeUnits::HM));
 }
 
 QTEST_MAIN(TestMainWindow)
