@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/app_context.h"
+#include "app/data_window.h"
 #include "app/translate_window.h"
 #include "app/widget_dialogs.h"
 #include "common/file_utils.h"
@@ -21,11 +22,6 @@
 #include "study/study_clock.h"
 #include "study/study_session.h"
 #include "study/work_elements.h"
-
-#if __has_include("app/data_window.h") && __has_include("data_window.cpp")
-#include "app/data_window.h"
-#define ZZ_HAVE_DATA_WINDOW 1
-#endif
 
 #include <QAction>
 #include <QApplication>
@@ -286,9 +282,7 @@ TZIZIVUDIZF::TZIZIVUDIZF(AppContext &xContext, QWidget *parent)
 }
 
 TZIZIVUDIZF::~TZIZIVUDIZF() {
-#ifdef ZZ_HAVE_DATA_WINDOW
     delete m_data;
-#endif
     m_data = nullptr;
     m_work.reset();
     m_session.reset();
@@ -570,12 +564,6 @@ void TZIZIVUDIZF::buildMenus() {
     N8->setObjectName(QStringLiteral("N8"));
     Reopen1 = datei->addMenu(QStringLiteral("&Zuletzt geöffnet"));
     Reopen1->setObjectName(QStringLiteral("Reopen1"));
-    datei->addSeparator();
-    auto *quit = new QAction(QStringLiteral("B&eenden"), this);
-    quit->setObjectName(QStringLiteral("Beenden2"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quit, &QAction::triggered, this, &QWidget::close);
-    datei->addAction(quit);
 
     // Playback: the keys an analyst uses to walk the video frame by frame.
     QMenu *wiedergabe = bar->addMenu(QStringLiteral("&Wiedergabe"));
@@ -762,7 +750,6 @@ void TZIZIVUDIZF::FormPaint() {
 }
 
 void TZIZIVUDIZF::openDataWindow() {
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (m_data) return;
     SanduhrAn();
     m_data = new TZemkvidF(*m_session, *m_work);
@@ -774,7 +761,6 @@ void TZIZIVUDIZF::openDataWindow() {
     m_data->setCardsAvailable(m_htmlCards, m_bmpCards);
     m_data->show();
     SanduhrAus();
-#endif
 }
 
 void TZIZIVUDIZF::readStudy(const QString &xFile) {
@@ -782,14 +768,10 @@ void TZIZIVUDIZF::readStudy(const QString &xFile) {
     m_session->setStudyPath(xFile);
     // The player's reports of the video being opened belong to no row yet.
     m_suppress = true;
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (m_data)
         m_data->vReadDatList(xFile);
     else
         m_session->vReadDatList(xFile);
-#else
-    m_session->vReadDatList(xFile);
-#endif
     m_suppress = false;
     SanduhrAus();
 }
@@ -802,22 +784,16 @@ void TZIZIVUDIZF::openStudy(const QString &xFile) {
 }
 
 void TZIZIVUDIZF::updateDataButton() {
-#ifdef ZZ_HAVE_DATA_WINDOW
     tbDat->setChecked(m_data && m_data->isVisible());
-#else
-    tbDat->setChecked(false);
-#endif
 }
 
 void TZIZIVUDIZF::tbDatxClick() {
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (!m_data) {
         openStudy(m_studyPath);
         return;
     }
     m_data->setVisible(!m_data->isVisible());
     if (m_data->isVisible()) m_data->raise();
-#endif
     updateDataButton();
 }
 
@@ -833,12 +809,10 @@ void TZIZIVUDIZF::FormClose() {
     Translator &translator = m_ctx.translator();
     if (translator.collectMode() > 0)
         m_ctx.dialogs().message(QStringLiteral("Stringliste in Zwischenablage nach Programm-Ende"));
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (m_data) {
         m_data->setHideOnClose(false);
         m_data->close();
     }
-#endif
     Timer1->stop();
     Timer2->stop();
     storeFormPos();
@@ -1030,9 +1004,7 @@ void TZIZIVUDIZF::SetpnUhrCaption() {
 
 void TZIZIVUDIZF::SetpnUhr() {
     SetpnUhrCaption();
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (m_data) m_data->SetTimeVar(m_pos);
-#endif
 }
 
 void TZIZIVUDIZF::setLengthText(const QString &xText) {
@@ -1099,13 +1071,11 @@ bool TZIZIVUDIZF::IsPlaying() const {
 }
 
 void TZIZIVUDIZF::showPlaying(bool xPlaying) {
-    const bool controls = tbStop->isVisible() || tbBn->isVisibleTo(this);
+    const bool controls = tbStop->isVisibleTo(this);
     tbPlay->setVisible(!xPlaying && controls);
     tbPause->setVisible(xPlaying && controls);
     tbPlayNext->setEnabled(!xPlaying && controls);
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (m_data) m_data->StartCaption();
-#endif
 }
 
 void TZIZIVUDIZF::SetFramePosM(qint64 xPos) {
@@ -1135,17 +1105,13 @@ void TZIZIVUDIZF::btnResume() {
 void TZIZIVUDIZF::btnStart(int ok) {
     TimeUnits &units = m_ctx.units();
     SetVideo(true);
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (m_data) m_data->clearExplicitSelection();
-#endif
     if (IsPlaying()) {
         btnPause();
     } else if (IsPause()) {
         btnResume();
     } else {
-#ifdef ZZ_HAVE_DATA_WINDOW
         if (m_data && LastUsedRow(m_session->StringGridAA) > 0) m_data->selectFirstMeasuredRow();
-#endif
         if (!m_videoPath.isEmpty() && QFileInfo(m_videoPath).isFile()) {
             m_player->Play(m_videoPath);
             showPlaying(true);
@@ -1154,7 +1120,6 @@ void TZIZIVUDIZF::btnStart(int ok) {
     const qint64 origin = units.studyOrigin();
     if (ok == 0 && origin > 0 && m_pos < origin) SetFramePosM(origin);
     m_lenHM = units.Convert(TimeUnits::MSec, TimeUnits::HM, double(m_len));
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (m_data) {
         m_session->setElementCount(
             qMax(m_session->elementCount(), LastUsedRow(m_session->StringGridAA)));
@@ -1166,14 +1131,12 @@ void TZIZIVUDIZF::btnStart(int ok) {
         m_data->setElementRowSelect();
         m_data->SyncAA();
     }
-#endif
     m_playNext = -1;
 }
 
 void TZIZIVUDIZF::btnStop() {
     SetVideo(true);
     btnPause();
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (m_data) {
         const qint64 origin = m_ctx.units().studyOrigin();
         SetFramePosM(origin);
@@ -1186,9 +1149,6 @@ void TZIZIVUDIZF::btnStop() {
     } else {
         SetFramePosM(0);
     }
-#else
-    SetFramePosM(0);
-#endif
     TrackBar1->setValue(0);
 }
 
@@ -1226,9 +1186,7 @@ void TZIZIVUDIZF::frameStep(int xDirection) {
 }
 
 void TZIZIVUDIZF::tbPlayClick() {
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (m_data) m_data->SetRowStart(m_pos - m_ctx.units().studyOrigin());
-#endif
     btnStart(1);
 }
 
@@ -1247,22 +1205,18 @@ void TZIZIVUDIZF::tbStopClick() {
 }
 
 void TZIZIVUDIZF::tbMvClick() {
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (m_data) {
         m_data->SetFrameMW(-1);
         return;
     }
-#endif
     btnStop();
 }
 
 void TZIZIVUDIZF::tbMnClick() {
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (m_data) {
         m_data->SetFrameMW(1);
         return;
     }
-#endif
     SetFramePosM(m_len);
 }
 
@@ -1376,14 +1330,12 @@ void TZIZIVUDIZF::bnEHTClick() {
     if (chosen < 0) return;
     bnEHT->setText(TimeUnits::unitName(chosen));
     if (chosen == before) return;
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (m_data) {
         SanduhrAn();
         m_data->timeUnitChanged();
         m_session->SetStart();
         SanduhrAus();
     }
-#endif
     showLengthText();
     SetpnUhr();
 }
@@ -1444,12 +1396,10 @@ void TZIZIVUDIZF::edPosDblClick() {
     if (entry.empty) return;
     if (entry.beyondEnd) edPos->setText(entry.lengthText);
     SetFramePosM(entry.target);
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (m_data) {
         m_data->SetFramePos(double(entry.time));
         m_data->SyncAA();
     }
-#endif
 }
 
 // ---- Opening ------------------------------------------------------------------------------
@@ -1621,23 +1571,17 @@ void TZIZIVUDIZF::O_DateiClick() {
 }
 
 void TZIZIVUDIZF::Neu1Click() {
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (!m_data) return;
     m_data->Datei_Neu();
     btnStop();
-#endif
 }
 
 void TZIZIVUDIZF::Speichern1Click() {
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (m_data) m_session->CheckSave(StudySession::SaveNow);
-#endif
 }
 
 void TZIZIVUDIZF::Speichernunter1Click() {
-#ifdef ZZ_HAVE_DATA_WINDOW
     if (m_data) m_session->CheckSave(StudySession::SaveAs);
-#endif
 }
 
 bool TZIZIVUDIZF::OpenBild(const QString &xBild) {

@@ -2,6 +2,7 @@
 // generated videos whose frames carry their number as a bit band, in a
 // temporary installation with its own settings and registry directory.
 #include "app/app_context.h"
+#include "app/data_window.h"
 #include "app/main_window.h"
 #include "app/simple_popup.h"
 #include "common/installation.h"
@@ -92,6 +93,7 @@ private slots:
     void chooseStudy();
     void handOffValueIsUsedOnce();
     void recentFiles();
+    void dataWindowClosesToHidden();
     void studyVideo_data();
     void studyVideo();
     void frameRateGivesFrameStep();
@@ -417,6 +419,32 @@ void TestMainWindow::recentFiles() {
     // Choosing an entry opens that study.
     entries.at(3)->trigger();
     QCOMPARE(app->window->session().studyPath(), kept.at(3));
+}
+
+void TestMainWindow::dataWindowClosesToHidden() {
+    const QString study =
+        makeStudy(m_tmp.filePath(QStringLiteral("hide")), "nothing.mp4", "nothing.mp4", "0", "25");
+    auto app = start({study});
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    TZemkvidF *data = w.dataWindow();
+    QVERIFY(data);
+    auto *tbDat = w.findChild<QToolButton *>(QStringLiteral("tbDat"));
+    QVERIFY(data->isVisible());
+    QVERIFY(tbDat->isChecked());
+    // Its own close only hides it and releases the button.
+    data->close();
+    QVERIFY(!data->isVisible());
+    QVERIFY(!tbDat->isChecked());
+    QCOMPARE(w.dataWindow(), data);
+    // The button shows it again, with the same study.
+    tbDat->click();
+    QVERIFY(data->isVisible());
+    QVERIFY(tbDat->isChecked());
+    QCOMPARE(w.dataWindow(), data);
+    QCOMPARE(data->session().studyPath(), study);
+    tbDat->click();
+    QVERIFY(!data->isVisible());
 }
 
 // --- Opening videos and studies ----------------------------------------------------------
