@@ -777,6 +777,9 @@ void TZIZIVUDIZF::readStudy(const QString &xFile) {
 }
 
 void TZIZIVUDIZF::openStudy(const QString &xFile) {
+    // Another study replaces the open one: its changes are not thrown away
+    // without asking.
+    if (m_data && m_session->isModified()) m_session->CheckSave(StudySession::Closing);
     m_studyPath = xFile;
     openDataWindow();
     readStudy(xFile);

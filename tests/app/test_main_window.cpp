@@ -94,6 +94,8 @@ private slots:
     void handOffValueIsUsedOnce();
     void recentFiles();
     void dataWindowClosesToHidden();
+    void openingAnotherStudyAsksFirst_data();
+    void openingAnotherStudyAsksFirst();
     void studyVideo_data();
     void studyVideo();
     void frameRateGivesFrameStep();
@@ -445,6 +447,32 @@ void TestMainWindow::dataWindowClosesToHidden() {
     QCOMPARE(data->session().studyPath(), study);
     tbDat->click();
     QVERIFY(!data->isVisible());
+}
+
+void TestMainWindow::openingAnotherStudyAsksFirst_data() {
+    QTest::addColumn<bool>("save");
+    QTest::newRow("saved") << true;
+    QTest::newRow("not saved") << false;
+}
+
+void TestMainWindow::openingAnotherStudyAsksFirst() {
+    QFETCH(bool, save);
+    const QString base = m_tmp.filePath(QStringLiteral("another_") + QTest::currentDataTag());
+    const QString first = makeStudy(base + QLatin1String("/a"), "x.mp4", "x.mp4", "0", "25");
+    const QString second = makeStudy(base + QLatin1String("/b"), "x.mp4", "x.mp4", "0", "25");
+    auto app = start({first});
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    w.session().setHeaderValue(QStringLiteral("DOD_LG"), QStringLiteral("77"));
+    w.session().setModified();
+    app->dialogs.answers = {save ? UserDialogs::Answer::Yes : UserDialogs::Answer::No};
+    app->dialogs.fileNames = {second};
+    w.O_DateiClick();
+    QCOMPARE(app->dialogs.questions.size(), 1);
+    QCOMPARE(w.session().studyPath(), second);
+    QFile saved(first);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll().contains("DOD_LG=77"), save);
 }
 
 // --- Opening videos and studies ----------------------------------------------------------
