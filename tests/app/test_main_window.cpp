@@ -306,6 +306,8 @@ void TestMainWindow::firstStartDefaultsAndTheirRoundTrip() {
     // Without a video the clock panel stands in for the controls.
     QVERIFY(w.findChild<QFrame *>(QStringLiteral("pnZeit"))->isVisible());
     QVERIFY(!w.findChild<QToolButton *>(QStringLiteral("tbPlay"))->isVisible());
+    // Help documents that are not installed open nothing.
+    QVERIFY(!w.FMenuHilfe(0, 1));
 
     // The user's choices are what the next start finds.
     app->dialogs.choices = {TimeUnits::Sek, 5}; // unit "Sek", then volume "60"
