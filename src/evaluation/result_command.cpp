@@ -6,19 +6,21 @@
 #include "study/study_session.h"
 
 QStringList ResultCommand::readHeader(StudySession &xSession, const QString &xTable) {
-    const QStringList fields = xSession.store().fieldList(xTable);
-    QStringList values;
-    values.reserve(fields.size());
-    for (const QString &field : fields)
-        values << xSession.recordValue(xTable, field);
-    return values;
+    return xSession.recordValues(xTable);
 }
 
 void ResultCommand::writeHeader(StudySession &xSession, const QString &xTable,
                                 const QStringList &xOld, const QStringList &xNew) {
-    const QStringList fields = xSession.store().fieldList(xTable);
-    for (qsizetype i = 0; i < fields.size() && i < xNew.size(); ++i)
-        if (xNew.at(i) != xOld.value(i)) xSession.setRecordValue(xTable, fields.at(i), xNew.at(i));
+    // Only what changed since xOld was read: the other fields stay as the
+    // document holds them now.
+    QStringList values = xSession.recordValues(xTable);
+    bool changed = false;
+    for (qsizetype i = 0; i < values.size() && i < xNew.size(); ++i) {
+        if (xNew.at(i) == xOld.value(i)) continue;
+        values[i] = xNew.at(i);
+        changed = true;
+    }
+    if (changed) xSession.setRecordValues(xTable, values);
 }
 
 bool ResultCommand::gbErgebnisClick(RecordForm *xForm) {

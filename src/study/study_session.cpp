@@ -101,6 +101,20 @@ int indexOfField(const QStringList &xFields, const QString &xName) {
     return -1;
 }
 
+// For each name of xNames its column among xFields (-1 when absent), the
+// first of equal names as indexOfField finds it; one pass over each list.
+std::vector<int> columnsOf(const QStringList &xNames, const QStringList &xFields) {
+    QHash<QString, int> at;
+    at.reserve(xFields.size());
+    for (qsizetype i = xFields.size() - 1; i >= 0; --i)
+        at.insert(TrimBlanks(xFields.at(i)).toCaseFolded(), int(i));
+    std::vector<int> out;
+    out.reserve(size_t(xNames.size()));
+    for (const QString &name : xNames)
+        out.push_back(at.value(name.toCaseFolded(), -1));
+    return out;
+}
+
 // The cells of a tab line, at most xMax of them (a line with thousands of
 // tabs costs no more than the cells that are used).
 QStringList splitCells(const QString &xLine, qsizetype xMax) {
@@ -264,6 +278,7 @@ void StudySession::putSection(const QString &xName, const QStringList &xLines) {
 
 StudySession::Record StudySession::readRecord(const QString &xTable) const {
     Record r;
+    r.definition = m_data.store().fieldList(xTable);
     r.lines = tableSection(xTable);
     if (r.lines.isEmpty())
         r.lines << m_data.store().definitionTitle(xTable) << m_data.store().emptyRecord(xTable);
@@ -279,8 +294,73 @@ QString StudySession::Record::value(const QString &xField) const {
 }
 
 void StudySession::Record::setValue(const QString &xField, const QString &xValue) {
-    const int i = indexOfField(fields, xField);
-    if (i >= 0) SetFeld(lines[1], cellText(xValue), kTab, i);
+    const QString text = cellText(xValue);
+    int i = indexOfField(fields, xField);
+    if (i < 0) {
+        // An empty value for a field the section lacks loses nothing; a
+        // value makes the section take the definition's layout.
+        if (text.isEmpty() || indexOfField(definition, xField) < 0) return;
+        conform();
+        i = indexOfField(fields, xField);
+    }
+    SetFeld(lines[1], text, kTab, i);
+}
+
+QStringList StudySession::Record::values() const {
+    const std::vector<int> at = columnsOf(definition, fields);
+    const int used = at.empty() ? 0 : *std::max_element(at.cbegin(), at.cend()) + 1;
+    const QStringList cells = splitCells(lines.at(1), used);
+    QStringList out;
+    out.reserve(definition.size());
+    for (const int c : at)
+        out << cells.value(c);
+    return out;
+}
+
+bool StudySession::Record::setValues(const QStringList &xValues) {
+    const qsizetype n = std::min(definition.size(), xValues.size());
+    QStringList texts;
+    texts.reserve(n);
+    for (qsizetype k = 0; k < n; ++k)
+        texts << cellText(xValues.at(k));
+    std::vector<int> at = columnsOf(definition, fields);
+    // Only a value for a field the section lacks needs the definition's
+    // layout (as setValue).
+    bool rebuild = false;
+    for (qsizetype k = 0; k < n && !rebuild; ++k)
+        rebuild = at[size_t(k)] < 0 && !texts.at(k).isEmpty();
+    if (rebuild) {
+        conform();
+        at = columnsOf(definition, fields);
+    }
+    bool changed = rebuild;
+    QStringList cells = lines.at(1).split(kTab);
+    for (qsizetype k = 0; k < n; ++k) {
+        const int c = at[size_t(k)];
+        if (c < 0 || cells.value(c) == texts.at(k)) continue;
+        if (cells.size() <= c) cells.resize(c + 1);
+        cells[c] = texts.at(k);
+        changed = true;
+    }
+    if (changed) lines[1] = cells.join(kTab);
+    return changed;
+}
+
+void StudySession::Record::conform() {
+    const std::vector<int> from = columnsOf(definition, fields);
+    const int used = from.empty() ? 0 : *std::max_element(from.cbegin(), from.cend()) + 1;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines.at(i).isEmpty()) continue;
+        const QStringList cells = splitCells(lines.at(i), used);
+        QString line;
+        for (const int c : from) {
+            line += cells.value(c);
+            line += kTab;
+        }
+        lines[i] = line;
+    }
+    lines[0] = definition.join(kTab);
+    fields = definition;
 }
 
 void StudySession::writeRecord(const QString &xTable, const Record &xRecord) {
@@ -299,6 +379,16 @@ void StudySession::setRecordValue(const QString &xTable, const QString &xField,
     Record r = readRecord(xTable);
     r.setValue(xField, xValue);
     writeRecord(xTable, r);
+}
+
+QStringList StudySession::recordValues(const QString &xTable) const {
+    const Record r = readRecord(xTable);
+    return r.values();
+}
+
+void StudySession::setRecordValues(const QString &xTable, const QStringList &xValues) {
+    Record r = readRecord(xTable);
+    if (r.setValues(xValues)) writeRecord(xTable, r);
 }
 
 // --- Stored form of the video ------------------------------------------------------

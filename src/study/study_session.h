@@ -141,8 +141,16 @@ public:
 
     // Record sections (ZEMKZT00, ZEMKZT50, ZEMKSV02): a field of row 1, and
     // writing it (the section is created with an empty record when missing).
+    // A field the definition knows but the section's title lacks (an older
+    // or hand-made study) is not lost: the section is rebuilt in definition
+    // order, as a save of the table would write it.
     QString recordValue(const QString &xTable, const QString &xField) const;
     void setRecordValue(const QString &xTable, const QString &xField, const QString &xValue);
+    // The whole of row 1 in the definition's field order (empty for fields
+    // the section lacks), and writing it back with one rewrite of the
+    // section; nothing is written when no value differs from the document.
+    QStringList recordValues(const QString &xTable) const;
+    void setRecordValues(const QString &xTable, const QStringList &xValues);
 
     // The stored form of a video path and its expansion (MEDIA field).
     QString mediaStoredForm(const QString &xFile) const;
@@ -295,13 +303,20 @@ private:
         double display = 0;
         qint64 hm = 0;
     };
-    // A record section in edit: its lines (title, record, any further lines)
-    // and the field names of its title line.
+    // A record section in edit: its lines (title, record, any further lines),
+    // the field names of its title line and the table's fields in definition
+    // order.
     struct Record {
         QStringList lines;
         QStringList fields;
+        QStringList definition;
         QString value(const QString &xField) const;
         void setValue(const QString &xField, const QString &xValue);
+        // Row 1 in definition order; setValues returns whether it changed.
+        QStringList values() const;
+        bool setValues(const QStringList &xValues);
+        // Title and data lines rebuilt in definition order.
+        void conform();
     };
 
     QStringList tableSection(const QString &xTable) const;

@@ -31,9 +31,12 @@ namespace {
 // 110, element 2 (TU) 30 s = 50 HM. Tib 0.20, Tgb 0.22, Tiu 0.50, so
 // Tg = 0.72 min; with ter 5 %, tvs 4 %, tvp 3 %: 0.036 + 0.0288 + 0.0216,
 // Te = 0.8064 min.
-QString studyText(const DefinitionStore &xStore, const QString &xRating2 = QString()) {
-    // The header record as a saved study holds it: every field of its table.
-    const QStringList fields = xStore.fieldList("ZEMKZT00");
+QString studyText(const DefinitionStore &xStore, const QString &xRating2 = QString(),
+                  bool xAllFields = true) {
+    // The header record as a saved study holds it: every field of its table;
+    // or as an older study: only the fields it was given, no result fields.
+    const QStringList fields = xAllFields ? xStore.fieldList("ZEMKZT00")
+                                          : QStringList{"PGM_NR", "BESCHR", "GZER", "PZV", "PZP"};
     QStringList values(fields.size());
     const auto set = [&](const char *field, const QString &value) {
         values[fields.indexOf(field)] = value;
@@ -132,8 +135,14 @@ private slots:
         m_root.reset();
     }
 
+    void evaluatesLoadedStudy_data() {
+        QTest::addColumn<bool>("allFields");
+        QTest::newRow("header record with every field") << true;
+        QTest::newRow("older header record without result fields") << false;
+    }
     void evaluatesLoadedStudy() {
-        load(studyText(m_data->store()));
+        QFETCH(bool, allFields);
+        const QString file = load(studyText(m_data->store(), QString(), allFields));
         ResultCommand command(s(), m_pointers);
         QVERIFY(command.gbErgebnisClick());
         QVERIFY(s().isModified());
@@ -153,6 +162,8 @@ private slots:
         // The detail grid holds the recomputed measured values.
         QCOMPARE(s().StringGridMWD.gridRowCount(), s().StringGrid1.gridRowCount());
         QCOMPARE(s().StringGrid1.cell(2, m_data->store().measuredColumns().EZ), QString("50"));
+        QVERIFY(s().DatenSpeichern(file));
+        QVERIFY(readDodChecked(file, QString()).text.contains("\t0.8064\t"));
     }
 
     // The header form's changes count; afterwards it shows the results.

@@ -528,6 +528,75 @@ private slots:
         QVERIFY(headers(text).contains("ZEMKZT10"));
     }
 
+    // The header record as a whole, in the layouts a document may hold it:
+    // read in definition order, written back in one rewrite; a value for a
+    // field the section lacks (an older study without the result fields)
+    // makes the section take the definition's layout instead of being lost.
+    void wholeRecord_data() {
+        QTest::addColumn<QStringList>("section"); // lines after the header
+        QTest::addColumn<int>("filled");          // values read that are not empty
+        QTest::addColumn<bool>("rebuilt");        // title becomes the definition's
+        const QString full = Env().title("ZEMKZT00");
+        QString fullRow = "1\tPrüfung\t";
+        fullRow += QString(full.count('\t') - 1, '\t');
+        QTest::newRow("definition layout") << QStringList{full, fullRow} << 2 << false;
+        QTest::newRow("other order, all fields")
+            << QStringList{"BESCHR\t" + QString(full).remove("BESCHR\t"),
+                           "Prüfung\t1" + QString(full.count('\t') - 1, '\t')}
+            << 2 << false;
+        QTest::newRow("older study without GTE")
+            << QStringList{"PGM_NR\tBESCHR\tGZER", "1\tPrüfung\t5"} << 3 << true;
+        QTest::newRow("unknown field, no GTE")
+            << QStringList{"EIGEN\tBESCHR\tPGM_NR", "x\tPrüfung\t1\t"} << 2 << true;
+    }
+    void wholeRecord() {
+        QFETCH(QStringList, section);
+        QFETCH(int, filled);
+        QFETCH(bool, rebuilt);
+        Env e;
+        const QStringList fields = e.store().fieldList("ZEMKZT00");
+        const auto at = [&fields](const char *f) { return int(fields.indexOf(f)); };
+        const QString file = e.loadLines(QStringList{"[DOD]", "DOD_P=ZT", "[ZEMKZT00]"} + section +
+                                         QStringList{"[FREMD]", "bleibt"});
+
+        QStringList values = e.s->recordValues("ZEMKZT00");
+        QCOMPARE(values.size(), fields.size());
+        QCOMPARE(values.at(at("PGM_NR")), QString("1"));
+        QCOMPARE(values.at(at("BESCHR")), QString("Prüfung"));
+        QCOMPARE(values.at(at("GTE")), QString());
+        QCOMPARE(values.size() - values.count(QString()), filled);
+
+        // Unchanged values rewrite nothing; an empty value for a field the
+        // section lacks keeps its layout.
+        const QStringList before = e.s->documentText();
+        e.s->setRecordValues("ZEMKZT00", values);
+        QCOMPARE(e.s->documentText(), before);
+        e.s->setRecordValue("ZEMKZT00", "GTG", "");
+        QStringList lines;
+        GetSection("ZEMKZT00", false, e.s->documentText(), lines);
+        QCOMPARE(lines.first(), section.first());
+
+        values[at("GTE")] = "0.8064";
+        values[at("BESCHR")] = "Neu\tmit Tab";
+        e.s->setRecordValues("ZEMKZT00", values);
+        e.s->setRecordValue("ZEMKZT00", "GTG", "0.7200");
+        QCOMPARE(e.s->recordValue("ZEMKZT00", "GTE"), QString("0.8064"));
+        QCOMPARE(e.s->recordValue("ZEMKZT00", "GTG"), QString("0.7200"));
+        QCOMPARE(e.s->recordValue("ZEMKZT00", "BESCHR"), QString("Neu mit Tab"));
+        QCOMPARE(e.s->recordValue("ZEMKZT00", "PGM_NR"), QString("1"));
+        GetSection("ZEMKZT00", false, e.s->documentText(), lines);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.first(), rebuilt ? e.title("ZEMKZT00") : section.first());
+        QCOMPARE(e.s->recordValues("ZEMKZT00").at(at("GTE")), QString("0.8064"));
+
+        // The save keeps them, and the other sections.
+        QVERIFY(e.s->DatenSpeichern(file));
+        const QStringList text = savedLines(file);
+        QCOMPARE(savedCell(text, "ZEMKZT00", 1, "GTE"), QString("0.8064"));
+        QCOMPARE(savedCell(text, "ZEMKZT00", 1, "PGM_NR"), QString("1"));
+        QVERIFY(text.contains("bleibt"));
+    }
+
     void nonCyclicOrder() {
         Env e;
         e.loadLines(e.header(false) + e.elements(1) +
