@@ -12,7 +12,7 @@
 
 struct CliContext {
     std::unique_ptr<Installation> inst;
-    ScriptedDialogs dialogs;   // messages go to standard error
+    ScriptedDialogs dialogs; // messages go to standard error
 };
 
 // Output helpers: UTF-8, no translation of line breaks.
@@ -25,9 +25,13 @@ int cmdResave(CliContext &ctx, const QStringList &args);
 int cmdRecompute(CliContext &ctx, const QStringList &args);
 
 class StudySession;
-// Loads study IN (args[0]) into a session without video, applies change
-// (when given) and saves it as OUT (args[1]); the exit code.
+// Loads study xIn into a session without video, applies change (when
+// given; false: nothing is saved, exit code 1) and saves it as xOut (empty:
+// in place); the exit code.
+int rewriteStudy(CliContext &ctx, const QString &xIn, const QString &xOut,
+                 const std::function<bool(StudySession &)> &change);
+// The same for the arguments "IN.dod OUT.dod" of command.
 int rewriteStudy(CliContext &ctx, const QStringList &args, const QString &command,
-                 const std::function<void(StudySession &)> &change);
+                 const std::function<bool(StudySession &)> &change);
 int cmdEvaluate(CliContext &ctx, const QStringList &args);
 int cmdExport(CliContext &ctx, const QStringList &args);

@@ -4,15 +4,11 @@
 // study epsilon and the numbers of elements and cycles.
 #include "cli/cli.h"
 
-#include "common/dod_container.h"
-#include "common/time_units.h"
 #include "evaluation/result_command.h"
 #include "evaluation/time_type_pointers.h"
 #include "study/data_module.h"
-#include "study/main_window_link.h"
+#include "study/definition_store.h"
 #include "study/study_session.h"
-
-#include <QFileInfo>
 
 int cmdEvaluate(CliContext &ctx, const QStringList &args) {
     QString in;
@@ -29,53 +25,38 @@ int cmdEvaluate(CliContext &ctx, const QStringList &args) {
         cliErr(QStringLiteral("usage: zizivudiz-cli [--home DIR] evaluate IN.dod [-o OUT.dod]\n"));
         return 2;
     }
-    if (!QFileInfo(in).isFile()) {
-        cliErr(QStringLiteral("zizivudiz-cli: no such file: %1\n").arg(in));
-        return 1;
-    }
-    in = QFileInfo(in).absoluteFilePath();
-    out = out.isEmpty() ? in : QFileInfo(out).absoluteFilePath();
-    // An unreadable document would load as an empty study and be saved so.
-    const QString password =
-        ctx.inst->ReadGstValue(QLatin1String(kDodPasswordSection), QLatin1String(kDodPasswordKey));
-    const DodReadResult read = readDodChecked(in, password);
-    if (!read.ok()) {
-        cliErr(read.error + u'\n');
-        return 1;
-    }
 
-    DataModule data(*ctx.inst);
-    data.start(&ctx.dialogs);
-    TimeUnits units;
-    InitTimeUnits(units, data);
-    NoVideoMainWindow mainWindow;
-    StudySession session(data, units, ctx.dialogs, mainWindow);
-    TimeTypePointerTable pointers;
-    pointers.load(ctx.inst->IniDir, data.definitionLines());
-
-    session.setStudyPath(in);
-    session.vReadDatList(in);
-    if (session.analysis() != StudySession::Analysis::ZT) {
-        cliErr(
-            QStringLiteral("zizivudiz-cli: %1 is an SVZ analysis, not a time analysis\n").arg(in));
-        return 1;
-    }
-    ResultCommand command(session, pointers);
-    // A stopped evaluation leaves the study as it was on disk.
-    if (!command.gbErgebnisClick()) return 1;
-    if (!session.DatenSpeichern(out)) return 1;
-
-    const auto header = [&session](const char *field) {
-        const QString value =
-            session.recordValue(QLatin1String(StudyEvaluation::kHeaderTable), QLatin1String(field));
-        return value.isEmpty() ? QStringLiteral("0") : value;
+    // The results are printed once the study is saved; a stopped evaluation
+    // saves nothing.
+    QString report;
+    const auto evaluate = [&ctx, &report](StudySession &session) {
+        if (session.analysis() != StudySession::Analysis::ZT) {
+            cliErr(QStringLiteral("zizivudiz-cli: %1 is an SVZ analysis, not a time analysis\n")
+                       .arg(session.studyPath()));
+            return false;
+        }
+        TimeTypePointerTable pointers;
+        pointers.load(ctx.inst->IniDir, session.dataModule().definitionLines());
+        ResultCommand command(session, pointers);
+        if (!command.gbErgebnisClick()) return false;
+        const QStringList header =
+            session.recordValues(QLatin1String(StudyEvaluation::kHeaderTable));
+        const QStringList fields =
+            session.store().fieldList(QLatin1String(StudyEvaluation::kHeaderTable));
+        const auto value = [&](const char *field) {
+            const QString v = header.value(fields.indexOf(QLatin1String(field)));
+            return v.isEmpty() ? QStringLiteral("0") : v;
+        };
+        report =
+            QStringLiteral("time per unit (Te): %1 min\n"
+                           "setup time (Tr): %2 min\n"
+                           "study epsilon: %3 %\n"
+                           "elements: %4\n"
+                           "cycles: %5\n")
+                .arg(value("GTE"), value("GTR"), value("G_EPS"), value("ANZ_AA"), value("ANZ_M"));
+        return true;
     };
-    cliOut(
-        QStringLiteral("time per unit (Te): %1 min\n"
-                       "setup time (Tr): %2 min\n"
-                       "study epsilon: %3 %\n"
-                       "elements: %4\n"
-                       "cycles: %5\n")
-            .arg(header("GTE"), header("GTR"), header("G_EPS"), header("ANZ_AA"), header("ANZ_M")));
-    return 0;
+    const int code = rewriteStudy(ctx, in, out, evaluate);
+    if (code == 0) cliOut(report);
+    return code;
 }

@@ -6,6 +6,8 @@
 #include "study/study_session.h"
 
 int cmdRecompute(CliContext &ctx, const QStringList &args) {
-    return rewriteStudy(ctx, args, QStringLiteral("recompute"),
-                        [](StudySession &s) { s.MWInit(s.StringGrid1); });
+    return rewriteStudy(ctx, args, QStringLiteral("recompute"), [](StudySession &s) {
+        s.MWInit(s.StringGrid1);
+        return true;
+    });
 }

@@ -11,19 +11,14 @@
 
 #include <QFileInfo>
 
-int rewriteStudy(CliContext &ctx, const QStringList &args, const QString &command,
-                 const std::function<void(StudySession &)> &change) {
-    if (args.size() != 2) {
-        cliErr(
-            QStringLiteral("usage: zizivudiz-cli [--home DIR] %1 IN.dod OUT.dod\n").arg(command));
-        return 2;
-    }
-    const QString in = QFileInfo(args.at(0)).absoluteFilePath();
-    const QString out = QFileInfo(args.at(1)).absoluteFilePath();
-    if (!QFileInfo(in).isFile()) {
-        cliErr(QStringLiteral("zizivudiz-cli: no such file: %1\n").arg(args.at(0)));
+int rewriteStudy(CliContext &ctx, const QString &xIn, const QString &xOut,
+                 const std::function<bool(StudySession &)> &change) {
+    if (!QFileInfo(xIn).isFile()) {
+        cliErr(QStringLiteral("zizivudiz-cli: no such file: %1\n").arg(xIn));
         return 1;
     }
+    const QString in = QFileInfo(xIn).absoluteFilePath();
+    const QString out = xOut.isEmpty() ? in : QFileInfo(xOut).absoluteFilePath();
     // A document that cannot be read would load as an empty study; saving
     // that would only spread the damage.
     const QString password =
@@ -42,8 +37,19 @@ int rewriteStudy(CliContext &ctx, const QStringList &args, const QString &comman
     StudySession session(data, units, ctx.dialogs, main);
     session.setStudyPath(in);
     session.vReadDatList(in);
-    if (change) change(session);
+    // A change that did not go through leaves the study as it is on disk.
+    if (change && !change(session)) return 1;
     return session.DatenSpeichern(out) ? 0 : 1;
+}
+
+int rewriteStudy(CliContext &ctx, const QStringList &args, const QString &command,
+                 const std::function<bool(StudySession &)> &change) {
+    if (args.size() != 2) {
+        cliErr(
+            QStringLiteral("usage: zizivudiz-cli [--home DIR] %1 IN.dod OUT.dod\n").arg(command));
+        return 2;
+    }
+    return rewriteStudy(ctx, args.at(0), args.at(1), change);
 }
 
 int cmdResave(CliContext &ctx, const QStringList &args) {

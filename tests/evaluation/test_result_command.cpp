@@ -234,6 +234,14 @@ private slots:
         QFile original(demo);
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(original.readAll(), before);
+        original.close();
+
+        // Without -o the study itself receives the results.
+        cli.start(program, {"evaluate", demo});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()), out);
+        QVERIFY(readDodChecked(demo, QString()).text.contains("\t" + te + "\t"));
 
         const QString bad = m_exe + "bad.dod";
         writeFile(bad, studyText(m_data->store(), "gut"));
