@@ -64,16 +64,25 @@ RecordingEngine::RecordingEngine(StudySession &xSession, WorkElements &xElements
         connect(grid, &StringGrid::currentCellChanged, this,
                 [this, grid](int, int) { measuredRowChanged(*grid); });
     }
+    // Every recompute (loading, saving, emptying, the engine's own) resets
+    // the markers and the pending position; their displays follow.
+    connect(&m_session, &StudySession::measuredValuesRecomputed, this, [this] {
+        SetKr();
+        agbPosTitel();
+    });
 }
 
 const DefinitionStore &RecordingEngine::store() const {
     return m_session.dataModule().store();
 }
 
+int RecordingEngine::maxCycle() const {
+    return m_session.maxCycle();
+}
+
 void RecordingEngine::resetForStudy() {
     m_point = Point();
     m_explicit = 0;
-    m_maxCycle = m_session.maxCycle();
     SetKr();
     agbPosTitel();
 }
@@ -190,7 +199,7 @@ void RecordingEngine::trelms() {
         const QString marker = s.pointMarker().isEmpty() ? splitBefore : s.pointMarker();
         g.setCell(row, store().measuredColumns().SK, marker);
     }
-    m_maxCycle = std::max(m_maxCycle, m_point.cycle);
+    s.setMaxCycle(std::max(s.maxCycle(), m_point.cycle));
     g.setCurrentRow(row);
     SyncAA();
     s.setLastElement(element, m_point.cycle);
@@ -342,10 +351,7 @@ void RecordingEngine::deleteLastPoint(bool xButton) {
     }
     DeleteLastUsedRow(g);
     g.setCurrentRow(g.gridRowCount() - 1);
-    if (g.cell(1, 0).isEmpty()) {
-        s.MWInit(g);
-        SetKr();
-    }
+    if (g.cell(1, 0).isEmpty()) s.MWInit(g);
     if (cyclic) {
         s.setLastProgressive(0, s.LastFZ());
     } else {
@@ -427,7 +433,6 @@ bool RecordingEngine::FZChange(qint64 xFZ) {
     m_point.fz = xFZ;
     s.setModified();
     g.setCurrentRow(r);
-    SetKr();
     s.SanduhrAus();
     return true;
 }
@@ -600,7 +605,6 @@ bool RecordingEngine::Messwertlschen1Click() {
     const int row = std::min(r, g.gridRowCount() - 1);
     s.ReadColEHTZeile(g, row, DefinitionStore::MeasuredTriple, 1);
     g.setCurrentRow(row);
-    SetKr();
     s.setModified();
     return true;
 }

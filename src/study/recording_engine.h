@@ -48,7 +48,8 @@ public:
                     QObject *parent = nullptr);
 
     // After a study was loaded or started: the engine's own state is reset
-    // (the session's markers are reset by its recompute) and shown.
+    // (the session's markers are reset by its recompute, which redraws
+    // them) and shown.
     void resetForStudy();
 
     // --- Recording ----------------------------------------------------------
@@ -158,8 +159,8 @@ public:
     // 0 none, 1 an element clicked, 2 an element chosen by number since the
     // last point.
     int explicitSelection() const { return m_explicit; }
-    // The highest cycle recorded since the last reset.
-    int maxCycle() const { return m_maxCycle; }
+    // The highest cycle in use (the session's, raised by every point).
+    int maxCycle() const;
 
 signals:
     void markersChanged(const QString &title, bool splitDown);
@@ -184,6 +185,5 @@ private:
     RepeatGuard m_fixedGuard;
     Point m_point;
     int m_explicit = 0;
-    int m_maxCycle = 0;
     bool m_following = true;
 };

@@ -1155,6 +1155,11 @@ QString StudySession::unitText(double xMs) const {
 
 void StudySession::MWInit(StringGrid &gGrid, int ok) {
     Q_UNUSED(ok);
+    recompute(gGrid);
+    emit measuredValuesRecomputed();
+}
+
+void StudySession::recompute(StringGrid &gGrid) {
     const MeasuredColumns &mc = m_data.store().measuredColumns();
     m_maxCycle = 0;
     m_cycleCounters.clear();

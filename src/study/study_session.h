@@ -232,7 +232,9 @@ public:
 
     // --- Recording state (filled by the recompute; used by recording) ----
 
+    // The highest cycle in use: set by the recompute, raised by recording.
     int maxCycle() const { return m_maxCycle; }
+    void setMaxCycle(int xCycle) { m_maxCycle = xCycle; }
     // Cycle counter of element e (0 when none recorded).
     int cycleCounter(int xElement) const;
     void setCycleCounter(int xElement, int xCount);
@@ -296,6 +298,9 @@ signals:
     // The lower page control's page to apply (loading, new study).
     void lowerPageChanged(int page);
     void measuredGridChanged(int index);
+    // After every MWInit: the recompute has reset the recording markers and
+    // the pending position, which whoever shows them redraws.
+    void measuredValuesRecomputed();
 
 private:
     struct SlotState {
@@ -336,6 +341,7 @@ private:
     bool emptyGrid(StringGrid &aGrid, bool xAsk, bool xClearTarget);
     SlotState &slotOf(int xSlot);
     QString unitText(double xMs) const;
+    void recompute(StringGrid &gGrid);
     void convertMeasuredRow(StringGrid &gGrid, int xRow, int xPrevRow, int xMsCol, int xEzCol);
     void convertIntervalRow(StringGrid &gGrid, int xRow, int xMsCol, int xCol);
 

@@ -220,6 +220,31 @@ private slots:
         QCOMPARE(LastUsedRow(f.g1()), 2);
     }
 
+    // Each point raises the session's maximum cycle. Every recompute (here
+    // the one of a save) resets the markers and the pending position, and
+    // the title of column 0 and the caption of "Lösch Pos" show it.
+    void recomputeRedrawsMarkers() {
+        RecordingFixture f;
+        const QString file = f.load(studyDocument(true, 2, 0));
+        QSignalSpy captions(f.engine.get(), &RecordingEngine::posCaptionChanged);
+        f.engine->StringGrid1FixedCellClick(0, 0);
+        f.aa().setCurrentRow(1);
+        for (qint64 pos : {1000, 2000, 3000, 4000})
+            f.point(pos);
+        QCOMPARE(f.points("AA_ZY"), texts("1,2,3,4"));
+        QCOMPARE(f.s->maxCycle(), 4);
+        QCOMPARE(f.engine->maxCycle(), 4);
+        f.engine->agbPosClick();
+        QCOMPARE(f.g1().cell(0, 0), QString(">"));
+        QCOMPARE(captions.constLast().at(0).toString(), f.msg("PGMV14") + "\n4");
+
+        QVERIFY(f.s->DatenSpeichern(file));
+        QCOMPARE(f.s->directionMarker(), QString("v"));
+        QCOMPARE(f.g1().cell(0, 0), QString("v"));
+        QCOMPARE(captions.constLast().at(0).toString(), f.msg("PGMV14"));
+        QCOMPARE(f.s->maxCycle(), 3);
+    }
+
     // The only point re-assigned: the table is recomputed empty, and the
     // next point is still recorded at the deleted point's time.
     void reassignOnlyPoint() {

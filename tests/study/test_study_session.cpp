@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -805,22 +806,33 @@ private slots:
         QCOMPARE(savedCell(text, "ZEMKZT20", 3, "FZEHT"), QString("6"));
     }
 
+    // The recording state a recompute leaves, announced after each one,
+    // also of an emptied table.
     void recomputeState() {
         Env e;
+        QSignalSpy recomputed(e.s.get(), &StudySession::measuredValuesRecomputed);
         e.loadLines(e.elements(2) + e.points({{{"SAA", "1"}, {"AA_ZY", "3"}, {"M_FZ", "100"}},
                                               {{"SAA", "2"}, {"AA_ZY", "5"}, {"M_FZ", "900"}},
                                               {{"SAA", "1"}, {"AA_ZY", "4"}, {"M_FZ", "1400"}}}));
+        QCOMPARE(recomputed.size(), 1);
         QCOMPARE(e.s->cycleCounter(1), 4);
         QCOMPARE(e.s->cycleCounter(2), 5);
         QCOMPARE(e.s->maxCycle(), 5);
         QCOMPARE(e.s->LastFZ(), qint64(1400));
+        e.s->setMaxCycle(9);
+        QCOMPARE(e.s->maxCycle(), 9);
         e.s->setDirectionMarker(">");
         e.s->setSplitMarker("+");
         e.s->setPendingPosition(77);
         e.s->MWInit(e.s->StringGrid1);
+        QCOMPARE(recomputed.size(), 2);
+        QCOMPARE(e.s->maxCycle(), 5);
         QCOMPARE(e.s->directionMarker(), QString("v"));
         QCOMPARE(e.s->splitMarker(), QString());
         QCOMPARE(e.s->pendingPosition(), qint64(0));
+        QVERIFY(e.s->ZADel(e.s->StringGrid1, 0));
+        QCOMPARE(recomputed.size(), 3);
+        QCOMPARE(e.s->maxCycle(), 0);
     }
 
     // Interval display cells, durations, and the display cells of one row.
