@@ -15,6 +15,7 @@
 #include "study/definition_store.h"
 #include "study/main_window_link.h"
 #include "study/study_session.h"
+#include "study_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,41 +64,22 @@ QString studyText(const DefinitionStore &xStore, const QString &xRating2 = QStri
     return text;
 }
 
-void writeFile(const QString &file, const QString &text) {
-    QDir().mkpath(QFileInfo(file).path());
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(encodeCp1252(text).bytes);
-}
-
 } // namespace
 
 class TestResultCommand : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_registry;
-    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<StudyFixture> m_f;
     QString m_exe;
-    std::unique_ptr<Installation> m_inst;
-    std::unique_ptr<DataModule> m_data;
-    std::unique_ptr<TimeUnits> m_units;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<NoVideoMainWindow> m_main;
-    std::unique_ptr<StudySession> m_session;
     TimeTypePointerTable m_pointers;
 
-    StudySession &s() { return *m_session; }
+    StudySession &s() { return *m_f->s; }
     QString header(const QString &field) { return s().recordValue("ZEMKZT00", field); }
     QString element(int row, const QString &field) {
-        return s().StringGridAA.cell(row, m_data->store().gridColumn("StringGridAA", field));
+        return m_f->cell(s().StringGridAA, row, field);
     }
-    QString load(const QString &text) {
-        const QString file = m_exe + "studien/Pruefung.dod";
-        writeFile(file, text);
-        s().setStudyPath(file);
-        s().vReadDatList(file);
-        return file;
-    }
+    QString load(const QString &text) { return m_f->loadStudy(text, "studien/Pruefung.dod"); }
 
 private slots:
     void initTestCase() {
@@ -108,32 +90,12 @@ private slots:
 
     void init() {
         SystemFormat::instance().reset();
-        m_root = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_root->isValid());
-        m_exe = m_root->path() + "/";
-        QVERIFY(QFile::copy(ZZ_SOURCE_DIR "/data/ZIZIVUDIZ.INI", m_exe + "ZIZIVUDIZ.INI"));
-        SystemInfo sys;
-        sys.userName = "anna";
-        sys.systemTempPath = m_exe + "tmp/";
-        sys.env = [](const QString &) { return QString(); };
-        m_inst = std::make_unique<Installation>(m_exe, sys);
-        m_inst->DataDir = m_exe;
-        m_inst->IniDir = m_exe;
-        m_inst->ParDir = m_exe + "par/";
-        m_data = std::make_unique<DataModule>(*m_inst);
-        m_dialogs = std::make_unique<ScriptedDialogs>();
-        m_data->start(m_dialogs.get());
-        m_units = std::make_unique<TimeUnits>();
-        m_main = std::make_unique<NoVideoMainWindow>();
-        m_session = std::make_unique<StudySession>(*m_data, *m_units, *m_dialogs, *m_main);
-        m_pointers.load(m_inst->IniDir, m_data->definitionLines());
+        m_f = std::make_unique<StudyFixture>();
+        QVERIFY(m_f->isValid());
+        m_exe = m_f->exe;
+        m_pointers.load(m_f->inst->IniDir, m_f->data->definitionLines());
     }
-    void cleanup() {
-        m_session.reset();
-        m_data.reset();
-        m_inst.reset();
-        m_root.reset();
-    }
+    void cleanup() { m_f.reset(); }
 
     void evaluatesLoadedStudy_data() {
         QTest::addColumn<bool>("allFields");
@@ -142,7 +104,7 @@ private slots:
     }
     void evaluatesLoadedStudy() {
         QFETCH(bool, allFields);
-        const QString file = load(studyText(m_data->store(), QString(), allFields));
+        const QString file = load(studyText(m_f->data->store(), QString(), allFields));
         ResultCommand command(s(), m_pointers);
         QVERIFY(command.gbErgebnisClick());
         QVERIFY(s().isModified());
@@ -161,14 +123,14 @@ private slots:
         QCOMPARE(header("G_EPS"), QString("0"));
         // The detail grid holds the recomputed measured values.
         QCOMPARE(s().StringGridMWD.gridRowCount(), s().StringGrid1.gridRowCount());
-        QCOMPARE(s().StringGrid1.cell(2, m_data->store().measuredColumns().EZ), QString("50"));
+        QCOMPARE(s().StringGrid1.cell(2, m_f->data->store().measuredColumns().EZ), QString("50"));
         QVERIFY(s().DatenSpeichern(file));
         QVERIFY(readDodChecked(file, QString()).text.contains("\t0.8064\t"));
     }
 
     // The header form's changes count; afterwards it shows the results.
     void headerFormTakenOverAndShown() {
-        load(studyText(m_data->store()));
+        load(studyText(m_f->data->store()));
         RecordForm form;
         form.add("f00_GZER");
         form.add("f00_GTE");
@@ -180,16 +142,16 @@ private slots:
         QCOMPARE(form.text("f00_GTE"), QString("0.8424"));
         QCOMPARE(form.text("f00_GZER"), QString("10.00"));
         QCOMPARE(form.text("f00_PEPS_"), QString("5"));
-        QCOMPARE(m_data->parameters().value("GZER"), QString("10"));
+        QCOMPARE(m_f->data->parameters().value("GZER"), QString("10"));
     }
 
     // A study without a name is saved first; the results are in the file
     // once it is saved again.
     void unnamedStudySavedFirst() {
-        load(studyText(m_data->store()));
+        load(studyText(m_f->data->store()));
         s().setStudyPath(QString());
         const QString target = m_exe + "studien/Neu.dod";
-        m_dialogs->fileNames << target;
+        m_f->dialogs.fileNames << target;
         ResultCommand command(s(), m_pointers);
         QVERIFY(command.gbErgebnisClick());
         QCOMPARE(s().studyPath(), target);
@@ -200,10 +162,10 @@ private slots:
     }
 
     void notANumberStops() {
-        load(studyText(m_data->store(), "gut"));
+        load(studyText(m_f->data->store(), "gut"));
         ResultCommand command(s(), m_pointers);
         QVERIFY(!command.gbErgebnisClick());
-        QVERIFY(m_dialogs->messages.join("|").contains("'gut'"));
+        QVERIFY(m_f->dialogs.messages.join("|").contains("'gut'"));
         QCOMPARE(header("GTE"), QString());
     }
 
@@ -244,12 +206,12 @@ private slots:
         QVERIFY(readDodChecked(demo, QString()).text.contains("\t" + te + "\t"));
 
         const QString bad = m_exe + "bad.dod";
-        writeFile(bad, studyText(m_data->store(), "gut"));
+        writeCp1252File(bad, studyText(m_f->data->store(), "gut"));
         cli.start(program, {"evaluate", bad});
         QVERIFY(cli.waitForFinished(60000));
         QVERIFY(cli.exitCode() != 0);
         QVERIFY(QString::fromUtf8(cli.readAllStandardError()).contains("'gut'"));
-        QCOMPARE(readDodChecked(bad, QString()).text, studyText(m_data->store(), "gut"));
+        QCOMPARE(readDodChecked(bad, QString()).text, studyText(m_f->data->store(), "gut"));
 
         cli.start(program, {"evaluate"});
         QVERIFY(cli.waitForFinished(60000));

@@ -1,39 +1,25 @@
-// A study to record into: a temporary installation with the shipped
-// definition file, a study document written there and loaded by a real
-// StudySession, the work-element logic, the study clock with time sources
-// the test sets, the recording engine, and a main window without a video
-// whose position, play and pause state the test sets.
+// A study to record into: the shared study set-up (a temporary installation
+// with the shipped definition file, a study document written there and
+// loaded by a real StudySession, a main window without a video whose
+// position, play and pause state the test sets), the work-element logic, the
+// study clock with time sources the test sets, and the recording engine.
 #pragma once
 
-#include "common/codec1252.h"
-#include "common/installation.h"
-#include "common/program_parameters.h"
+#include "study_fixture.h"
+
 #include "common/string_grid.h"
 #include "common/time_units.h"
-#include "common/user_dialogs.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
-#include "study/main_window_link.h"
 #include "study/recording_engine.h"
 #include "study/study_clock.h"
 #include "study/study_session.h"
 #include "study/work_elements.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
-
-class PlayerWindow : public NoVideoMainWindow {
-public:
-    bool playing = false;
-    bool paused = false;
-    bool IsPlaying() const override { return playing; }
-    bool IsPause() const override { return paused; }
-};
 
 inline const QStringList kTimeTypes = {"TB Tätigkeit beeinflussbar", "TR Rüsten", "TW Warten",
                                        "ZV Verteilzeit"};
@@ -56,16 +42,8 @@ inline QString studyDocument(bool xCyclic, int xElements, qint64 xOrigin,
     return text + xMore;
 }
 
-class RecordingFixture {
+class RecordingFixture : public StudyFixture {
 public:
-    QTemporaryDir dir;
-    QString exe;
-    std::unique_ptr<Installation> inst;
-    std::unique_ptr<DataModule> data;
-    TimeUnits units;
-    ScriptedDialogs dialogs;
-    PlayerWindow main;
-    std::unique_ptr<StudySession> s;
     std::unique_ptr<WorkElements> we;
     qint64 ticks = 0;      // the study clock's monotonic time
     QDateTime now;         // the study clock's wall clock
@@ -74,22 +52,6 @@ public:
     std::unique_ptr<RecordingEngine> engine;
 
     RecordingFixture() {
-        exe = dir.path() + "/";
-        QFile::copy(ZZ_SOURCE_DIR "/data/ZIZIVUDIZ.INI", exe + "ZIZIVUDIZ.INI");
-        SystemInfo sys;
-        sys.userName = "anna";
-        sys.systemTempPath = exe + "tmp/";
-        sys.env = [](const QString &) { return QString(); };
-        inst = std::make_unique<Installation>(exe, sys);
-        inst->DataDir = exe;
-        inst->IniDir = exe;
-        inst->ParDir = exe + "par/";
-        inst->NetUserName = "anna";
-        data = std::make_unique<DataModule>(*inst);
-        data->start(&dialogs);
-        inst->BildDir = exe + "Bilder/";
-        InitTimeUnits(units, *data);
-        s = std::make_unique<StudySession>(*data, units, dialogs, main);
         we = std::make_unique<WorkElements>(*s, [this] { return guardTicks; });
         we->setListBoxItems(WorkElements::lbZART, kTimeTypes);
         we->setListBoxItems(WorkElements::lbVORG, kActivities);
@@ -103,13 +65,7 @@ public:
     // Writes and loads a study; positions show in seconds, the recording
     // began at 08:00:00.
     QString load(const QString &xText, const QString &xName = "studie.dod") {
-        const QString file = exe + xName;
-        QDir().mkpath(exe);
-        QFile f(file);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(encodeCp1252(xText).bytes);
-        f.close();
-        s->setStudyPath(file);
-        s->vReadDatList(file);
+        const QString file = loadStudy(xText, xName);
         units.setClockStart(QDateTime(QDate(2024, 5, 6), QTime(8, 0, 0)));
         units.SetEHT(TimeUnits::Sek);
         engine->resetForStudy();
@@ -125,19 +81,6 @@ public:
     StringGrid &g1() { return s->StringGrid1; }
     StringGrid &g3() { return s->StringGrid3; }
     StringGrid &aa() { return s->StringGridAA; }
-    int col(const StringGrid &xGrid, const QString &xField) {
-        return data->store().gridColumn(xGrid.objectName(), xField);
-    }
-    QString cell(StringGrid &xGrid, int xRow, const QString &xField) {
-        return xGrid.cell(xRow, col(xGrid, xField));
-    }
-    // A field of every used row of a grid.
-    QStringList column(StringGrid &xGrid, const QString &xField) {
-        QStringList out;
-        for (int r = 1; r <= LastUsedRow(xGrid); ++r)
-            out << cell(xGrid, r, xField);
-        return out;
-    }
     QStringList points(const QString &xField) { return column(g1(), xField); }
     QString msg(const char *xKey) { return data->messages().GetMsg(QLatin1String(xKey)); }
     int listIndex(const QStringList &xItems, const QString &xCode) {

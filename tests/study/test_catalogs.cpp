@@ -5,6 +5,7 @@
 #include "common/program_parameters.h"
 #include "common/user_dialogs.h"
 #include "study/catalogs.h"
+#include "study_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,25 +13,6 @@
 #include <QTest>
 
 namespace {
-
-// Records what the choice menu offered.
-class RecordingDialogs : public ScriptedDialogs {
-public:
-    QStringList offered;
-    QList<int> ticked;
-    int chooseFromList(const QString &captions, int current) override {
-        offered << captions;
-        ticked << current;
-        return ScriptedDialogs::chooseFromList(captions, current);
-    }
-};
-
-void writeCatalog(const QString &file, const QString &text) {
-    QDir().mkpath(QFileInfo(file).path());
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(encodeCp1252(text).bytes);
-}
 
 const QString kTimeTypes = "[1 Montage]\r\n"
                            "TB Tätigkeit bei » nur mit Werkzeug\r\n"
@@ -72,8 +54,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_daten = m_dir.path() + "/daten/";
         m_mtm = m_dir.path() + "/MTM_DATA/deutsch/";
-        writeCatalog(m_daten + "ZEMKZTU0.INA", kTimeTypes);
-        writeCatalog(m_daten + "ZEMKZTA0.INA", kActivities);
+        writeCp1252File(m_daten + "ZEMKZTU0.INA", kTimeTypes);
+        writeCp1252File(m_daten + "ZEMKZTA0.INA", kActivities);
     }
 
     void itemParts_data() {
@@ -201,8 +183,9 @@ private slots:
     }
 
     void svzCodesAndLevels() {
-        writeCatalog(m_mtm + "ZEMKSVI0.INA", "[1 MTM]\r\nAA1 Hinlangen\r\n");
-        writeCatalog(m_daten + "ZEMKSVI0.INA", "[1 Eigene]\r\nE1 Eigenes\r\n[2 Mehr]\r\nE2 x\r\n");
+        writeCp1252File(m_mtm + "ZEMKSVI0.INA", "[1 MTM]\r\nAA1 Hinlangen\r\n");
+        writeCp1252File(m_daten + "ZEMKSVI0.INA",
+                        "[1 Eigene]\r\nE1 Eigenes\r\n[2 Mehr]\r\nE2 x\r\n");
         const Installation inst = installation();
         ProgramParameters par;
         RecordingDialogs dialogs;
@@ -228,8 +211,9 @@ private slots:
     }
 
     void svzDetail() {
-        writeCatalog(m_mtm + "ZEMKSVI2.INA", "XAA1\tfalsch\r\nAA1\tHinlangen 1\r\nAA10\tzehn\r\n");
-        writeCatalog(m_daten + "ZEMKSVI2.INA", "AA1\teigen\r\n");
+        writeCp1252File(m_mtm + "ZEMKSVI2.INA",
+                        "XAA1\tfalsch\r\nAA1\tHinlangen 1\r\nAA10\tzehn\r\n");
+        writeCp1252File(m_daten + "ZEMKSVI2.INA", "AA1\teigen\r\n");
         const Installation inst = installation();
         ProgramParameters par;
         Catalogs cat(inst, par);

@@ -6,6 +6,7 @@
 #include "common/system_format.h"
 #include "common/user_dialogs.h"
 #include "study/data_module.h"
+#include "study_fixture.h"
 #include "zip_writer.h"
 
 #include <QDir>
@@ -14,13 +15,6 @@
 #include <QTest>
 
 namespace {
-
-void writeFile(const QString &file, const QString &text) {
-    QDir().mkpath(QFileInfo(file).path());
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(encodeCp1252(text).bytes);
-}
 
 QString definitionText(const QString &message) {
     return "[PAR]\r\nDATEN=/daten/\r\nDez3=2\r\n\r\n"
@@ -40,18 +34,7 @@ class TestDataModule : public QObject {
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_exe;
 
-    Installation installation() const {
-        SystemInfo sys;
-        sys.userName = "anna";
-        sys.systemTempPath = m_exe + "tmp/";
-        sys.env = [](const QString &) { return QString(); };
-        Installation inst(m_exe, sys);
-        inst.DataDir = m_exe;
-        inst.IniDir = m_exe;
-        inst.ParDir = m_exe + "par/";
-        inst.NetUserName = "anna";
-        return inst;
-    }
+    Installation installation() const { return testInstallation(m_exe); }
 
 private slots:
     void initTestCase() {
@@ -68,7 +51,7 @@ private slots:
     void cleanup() { SystemFormat::instance().reset(); }
 
     void plainDefinitionFile() {
-        writeFile(m_exe + "ZIZIVUDIZ.INI", definitionText("Zeiteinheit"));
+        writeCp1252File(m_exe + "ZIZIVUDIZ.INI", definitionText("Zeiteinheit"));
         Installation inst = installation();
         DataModule data(inst);
         ScriptedDialogs dialogs;
@@ -88,9 +71,10 @@ private slots:
     }
 
     void userParametersAndFormat() {
-        writeFile(m_exe + "ZIZIVUDIZ.INI", definitionText("Zeiteinheit"));
-        writeFile(m_exe + "par/ZIZIVUDIZ.PAR", "Dez3=7\r\nDATEN=/eigene/\r\n");
-        writeFile(m_exe + "par/ZEMKZT_.INI", "[ZEMKZT]\r\nDatum=yyyy-mm-dd\r\nDecimals=1\r\n");
+        writeCp1252File(m_exe + "ZIZIVUDIZ.INI", definitionText("Zeiteinheit"));
+        writeCp1252File(m_exe + "par/ZIZIVUDIZ.PAR", "Dez3=7\r\nDATEN=/eigene/\r\n");
+        writeCp1252File(m_exe + "par/ZEMKZT_.INI",
+                        "[ZEMKZT]\r\nDatum=yyyy-mm-dd\r\nDecimals=1\r\n");
         Installation inst = installation();
         DataModule data(inst);
         data.start();
@@ -102,8 +86,8 @@ private slots:
     }
 
     void languageVersion() {
-        writeFile(m_exe + "ZIZIVUDIZ.INI", definitionText("Zeiteinheit"));
-        writeFile(m_exe + "Sprachen/ZIZIVUDIZ-ENGLISCH.INI", definitionText("Time unit"));
+        writeCp1252File(m_exe + "ZIZIVUDIZ.INI", definitionText("Zeiteinheit"));
+        writeCp1252File(m_exe + "Sprachen/ZIZIVUDIZ-ENGLISCH.INI", definitionText("Time unit"));
         QVERIFY(SetSprache("ENGLISCH"));
         Installation inst = installation();
         DataModule data(inst);
@@ -111,7 +95,7 @@ private slots:
         QCOMPARE(data.language().name, QString("ENGLISCH"));
         QCOMPARE(data.messages().GetMsg("PGMV04"), QString("Time unit"));
         // A fixed German installation ignores the registry.
-        writeFile(m_exe + "sprachedir.txt", "DEUTSCH\r\n");
+        writeCp1252File(m_exe + "sprachedir.txt", "DEUTSCH\r\n");
         DataModule german(inst);
         german.start();
         QVERIFY(german.language().fixed);
@@ -122,7 +106,7 @@ private slots:
         ZipEntry entry;
         entry.content = encodeCp1252(definitionText("Zeiteinheit")).bytes;
         QVERIFY(writeZipArchive(m_exe + "ZIZIVUDIZ.INI", {entry}, "geheim"));
-        writeFile(m_exe + "ZEMK_INI.GST", "[ZEMKZT]\r\nDOD_PASSWORD=geheim\r\n");
+        writeCp1252File(m_exe + "ZEMK_INI.GST", "[ZEMKZT]\r\nDOD_PASSWORD=geheim\r\n");
         Installation inst = installation();
         DataModule data(inst);
         ScriptedDialogs dialogs;
@@ -132,7 +116,7 @@ private slots:
         QCOMPARE(data.store().tableNumber("ZEMKZT20"), 1);
 
         // A wrong password is reported and leaves the definitions empty.
-        writeFile(m_exe + "ZEMK_INI.GST", "[ZEMKZT]\r\nDOD_PASSWORD=falsch\r\n");
+        writeCp1252File(m_exe + "ZEMK_INI.GST", "[ZEMKZT]\r\nDOD_PASSWORD=falsch\r\n");
         DataModule wrong(inst);
         wrong.start(&dialogs);
         QCOMPARE(dialogs.messages.size(), 1);

@@ -15,6 +15,7 @@
 #include "study/definition_store.h"
 #include "study/main_window_link.h"
 #include "study/study_session.h"
+#include "study_fixture.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -31,19 +32,6 @@
 namespace {
 
 using Values = QMap<QString, QString>;
-
-QByteArray readBytes(const QString &file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
-    return f.readAll();
-}
-
-bool writeBytes(const QString &file, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(file).path());
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return f.write(bytes) == bytes.size();
-}
 
 QByteArray cp1252(const QString &text) {
     return encodeCp1252(text).bytes;
@@ -78,38 +66,10 @@ QStringList headers(const QStringList &text) {
 
 } // namespace
 
-// One installation, one data module, one session per test function.
-class Env {
+// One installation, one data module, one session per test function, and
+// documents built from the definition's own field lists.
+class Env : public StudyFixture {
 public:
-    QTemporaryDir dir;
-    QString exe;
-    std::unique_ptr<Installation> inst;
-    std::unique_ptr<DataModule> data;
-    TimeUnits units;
-    ScriptedDialogs dialogs;
-    NoVideoMainWindow main;
-    std::unique_ptr<StudySession> s;
-
-    Env() {
-        exe = dir.path() + "/";
-        QFile::copy(ZZ_SOURCE_DIR "/data/ZIZIVUDIZ.INI", exe + "ZIZIVUDIZ.INI");
-        SystemInfo sys;
-        sys.userName = "anna";
-        sys.systemTempPath = exe + "tmp/";
-        sys.env = [](const QString &) { return QString(); };
-        inst = std::make_unique<Installation>(exe, sys);
-        inst->DataDir = exe;
-        inst->IniDir = exe;
-        inst->ParDir = exe + "par/";
-        inst->NetUserName = "anna";
-        data = std::make_unique<DataModule>(*inst);
-        data->start(&dialogs);
-        inst->BildDir = exe + "Bilder/";
-        InitTimeUnits(units, *data);
-        s = std::make_unique<StudySession>(*data, units, dialogs, main);
-    }
-
-    DefinitionStore &store() { return data->store(); }
     QString title(const QString &table) { return store().definitionTitle(table); }
     // A data line in definition order, each cell followed by a tab.
     QString row(const QString &table, const Values &values) {
@@ -139,23 +99,16 @@ public:
         writeBytes(file, docBytes(lines));
         return file;
     }
-    void load(const QString &file) {
-        s->setStudyPath(file);
-        s->vReadDatList(file);
-    }
+    void load(const QString &file) { openStudy(file); }
     QString loadLines(const QStringList &lines) {
         const QString file = write("study.dod", lines);
         load(file);
         return file;
     }
+    // Fields of the measured values.
     int col(const QString &field) { return store().tableColumn("ZEMKZT20", field); }
     QString cell(int row, const QString &field) { return s->StringGrid1.cell(row, col(field)); }
-    QStringList column(const QString &field) {
-        QStringList out;
-        for (int r = 1; r <= LastUsedRow(s->StringGrid1); ++r)
-            out << cell(r, field);
-        return out;
-    }
+    QStringList column(const QString &field) { return StudyFixture::column(s->StringGrid1, field); }
 };
 
 class TestStudySession : public QObject {

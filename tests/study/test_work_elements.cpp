@@ -18,6 +18,7 @@
 #include "study/main_window_link.h"
 #include "study/study_session.h"
 #include "study/work_elements.h"
+#include "study_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,33 +29,8 @@
 
 namespace {
 
-// Records what the choice menus offered and which entry they ticked.
-class RecordingDialogs : public ScriptedDialogs {
-public:
-    QStringList offered;
-    QList<int> ticked;
-    int chooseFromList(const QString &captions, int current) override {
-        offered << captions;
-        ticked << current;
-        return ScriptedDialogs::chooseFromList(captions, current);
-    }
-};
-
-class PlayerWindow : public NoVideoMainWindow {
-public:
-    bool playing = false;
-    bool IsPlaying() const override { return playing; }
-};
-
 const QStringList kTimeTypes = {"TB Tätigkeit beeinflussbar", "TR Rüsten", "TW Warten"};
 const QStringList kActivities = {"V1 Schrauben", "V2 Nieten"};
-
-void writeFile(const QString &file, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(file).path());
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // Elements 1 to 3 (POS 10, empty, 30; element 2 carries its time type's
 // catalog text, element 1 a typed one), further ones up to xElements, and
@@ -80,35 +56,24 @@ class TestWorkElements : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_registry;
-    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<StudyFixture> m_f;
     QString m_exe;
-    std::unique_ptr<Installation> m_inst;
-    std::unique_ptr<DataModule> m_data;
-    std::unique_ptr<TimeUnits> m_units;
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<PlayerWindow> m_main;
-    std::unique_ptr<StudySession> m_session;
     std::unique_ptr<WorkElements> m_we;
     qint64 m_now = 10000;
     QStringList m_log;
 
-    StudySession &s() { return *m_session; }
-    StringGrid &aa() { return m_session->StringGridAA; }
+    StudySession &s() { return *m_f->s; }
+    StringGrid &aa() { return m_f->s->StringGridAA; }
     WorkElements &we() { return *m_we; }
 
-    int column(const StringGrid &grid, const QString &field) {
-        return m_data->store().gridColumn(grid.objectName(), field);
-    }
+    int column(const StringGrid &grid, const QString &field) { return m_f->col(grid, field); }
     QString cell(const StringGrid &grid, int row, const QString &field) {
-        return grid.cell(row, column(grid, field));
+        return m_f->cell(grid, row, field);
     }
     QString aaCell(int row, const QString &field) { return cell(aa(), row, field); }
 
     void loadStudy(int xElements = 3) {
-        const QString file = m_exe + "studien/Montage.dod";
-        writeFile(file, encodeCp1252(studyText(xElements)).bytes);
-        s().setStudyPath(file);
-        s().vReadDatList(file);
+        m_f->loadStudy(studyText(xElements), "studien/Montage.dod");
         QCOMPARE(s().elementCount(), xElements);
         QVERIFY(!s().isModified());
     }
@@ -138,26 +103,11 @@ private slots:
 
     void init() {
         SystemFormat::instance().reset();
-        m_root = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_root->isValid());
-        m_exe = m_root->path() + "/";
-        QVERIFY(QFile::copy(ZZ_SOURCE_DIR "/data/ZIZIVUDIZ.INI", m_exe + "ZIZIVUDIZ.INI"));
-        SystemInfo sys;
-        sys.userName = "anna";
-        sys.systemTempPath = m_exe + "tmp/";
-        sys.env = [](const QString &) { return QString(); };
-        m_inst = std::make_unique<Installation>(m_exe, sys);
-        m_inst->DataDir = m_exe;
-        m_inst->IniDir = m_exe;
-        m_inst->ParDir = m_exe + "par/";
-        m_data = std::make_unique<DataModule>(*m_inst);
-        m_dialogs = std::make_unique<RecordingDialogs>();
-        m_data->start(m_dialogs.get());
-        m_inst->BildDir = m_exe + "bilder/";
-        m_units = std::make_unique<TimeUnits>();
-        m_main = std::make_unique<PlayerWindow>();
-        m_session = std::make_unique<StudySession>(*m_data, *m_units, *m_dialogs, *m_main);
-        m_we = std::make_unique<WorkElements>(*m_session, [this] { return m_now; });
+        m_f = std::make_unique<StudyFixture>();
+        QVERIFY(m_f->isValid());
+        m_exe = m_f->exe;
+        m_f->inst->BildDir = m_exe + "bilder/";
+        m_we = std::make_unique<WorkElements>(s(), [this] { return m_now; });
         we().setListBoxItems(WorkElements::lbZART, kTimeTypes);
         we().setListBoxItems(WorkElements::lbVORG, kActivities);
         we().setListBoxItems(WorkElements::lbLG, Catalogs::ratingList(70));
@@ -166,13 +116,7 @@ private slots:
     }
     void cleanup() {
         m_we.reset();
-        m_session.reset();
-        m_main.reset();
-        m_units.reset();
-        m_data.reset();
-        m_dialogs.reset();
-        m_inst.reset();
-        m_root.reset();
+        m_f.reset();
         SystemFormat::instance().reset();
     }
 
@@ -234,12 +178,12 @@ private slots:
         const int col = column(aa(), "LG");
         aa().setCell(2, col, "85");
         aa().setCurrentCell(2, col);
-        m_dialogs->choices = {choice};
+        m_f->dialogs.choices = {choice};
         QCOMPARE(we().StringGridAADblClick(aa()), changed);
-        QCOMPARE(m_dialogs->offered.size(), 1);
-        QVERIFY(m_dialogs->offered.first().startsWith("70;75;80;85;"));
-        QVERIFY(m_dialogs->offered.first().endsWith(";160;165;_"));
-        QCOMPARE(m_dialogs->ticked.first(), 3);
+        QCOMPARE(m_f->dialogs.offered.size(), 1);
+        QVERIFY(m_f->dialogs.offered.first().startsWith("70;75;80;85;"));
+        QVERIFY(m_f->dialogs.offered.first().endsWith(";160;165;_"));
+        QCOMPARE(m_f->dialogs.ticked.first(), 3);
         QCOMPARE(aa().cell(2, col), text);
         QCOMPARE(s().isModified(), changed);
     }
@@ -249,9 +193,9 @@ private slots:
     void timeTypeCell() {
         loadStudy();
         aa().setCurrentCell(2, column(aa(), "ZART"));
-        m_dialogs->choices = {2};
+        m_f->dialogs.choices = {2};
         QVERIFY(we().StringGridAADblClick(aa()));
-        QCOMPARE(m_dialogs->ticked.first(), 0); // "TB" is the first item's code
+        QCOMPARE(m_f->dialogs.ticked.first(), 0); // "TB" is the first item's code
         QCOMPARE(aaCell(2, "ZART"), QString("TW"));
         QCOMPARE(aaCell(2, "BESCHR1"), QString("Warten"));
     }
@@ -331,7 +275,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, item);
         loadStudy();
-        CurrentRecord rec(m_data->store());
+        CurrentRecord rec(m_f->data->store());
         rec.prepareForGrid(aa());
         rec.setValue("ZART", zart);
         rec.setValue("VORG", vorg);
@@ -360,7 +304,7 @@ private slots:
         QFETCH(QString, zart);
         QFETCH(QString, beschr);
         loadStudy();
-        CurrentRecord rec(m_data->store());
+        CurrentRecord rec(m_f->data->store());
         rec.prepareForGrid(aa());
         rec.setValue("ZART", zart);
         rec.setValue("BESCHR1", beschr);
@@ -592,7 +536,7 @@ private slots:
         we().setDirectDialDigits(digits);
         QCOMPARE(s().parameters().value("DatenDI"), QString::number(digits));
         s().parameters().setValue("cbEnterST", enterStop ? 1 : 0);
-        m_main->playing = enterStop;
+        m_f->main.playing = enterStop;
         aa().setCurrentRow(1);
         for (int key : keys)
             we().gridKeyDown(aa(), key);
@@ -721,7 +665,7 @@ private slots:
         QFETCH(bool, busy);
         loadStudy();
         s().parameters().setValue("cbEnterST", 1);
-        m_main->playing = playing;
+        m_f->main.playing = playing;
         if (busy) s().SanduhrAn();
         we().StringGridAAClick(2, 1);
         if (busy) s().SanduhrAus();
@@ -757,12 +701,12 @@ private slots:
         if (elements == 1) {
             // A study with one element.
             const QString one = "[ZEMKZT10]\r\nAA_NR\tBESCHR1\r\n1\tNur eins\t\r\n";
-            writeFile(file, encodeCp1252(one).bytes);
+            writeCp1252File(file, one);
             s().vReadDatList(file);
         }
         we().gridEnter(aa());
         aa().setCurrentRow(current);
-        m_dialogs->choices = {choice};
+        m_f->dialogs.choices = {choice};
         if (op == "delete") we().Zeilelschen1Click();
         if (op == "insert") we().Zeileeinfgen1Click();
         if (op == "append") we().Zeileneinfgen1Click();
@@ -828,7 +772,7 @@ private slots:
 
         const QString target = m_exe + "export/liste.csv";
         QDir().mkpath(m_exe + "export");
-        m_dialogs->fileNames = {target};
+        m_f->dialogs.fileNames = {target};
         QVERIFY(we().Speichernunter1Click());
         QVERIFY(QFileInfo(target).size() > 0);
         QCOMPARE(s().parameters().value("GridExportDir"), m_exe + "export/");
@@ -837,7 +781,7 @@ private slots:
         QCOMPARE(dialog.directory, m_exe + "export/");
         QCOMPARE(dialog.filterIndex, 2);
 
-        m_dialogs->fileNames = {" "};
+        m_f->dialogs.fileNames = {" "};
         QVERIFY(!we().Speichernunter1Click());
     }
 
@@ -862,8 +806,8 @@ private slots:
 
     void showPicture() {
         loadStudy();
-        writeFile(m_exe + "bilder/da.jpg", "jpeg");
-        writeFile(m_exe + "elsewhere/dort.jpg", "jpeg");
+        QVERIFY(writeBytes(m_exe + "bilder/da.jpg", "jpeg"));
+        QVERIFY(writeBytes(m_exe + "elsewhere/dort.jpg", "jpeg"));
         const int col = column(aa(), "BILD");
         aa().setCell(1, col, "fehlt,da");
         aa().setCell(2, col, "da," + m_exe + "elsewhere/dort.jpg");
@@ -877,15 +821,15 @@ private slots:
         QCOMPARE(m_log, QStringList{"open:" + m_exe + "bilder/da.jpg"});
 
         aa().setCurrentRow(2);
-        m_dialogs->choices = {1};
+        m_f->dialogs.choices = {1};
         we().Bildanzeige1Click();
-        QCOMPARE(m_dialogs->offered.last(), "da;" + m_exe + "elsewhere/dort.jpg");
+        QCOMPARE(m_f->dialogs.offered.last(), "da;" + m_exe + "elsewhere/dort.jpg");
         QCOMPARE(m_log.last(), "open:" + m_exe + "elsewhere/dort.jpg");
 
         aa().setCurrentRow(3);
         we().Bildanzeige1Click();
         QCOMPARE(aa().cell(3, col), QString());
-        QCOMPARE(m_dialogs->messages.last(), m_data->messages().GetMsg("PGMV34"));
+        QCOMPARE(m_f->dialogs.messages.last(), m_f->data->messages().GetMsg("PGMV34"));
         QCOMPARE(m_log.size(), 2);
     }
 
