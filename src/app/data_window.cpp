@@ -1238,6 +1238,7 @@ void TZemkvidF::btStartClick(QPushButton *xButton) {
 void TZemkvidF::StringGrid1FixedCellClick(int xCol, int xRow) {
     // The title of column 0 carries the direction marker of a cyclic study.
     if (xCol != 0 || xRow != 0 || !m_s.isCyclic()) return;
+    if (m_markerGuard.isRepeat(m_s.StringGrid1.objectName())) return;
     m_s.setDirectionMarker(m_s.directionMarker() == QLatin1String("v") ? QStringLiteral(">")
                                                                        : QStringLiteral("v"));
     m_s.StringGrid1.setCell(0, 0, m_s.directionMarker() + m_s.splitMarker() + m_s.pointMarker());

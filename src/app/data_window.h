@@ -13,6 +13,8 @@
 // window lives only hides it.
 #pragma once
 
+#include "common/ui_helpers.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -221,6 +223,7 @@ private:
     bool m_hideOnClose = true;
     bool m_applying = false; // the window itself sets controls: no reactions
     int m_previousPage = PageVideo;
+    RepeatGuard m_markerGuard; // a second click within 200 ms is no toggle
     QString m_shownHeader;
 
     // Page controls and panels.
