@@ -3,6 +3,7 @@
 
 #include "app/grid_view.h"
 #include "app/record_form_binder.h"
+#include "app/result_page.h"
 #include "app/translate_window.h"
 #include "common/font_color.h"
 #include "common/installation.h"
@@ -132,6 +133,9 @@ TZemkvidF::TZemkvidF(StudySession &xSession, WorkElements &xWork, QWidget *paren
 
     wireGrids();
     wireSession();
+    // The evaluation's buttons (after the page handler, which fills the
+    // detail grid before the result page filters it).
+    new ResultPage(*this);
 
     // FormCreate, in its order.
     m_we.gridExit();

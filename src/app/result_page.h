@@ -1,0 +1,36 @@
+// The evaluation on the data window: the button "Ergebnis  berechnen" of the
+// page " Ergebnis " (the header form shows the totals afterwards) and the
+// detail grid of the page " Daten " with its buttons "Min", "Max" and "MPos".
+// The logic is in src/evaluation; this only connects it to the widgets the
+// data window built, found by their objectNames.
+#pragma once
+
+#include "evaluation/time_type_pointers.h"
+
+#include <QObject>
+
+class QPushButton;
+class TZemkvidF;
+
+class ResultPage : public QObject {
+    Q_OBJECT
+public:
+    explicit ResultPage(TZemkvidF &xWindow);
+
+    // What the button runs; false when the evaluation stopped at a cell that
+    // is no number (the message has been shown).
+    bool gbErgebnisClick();
+    // Shows in the detail grid the measuring points of the current element.
+    void showElementDetail();
+    // "Min", "Max", "MPos" on the detail grid; the selected row (0: none).
+    int btMinClick();
+    int btMaxClick();
+    int btMPosClick();
+
+private:
+    void addDetailButtons();
+    bool onDataPage() const;
+
+    TZemkvidF &m_w;
+    TimeTypePointerTable m_pointers;
+};
