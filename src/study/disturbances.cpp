@@ -144,27 +144,34 @@ bool Disturbances::agbST4Click() {
     return changed;
 }
 
-Disturbances::Layout Disturbances::SetPGM() {
+Disturbances::Layout Disturbances::layoutFor(StudySession &xSession) {
+    const Messages &messages = xSession.dataModule().messages();
     Layout l;
-    l.cyclic = m_session.isCyclic();
-    if (m_session.lowerPage() != 0) {
+    l.cyclic = xSession.isCyclic();
+    if (xSession.lowerPage() != 0) {
         l.recordingPage = false;
         return l;
     }
-    StringGrid &g = m_session.StringGrid1;
+    StringGrid &g = xSession.StringGrid1;
     if (l.cyclic) {
         g.setCell(0, 2, QStringLiteral("Zy"));
-        l.splitCaption = msg("PGMV12");
+        l.splitCaption = messages.GetMsg(QStringLiteral("PGMV12"));
         l.elementLimit = true;
         l.directDial = true;
         l.enterStop = true;
     } else {
         l.workers = true;
         g.setCell(0, 2, QStringLiteral("MA"));
-        l.splitCaption = msg("PGMV13");
+        l.splitCaption = messages.GetMsg(QStringLiteral("PGMV13"));
         l.nonCyclicOptions = true;
     }
-    m_session.setDirectionMarker(QStringLiteral("v"));
-    m_engine.SetKr();
+    xSession.setDirectionMarker(QStringLiteral("v"));
+    g.setCell(0, 0, xSession.directionMarker() + xSession.splitMarker() + xSession.pointMarker());
+    return l;
+}
+
+Disturbances::Layout Disturbances::SetPGM() {
+    const Layout l = layoutFor(m_session);
+    if (l.recordingPage) m_engine.SetKr();
     return l;
 }

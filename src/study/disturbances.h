@@ -66,6 +66,9 @@ public:
     // The recording page for the kind of study: the column titles of the
     // measured values, the direction marker reset, and what to show.
     Layout SetPGM();
+    // The same for a window that records nothing (no engine to show the
+    // markers): the marker title is written into the grid directly.
+    static Layout layoutFor(StudySession &xSession);
 
 signals:
     void captionsChanged();

@@ -15,6 +15,7 @@
 #include "study/work_elements.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 const char *const RecordingEngine::kZaStop = "cbZAST";
@@ -658,4 +659,123 @@ void RecordingEngine::SyncAA() {
     StringGrid &aa = m_session.StringGridAA;
     if (element >= 1 && element < aa.gridRowCount() && aa.currentRow() != element)
         aa.setCurrentRow(element);
+}
+
+// --- Time base -------------------------------------------------------------------------------
+
+int RecordingEngine::endTimeColumn(const StringGrid &xGrid) const {
+    if (&xGrid == &m_session.StringGrid3)
+        return store().gridColumn(xGrid.objectName(), QStringLiteral("M_ENDE"));
+    return store().measuredColumns().M_FZ;
+}
+
+qint64 RecordingEngine::rowEndTime(const StringGrid &xGrid, int xRow) const {
+    const int col = endTimeColumn(xGrid);
+    if (col < 0 || xRow < 1 || xRow >= xGrid.gridRowCount()) return 0;
+    return std::abs(timeOf(xGrid.cell(xRow, col)));
+}
+
+void RecordingEngine::selectQuietly(StringGrid &xGrid, int xRow) {
+    // The positioning chooses the row itself; the elements follow once.
+    const bool following = m_following;
+    m_following = false;
+    SelectRow(xGrid, xRow);
+    m_following = following;
+    SyncAA();
+}
+
+void RecordingEngine::SetTimeVar(qint64 xTime, bool xPlayToNext) {
+    if (xTime < 100) return;
+    const qint64 t = xTime - m_session.studyOrigin();
+    m_followed = double(t);
+    StringGrid &g = m_session.currentMeasuredGrid();
+    const int row = std::max(1, g.currentRow());
+    const qint64 end = rowEndTime(g, row);
+    if (end < t) {
+        // Only onto rows that hold something: an empty row at the end of
+        // the table is no measuring point to follow.
+        if (row < LastUsedRow(g)) g.setCurrentRow(row + 1);
+        if (xPlayToNext) m_session.mainWindow().btnPause();
+    } else if (t < end && row > 1 && t < rowEndTime(g, row - 1)) {
+        g.setCurrentRow(row - 1);
+    }
+}
+
+void RecordingEngine::SetFramePosRow(double xPos) {
+    MainWindowLink &main = m_session.mainWindow();
+    qint64 target = std::llround(xPos) + m_session.studyOrigin();
+    // Never beyond the end of the video.
+    if (main.mediaLength() > 0) target = std::min(target, main.mediaLength());
+    main.SetFramePosM(target);
+    m_followed = xPos;
+    emit rowPositioned(xPos);
+}
+
+void RecordingEngine::SetFramePos(double xPos) {
+    SetFramePosRow(xPos);
+    SetRowStart(std::llround(xPos));
+    m_session.mainWindow().SetTrackPos();
+}
+
+void RecordingEngine::SetRowStart(qint64 xPos) {
+    if (m_session.highestElement() <= 0) return;
+    StringGrid &g = m_session.currentMeasuredGrid();
+    const int last = std::max(1, LastUsedRow(g));
+    int row = last;
+    for (int r = 1; r < last; ++r) {
+        if (rowEndTime(g, r) >= xPos) {
+            row = r;
+            break;
+        }
+    }
+    selectQuietly(g, row);
+}
+
+void RecordingEngine::SetFrameMW(int ok, double xLengthValue) {
+    MainWindowLink &main = m_session.mainWindow();
+    // The intervals have no "previous point": the measured rows are walked.
+    StringGrid &current = m_session.currentMeasuredGrid();
+    StringGrid &g = &current == &m_session.StringGrid3 ? m_session.StringGrid1 : current;
+    const int last = LastUsedRow(g);
+    if (last == 0) {
+        if (ok > 0) m_followed = xLengthValue;
+        main.SetFramePosM(main.mediaLength());
+        main.SetTrackPos();
+        return;
+    }
+    const int target = g.currentRow() + ok;
+    if (target <= 1) {
+        SetFramePosRow(0);
+        selectQuietly(g, 1);
+    } else if (target > last) {
+        SetFramePosRow(
+            double(&g == &m_session.StringGrid1 ? m_session.LastFZ() : rowEndTime(g, last)));
+    } else {
+        SetFramePosRow(double(rowEndTime(g, target - 1)));
+        selectQuietly(g, target);
+    }
+    main.SetTrackPos();
+}
+
+void RecordingEngine::SetPosMGrid() {
+    StringGrid &g = m_session.currentMeasuredGrid();
+    const int row = g.currentRow();
+    if (&g == &m_session.StringGrid3) {
+        const int col = store().gridColumn(g.objectName(), QStringLiteral("M_BEGINN"));
+        SetFramePos(col < 0 ? 0.0 : double(std::abs(timeOf(g.cell(row, col)))));
+        return;
+    }
+    if (row <= 1) {
+        m_session.mainWindow().SetpnUhr();
+        SetFramePos(0);
+        return;
+    }
+    SetFramePos(double(rowEndTime(g, row - 1)));
+}
+
+double RecordingEngine::GetRowFZHM() {
+    StringGrid &g = m_session.currentMeasuredGrid();
+    const int col = endTimeColumn(g);
+    if (col < 0 || g.gridRowCount() - 1 < 2) return 0;
+    return double(timeOf(g.cell(g.currentRow(), col)));
 }

@@ -153,6 +153,35 @@ public:
     void setFollowing(bool xOn) { m_following = xOn; }
     bool following() const { return m_following; }
 
+    // --- Time base: the player and the measured rows in step ------------------
+
+    // Playback reached media position xTime: the current measured row moves
+    // one row towards it. With a play to the next measuring point pending
+    // (xPlayToNext) the player pauses once the row's time has passed.
+    void SetTimeVar(qint64 xTime, bool xPlayToNext = false);
+    // The player to study time xPos and the row that holds it selected.
+    void SetFramePos(double xPos);
+    // The player to study time xPos (the main window's row progressive time
+    // follows through rowPositioned).
+    void SetFramePosRow(double xPos);
+    // Selects the first row of the current measured grid whose time is at
+    // least study time xPos (the last row when none is).
+    void SetRowStart(qint64 xPos);
+    // The previous (ok -1) or next (ok 1) measuring point. xLengthValue is
+    // what the main window keeps of the media length for an empty table.
+    void SetFrameMW(int ok, double xLengthValue = 0);
+    // The player to the start of the current row's time (interval: its
+    // begin; measured row: the time of the row above).
+    void SetPosMGrid();
+    // The time of the current row of the current measured grid as the cell
+    // holds it (a marked point negative); 0 with fewer than two data rows.
+    double GetRowFZHM();
+    // The study time playback last followed or the tables last positioned to.
+    double followedTime() const { return m_followed; }
+    void setFollowedTime(double xTime) { m_followed = xTime; }
+    // The start of playback forgets the element the user chose.
+    void clearExplicitSelection() { m_explicit = 0; }
+
     // --- State ---------------------------------------------------------------------
 
     const Point &newPoint() const { return m_point; }
@@ -169,6 +198,8 @@ signals:
     void focusWorkElements();
     // "Videosteuerung" hides itself once clicked.
     void videoControlHidden();
+    // The tables positioned the player at study time xPos.
+    void rowPositioned(double xPos);
 
 private:
     const DefinitionStore &store() const;
@@ -176,6 +207,9 @@ private:
     int cycleOrOne(int xElement);
     bool lastPointFor(int xColumn, int xValue, int xBefore, int &xRow) const;
     void measuredRowChanged(StringGrid &xGrid);
+    qint64 rowEndTime(const StringGrid &xGrid, int xRow) const;
+    int endTimeColumn(const StringGrid &xGrid) const;
+    void selectQuietly(StringGrid &xGrid, int xRow);
     void setOption(const char *xName, bool xOn);
     bool option(const char *xName) const;
 
@@ -186,4 +220,5 @@ private:
     Point m_point;
     int m_explicit = 0;
     bool m_following = true;
+    double m_followed = 0;
 };
