@@ -17,7 +17,10 @@
 #include "study/catalogs.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
+#include "study/disturbances.h"
 #include "study/main_window_link.h"
+#include "study/recording_engine.h"
+#include "study/study_clock.h"
 #include "study/study_session.h"
 #include "study/work_elements.h"
 
@@ -233,10 +236,17 @@ void TZemkvidF::buildMenus() {
     add(edit, "AlleMesswertelschen1", QStringLiteral("Alle Messwerte löschen"),
         [this] { AlleMesswertelschen1Click(); });
     edit->addSeparator();
-    // Inserting and deleting measuring points belongs to the recording
-    // engine; the items stay disabled until it takes them over.
-    add(edit, "Messwerteinfgen1", QStringLiteral("Messwert einfügen"), [] {})->setEnabled(false);
-    add(edit, "Messwertlschen1", QStringLiteral("Messwert löschen"), [] {})->setEnabled(false);
+    // Inserting and deleting measuring points are the recording engine's;
+    // the items are enabled when the window records.
+    m_actMwInsert = add(edit, "Messwerteinfgen1", QStringLiteral("Messwert einfügen"), [this] {
+        if (m_engine) m_engine->Messwerteinfgen1Click();
+    });
+    m_actMwDelete = add(edit, "Messwertlschen1",
+                        QString::fromUtf8(RecordingEngine::kDeleteMenuCaption), [this] {
+                            if (m_engine) m_engine->Messwertlschen1Click();
+                        });
+    m_actMwInsert->setEnabled(false);
+    m_actMwDelete->setEnabled(false);
     edit->addSeparator();
     add(edit, "Bildanzeige1", QStringLiteral("Bildanzeige"), [this] { m_we.Bildanzeige1Click(); });
     connect(edit, &QMenu::aboutToShow, this, &TZemkvidF::updateEditAction);
@@ -484,26 +494,32 @@ QWidget *TZemkvidF::buildRecordingPage() {
     QWidget *page = newPage(this, "tsZeitAnalyse", layout);
 
     const QList<QPushButton *> starts = makeStartButtons(QString());
-    // The recording of measuring points is the recording engine's; its
-    // buttons are here with their names and stay disabled until it drives
-    // them.
-    QPushButton *stopp = makeButton(QStringLiteral("agbStopp"), QStringLiteral("Messung"),
-                                    QStringLiteral("Messpunkt aufnehmen (Enter)"));
-    stopp->setMinimumWidth(84);
-    stopp->setEnabled(false);
+    // The recording buttons act through the recording engine; they are
+    // enabled when the window records.
+    m_agbStopp = makeButton(QStringLiteral("agbStopp"), QStringLiteral("Messung"),
+                            QStringLiteral("Messpunkt aufnehmen (Enter)"));
+    m_agbStopp->setMinimumWidth(84);
     m_agbSplitt = makeButton(QStringLiteral("agbSplitt"), QStringLiteral("Splitten"));
+    // The engine decides whether the button shows pressed (markersChanged).
     m_agbSplitt->setCheckable(true);
-    m_agbSplitt->setEnabled(false);
-    QPushButton *del = makeButton(QStringLiteral("agbDel"), QStringLiteral("Löschen"),
-                                  QStringLiteral("Letzten Messpunkt löschen"));
-    del->setEnabled(false);
+    m_agbDel = makeButton(QStringLiteral("agbDel"), QStringLiteral("Löschen"),
+                          QStringLiteral("Letzten Messpunkt löschen"));
     m_agbPos = makeButton(QStringLiteral("agbPos"), msg("PGMV14"),
                           QStringLiteral("Letzten Messpunkt neu zuordnen"));
     if (m_agbPos->text().isEmpty()) m_agbPos->setText(QStringLiteral("Lösch Pos"));
-    m_agbPos->setEnabled(false);
-    layout->addWidget(
-        hBox(page, {starts.at(0), starts.at(1), stopp, m_agbSplitt, del, m_agbPos, starts.at(2)},
-             false));
+    for (QPushButton *b : {m_agbStopp, m_agbSplitt, m_agbDel, m_agbPos})
+        b->setEnabled(false);
+    connect(m_agbStopp, &QPushButton::clicked, this, [this] { m_engine->agbStoppClick(); });
+    connect(m_agbSplitt, &QPushButton::clicked, this, [this] {
+        m_engine->agbSplittClick();
+        m_agbSplitt->setChecked(m_engine->splitDown());
+    });
+    connect(m_agbDel, &QPushButton::clicked, this, [this] { m_engine->agbDelClick(); });
+    connect(m_agbPos, &QPushButton::clicked, this, [this] { m_engine->agbPosClick(); });
+    layout->addWidget(hBox(
+        page,
+        {starts.at(0), starts.at(1), m_agbStopp, m_agbSplitt, m_agbDel, m_agbPos, starts.at(2)},
+        false));
 
     // Kind of study and options.
     layout->addWidget(radioPair(m_rbZyk, QStringLiteral("rbZyklisch"), QStringLiteral("zyklisch"),
@@ -601,8 +617,8 @@ QWidget *TZemkvidF::buildRecordingPage() {
 QWidget *TZemkvidF::buildDisturbancePage() {
     QHBoxLayout *layout = nullptr;
     QWidget *page = newPage(this, "tsStoerungen", layout);
-    // Begin, end, disturbance and process time come with the recording
-    // engine; the buttons wait for it.
+    // Begin, end, disturbance and process time act through the
+    // disturbances of the recording; enabled when the window records.
     QList<QWidget *> buttons;
     const char *const names[] = {"agbST1", "agbST2", "agbST3", "agbST4"};
     const char *const captions[] = {"Beginn", "Ende", "Störung", "Prozesszeit"};
@@ -612,8 +628,13 @@ QWidget *TZemkvidF::buildDisturbancePage() {
             i == 3 ? QStringLiteral("Die Prozesszeit wird mit Zeitgrad berechnet") : QString());
         b->setMinimumWidth(84);
         b->setEnabled(false);
+        m_agbST[size_t(i)] = b;
         buttons << b;
     }
+    connect(m_agbST[0], &QPushButton::clicked, this, [this] { m_dist->agbST1Click(); });
+    connect(m_agbST[1], &QPushButton::clicked, this, [this] { m_dist->agbST2Click(); });
+    connect(m_agbST[2], &QPushButton::clicked, this, [this] { m_dist->agbST3Click(); });
+    connect(m_agbST[3], &QPushButton::clicked, this, [this] { m_dist->agbST4Click(); });
     m_agbST5 = makeButton(QStringLiteral("agbST5"), QString(), QStringLiteral("Zeiteinheit"));
     buttons << m_agbST5;
     for (QPushButton *b : makeStartButtons(QStringLiteral("1")))
@@ -824,7 +845,22 @@ void TZemkvidF::wireGrids() {
     connect(m_v2, &GridView::cellSelected, this,
             [this](int row, int col) { m_we.StringGrid1SelectCell(m_s.StringGrid2, col, row); });
     focus(m_v3, m_s.StringGrid3);
-    m_v3->doubleClickHandler = choices(m_s.StringGrid3);
+    // A double click on a measured row positions the player there; on an
+    // interval cell with choices it offers them instead. What the view does
+    // with a double click besides (an editor in editing mode) stays.
+    for (GridView *view : {m_v1, m_v2}) {
+        StringGrid *grid = view->grid();
+        view->doubleClickHandler = [this, grid](int row, int) {
+            StringGrid1DblClick(*grid, row);
+            return false;
+        };
+    }
+    m_v3->doubleClickHandler = [this, intervalChoices = choices(m_s.StringGrid3)](int row,
+                                                                                  int col) {
+        if (intervalChoices(row, col)) return true;
+        StringGrid1DblClick(m_s.StringGrid3, row);
+        return false;
+    };
     connect(m_v3, &GridView::fixedCellClicked, this,
             [this](int col, int row) { m_we.fixedCellClick(m_s.StringGrid3, col, row); });
 
@@ -1088,33 +1124,19 @@ void TZemkvidF::SetMWH() {
 
 void TZemkvidF::SetPGM() {
     if (!m_pnDI) return;
-    m_pnDI->hide();
-    m_cbEnterST->hide();
-    const bool cyclic = m_s.isCyclic();
-    m_rbZyk->setChecked(cyclic);
-    m_rbNZyk->setChecked(!cyclic);
-    if (m_pc2->currentIndex() != PageZeit) {
-        m_pnMA->hide();
-        return;
+    const Disturbances::Layout l = m_dist ? m_dist->SetPGM() : Disturbances::layoutFor(m_s);
+    m_rbZyk->setChecked(l.cyclic);
+    m_rbNZyk->setChecked(!l.cyclic);
+    m_pnDI->setVisible(l.directDial);
+    m_cbEnterST->setVisible(l.enterStop);
+    m_pnMA->setVisible(l.workers);
+    if (l.recordingPage) {
+        m_agbSplitt->setText(l.splitCaption.isEmpty() ? QStringLiteral("Splitten")
+                                                      : l.splitCaption);
+        m_cbAA->setVisible(l.elementLimit);
+        m_pnNZ->setVisible(l.nonCyclicOptions);
+        if (l.workers) SetMA();
     }
-    StringGrid &grid = m_s.StringGrid1;
-    if (cyclic) {
-        m_pnMA->hide();
-        if (grid.gridColumnCount() > 2) grid.setCell(0, 2, QStringLiteral("Zy"));
-        m_agbSplitt->setText(msg("PGMV12").isEmpty() ? QStringLiteral("Splitten") : msg("PGMV12"));
-        m_cbAA->show();
-        m_pnNZ->hide();
-        m_pnDI->show();
-        m_cbEnterST->show();
-    } else {
-        m_pnMA->show();
-        SetMA();
-        if (grid.gridColumnCount() > 2) grid.setCell(0, 2, QStringLiteral("MA"));
-        m_agbSplitt->setText(msg("PGMV13").isEmpty() ? QStringLiteral("Splitten") : msg("PGMV13"));
-        m_cbAA->hide();
-        m_pnNZ->show();
-    }
-    grid.setCell(0, 0, QStringLiteral("v"));
     updateDirectDial();
 }
 
@@ -1142,6 +1164,50 @@ void TZemkvidF::SetMAPos(int xPos) {
 
 // --- Commands --------------------------------------------------------------------------------
 
+void TZemkvidF::setRecording(RecordingEngine *xEngine, Disturbances *xDisturbances,
+                             StudyClock *xClock) {
+    m_engine = xEngine;
+    m_dist = xDisturbances;
+    m_clock = xClock;
+    for (QPushButton *b : {m_agbStopp, m_agbSplitt, m_agbDel, m_agbPos})
+        b->setEnabled(m_engine != nullptr);
+    m_actMwInsert->setEnabled(m_engine != nullptr);
+    m_actMwDelete->setEnabled(m_engine != nullptr);
+    for (QPushButton *b : m_agbST)
+        b->setEnabled(m_dist != nullptr);
+    if (m_engine) {
+        // The markers' title is the engine's cell of StringGrid1 (the
+        // view's corner); the split button shows the split marker.
+        connect(m_engine, &RecordingEngine::markersChanged, this,
+                [this](const QString &, bool xSplitDown) { m_agbSplitt->setChecked(xSplitDown); });
+        connect(m_engine, &RecordingEngine::posCaptionChanged, this,
+                [this](const QString &xCaption) {
+                    m_agbPos->setText(xCaption.isEmpty() ? QStringLiteral("Lösch Pos") : xCaption);
+                });
+        connect(m_engine, &RecordingEngine::focusWorkElements, this, [this] { m_vAA->setFocus(); });
+        connect(m_engine, &RecordingEngine::videoControlHidden, this, &TZemkvidF::hideVideoControl);
+        m_engine->resetForStudy();
+    }
+    if (m_dist) {
+        connect(m_dist, &Disturbances::captionsChanged, this, &TZemkvidF::showDisturbanceCaptions);
+        showDisturbanceCaptions();
+    }
+    SetPGM();
+}
+
+void TZemkvidF::showDisturbanceCaptions() {
+    // A button keeps its title until it has measured something.
+    const QString captions[] = {m_dist->beginCaption(), m_dist->endCaption(),
+                                m_dist->disturbanceCaption(), m_dist->processCaption()};
+    for (size_t i = 0; i < m_agbST.size(); ++i)
+        if (!captions[i].isEmpty()) m_agbST[i]->setText(captions[i]);
+    m_applying = true;
+    m_rgZG->setValue(
+        std::clamp(m_dist->timeDegree(), Disturbances::kMinDegree, Disturbances::kMaxDegree));
+    m_applying = false;
+    m_agbST6->setText(m_dist->degreeCaption());
+}
+
 void TZemkvidF::vReadDatList(const QString &xFile) {
     m_applying = true;
     m_shownHeader.clear();
@@ -1153,6 +1219,7 @@ void TZemkvidF::vReadDatList(const QString &xFile) {
     if (m_gbAA->parentWidget() != m_videoAaSlot->parentWidget()) m_videoAaSlot->addWidget(m_gbAA);
     m_s.vReadDatList(xFile);
     refreshAfterLoad();
+    if (m_engine) m_engine->resetForStudy();
 }
 
 void TZemkvidF::Datei_Neu() {
@@ -1168,6 +1235,7 @@ void TZemkvidF::Datei_Neu() {
     m_s.setEditModeTicked(true);
     m_s.StringGridAA.setRowSelect(false);
     refreshAfterLoad();
+    if (m_engine) m_engine->resetForStudy();
 }
 
 void TZemkvidF::refreshAfterLoad() {
@@ -1206,7 +1274,13 @@ void TZemkvidF::agbvStartClick() {
         storeHeaderForm();
         m_s.CheckSave(StudySession::Save);
     }
-    emit playToggleRequested();
+    if (clockMode() && m_clock) {
+        // Without a video the study clock stands in for the player; once
+        // it runs, "Start" leaves it running.
+        if (!m_clock->isRunning()) m_clock->StartUhr();
+    } else {
+        emit playToggleRequested();
+    }
     if (m_s.isCyclic() && m_pc1->currentIndex() == PageVideo && m_pc2->currentIndex() == PageZeit)
         m_vAA->setFocus();
     StartCaption();
@@ -1241,16 +1315,28 @@ void TZemkvidF::btStartClick(QPushButton *xButton) {
 
 void TZemkvidF::StringGrid1FixedCellClick(int xCol, int xRow) {
     // The title of column 0 carries the direction marker of a cyclic study.
-    if (xCol != 0 || xRow != 0 || !m_s.isCyclic()) return;
-    if (m_markerGuard.isRepeat(m_s.StringGrid1.objectName())) return;
-    m_s.setDirectionMarker(m_s.directionMarker() == QLatin1String("v") ? QStringLiteral(">")
-                                                                       : QStringLiteral("v"));
-    m_s.StringGrid1.setCell(0, 0, m_s.directionMarker() + m_s.splitMarker() + m_s.pointMarker());
+    if (m_engine) m_engine->StringGrid1FixedCellClick(xCol, xRow);
 }
 
 void TZemkvidF::checkBoxClicked(QCheckBox *xBox, bool xOn) {
     if (m_applying) return;
     const QString name = xBox->objectName();
+    if (m_engine) {
+        // The recording options are the engine's (it stores them and shows
+        // what follows: the focus, the hidden video control).
+        static const QList<QPair<const char *, void (RecordingEngine::*)(bool)>> options = {
+            {"cbZAST", &RecordingEngine::cbZASTClick},
+            {"cbPLZST", &RecordingEngine::cbPLZSTClick},
+            {"cbEnterST", &RecordingEngine::cbEnterSTClick},
+            {"cbAA", &RecordingEngine::cbAAClick},
+            {"cbVideoSt", &RecordingEngine::cbVideoStClick}};
+        for (const auto &[option, handler] : options) {
+            if (name == QLatin1String(option)) {
+                (m_engine->*handler)(xOn);
+                return;
+            }
+        }
+    }
     if (xBox == m_cbVideoSt) {
         // Video control is switched off: the box only stores its state.
         m_s.setVideoControl(xOn);
@@ -1283,6 +1369,10 @@ void TZemkvidF::cbTABELLEChange(int xIndex) {
 void TZemkvidF::rgZGChange(int xValue) {
     m_agbST6->setText(msg("PGMV09") + u'\n' + QString::number(xValue));
     if (m_applying) return;
+    if (m_dist) {
+        m_dist->setTimeDegree(xValue);
+        return;
+    }
     m_s.setSimulationRating(xValue);
     m_s.setHeaderValue(QStringLiteral("DOD_LG"), QString::number(xValue));
 }
@@ -1399,31 +1489,58 @@ void TZemkvidF::LastFZPos() {
     m_s.LastFZPos();
 }
 
-void TZemkvidF::SetTimeVar(qint64 xTime) {
-    Q_UNUSED(xTime);
+void TZemkvidF::SetTimeVar(qint64 xTime, bool xPlayToNext) {
+    if (m_engine) m_engine->SetTimeVar(xTime, xPlayToNext);
 }
 
 void TZemkvidF::SetFramePos(double xPos) {
-    Q_UNUSED(xPos);
+    if (m_engine) m_engine->SetFramePos(xPos);
 }
 
 void TZemkvidF::SetRowStart(qint64 xPos) {
-    Q_UNUSED(xPos);
+    if (m_engine) m_engine->SetRowStart(xPos);
 }
 
-void TZemkvidF::SetFrameMW(int ok) {
-    Q_UNUSED(ok);
+void TZemkvidF::SetFrameMW(int ok, double xLengthValue) {
+    if (m_engine) m_engine->SetFrameMW(ok, xLengthValue);
 }
 
-void TZemkvidF::SyncAA() {}
+void TZemkvidF::SyncAA() {
+    if (m_engine) m_engine->SyncAA();
+}
 
 double TZemkvidF::GetRowFZHM() {
-    return 0;
+    return m_engine ? m_engine->GetRowFZHM() : 0;
 }
 
-void TZemkvidF::clearExplicitSelection() {}
+void TZemkvidF::clearExplicitSelection() {
+    if (m_engine) m_engine->clearExplicitSelection();
+}
 
-void TZemkvidF::resetFollowedTime() {}
+void TZemkvidF::resetFollowedTime() {
+    if (m_engine) m_engine->setFollowedTime(0);
+}
+
+void TZemkvidF::hideVideoControl() {
+    m_cbVideoSt->hide();
+}
+
+void TZemkvidF::StringGrid1DblClick(StringGrid &xGrid, int xRow) {
+    if (!m_engine || &xGrid != &m_s.currentMeasuredGrid()) return;
+    if (xRow < 1 || xRow >= xGrid.gridRowCount()) return;
+    if (!m_s.mainWindow().IsPlaying()) emit checkEndeRequested();
+    m_engine->setFollowing(false);
+    SelectRow(xGrid, xRow);
+    m_engine->SyncAA();
+    m_engine->SetPosMGrid();
+    // Positioning selects the row whose time the player now shows (the
+    // one above); the clicked row stays, and so does its element, which a
+    // point recorded now would move.
+    SelectRow(xGrid, xRow);
+    m_engine->SyncAA();
+    m_engine->setFollowing(true);
+    emit showVideoRequested();
+}
 
 void TZemkvidF::selectFirstMeasuredRow() {
     SelectRow(m_s.currentMeasuredGrid(), 1);
@@ -1499,7 +1616,10 @@ void TZemkvidF::closeEvent(QCloseEvent *event) {
     m_s.timeUnits().setStudyOrigin(0);
     m_s.setStudyPath(QString());
     storePosition();
-    m_s.mainWindow().stopClockTimer();
+    if (m_clock)
+        m_clock->EndeUhr();
+    else
+        m_s.mainWindow().stopClockTimer();
     event->accept();
     emit closed();
 }

@@ -23,6 +23,7 @@
 #include <memory>
 
 class Catalogs;
+class Disturbances;
 class GridView;
 class QAction;
 class QCheckBox;
@@ -39,7 +40,9 @@ class QStackedWidget;
 class QTabWidget;
 class QVBoxLayout;
 class RecordFormBinder;
+class RecordingEngine;
 class StringGrid;
+class StudyClock;
 class StudySession;
 class Translator;
 class WorkElements;
@@ -59,6 +62,13 @@ public:
     StudySession &session() { return m_s; }
     WorkElements &workElements() { return m_we; }
     Catalogs &catalogs() { return *m_catalogs; }
+
+    // The recording of the study (owned by the main window, set once): the
+    // recording buttons, menu items and the time base act through them.
+    // Without them the window only shows the study and records nothing.
+    void setRecording(RecordingEngine *xEngine, Disturbances *xDisturbances, StudyClock *xClock);
+    RecordingEngine *recordingEngine() const { return m_engine; }
+    Disturbances *disturbances() const { return m_dist; }
 
     // --- What the main window calls ------------------------------------------
 
@@ -85,17 +95,21 @@ public:
     // The player to the last measuring point.
     void LastFZPos();
 
-    // Following playback and positioning between player and tables belong to
-    // the recording engine; until it exists these do nothing (GetRowFZHM
-    // gives 0). The main window calls them at the right moments already.
-    void SetTimeVar(qint64 xTime);
+    // Following playback and positioning between player and tables (the
+    // recording engine's time base; without an engine they do nothing and
+    // GetRowFZHM gives 0). xPlayToNext: a play to the next measuring point
+    // is pending; xLengthValue: the media length the main window keeps for
+    // stepping in an empty table.
+    void SetTimeVar(qint64 xTime, bool xPlayToNext = false);
     void SetFramePos(double xPos);
     void SetRowStart(qint64 xPos);
-    void SetFrameMW(int ok);
+    void SetFrameMW(int ok, double xLengthValue = 0);
     void SyncAA();
     double GetRowFZHM();
     void clearExplicitSelection();
     void resetFollowedTime();
+    // Playback stopped: "Videosteuerung" hides itself as on its own click.
+    void hideVideoControl();
 
     // Row 1 of the current measured grid / of the work-element grid (the
     // latter without the reactions of a user's selection); the work-element
@@ -128,6 +142,10 @@ signals:
     void openPictureRequested(const QString &file);
     // A "Start" button outside the study clock: play or pause.
     void playToggleRequested();
+    // A double click on a measured row positions the player: the player
+    // must hold its medium first, and the video takes the picture's place.
+    void checkEndeRequested();
+    void showVideoRequested();
     // "Kopfsatzansicht" / "Einzeldatensatzansicht": the single-record view
     // on a table's record (row 1 of the header, or a grid's row).
     void recordViewRequested(const QString &table, int row);
@@ -195,6 +213,8 @@ private:
     void agbvStartClick();
     void btStartClick(QPushButton *xButton);
     void StringGrid1FixedCellClick(int xCol, int xRow);
+    void StringGrid1DblClick(StringGrid &xGrid, int xRow);
+    void showDisturbanceCaptions();
     void checkBoxClicked(QCheckBox *xBox, bool xOn);
     void rbZyklischClick(bool xCyclic);
     void rbZAClick(bool xSvz);
@@ -223,7 +243,9 @@ private:
     bool m_hideOnClose = true;
     bool m_applying = false; // the window itself sets controls: no reactions
     int m_previousPage = PageVideo;
-    RepeatGuard m_markerGuard; // a second click within 200 ms is no toggle
+    RecordingEngine *m_engine = nullptr;
+    Disturbances *m_dist = nullptr;
+    StudyClock *m_clock = nullptr;
     QString m_shownHeader;
 
     // Page controls and panels.
@@ -257,8 +279,11 @@ private:
     // Recording controls.
     QList<QPushButton *> m_startButtons;    // "Start"
     QList<QPushButton *> m_startposButtons; // "Startpos"
+    QPushButton *m_agbStopp = nullptr, *m_agbDel = nullptr;
     QPushButton *m_agbSplitt = nullptr, *m_agbPos = nullptr, *m_agbST5 = nullptr;
     QPushButton *m_agbST6 = nullptr;
+    std::array<QPushButton *, 4> m_agbST{}; // "Beginn", "Ende", "Störung", "Prozesszeit"
+    QAction *m_actMwInsert = nullptr, *m_actMwDelete = nullptr;
     std::array<QPushButton *, 10> m_workerButtons{};
     QRadioButton *m_rbZyk = nullptr, *m_rbNZyk = nullptr, *m_rbZA = nullptr, *m_rbSVZ = nullptr;
     QCheckBox *m_cbAA = nullptr, *m_cbEnterST = nullptr, *m_cbVideoSt = nullptr;

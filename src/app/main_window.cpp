@@ -19,6 +19,8 @@
 #include "common/ui_helpers.h"
 #include "player/mpv_player.h"
 #include "player/video_view.h"
+#include "study/disturbances.h"
+#include "study/recording_engine.h"
 #include "study/study_clock.h"
 #include "study/study_session.h"
 #include "study/work_elements.h"
@@ -269,6 +271,13 @@ TZIZIVUDIZF::TZIZIVUDIZF(AppContext &xContext, QWidget *parent)
     buildMenus();
     m_session = std::make_unique<StudySession>(m_ctx.data(), m_ctx.units(), m_ctx.dialogs(), *this);
     m_work = std::make_unique<WorkElements>(*m_session);
+    m_recordingClock = std::make_unique<StudyClock>(*m_session);
+    m_engine = std::make_unique<RecordingEngine>(*m_session, *m_work, m_recordingClock.get());
+    m_disturbances = std::make_unique<Disturbances>(*m_session, *m_engine);
+    setStudyClock(m_recordingClock.get());
+    // Positioning from the tables sets the row the next play-to-next runs to.
+    connect(m_engine.get(), &RecordingEngine::rowPositioned, this,
+            [this](double xPos) { m_rowFZ = xPos; });
     if (auto *widgetDialogs = dynamic_cast<WidgetDialogs *>(&m_ctx.dialogs())) {
         widgetDialogs->setParentWidget(this);
         widgetDialogs->setStatusSink([this](const QString &s) { StatusPanel1->setText(s); });
@@ -284,6 +293,10 @@ TZIZIVUDIZF::TZIZIVUDIZF(AppContext &xContext, QWidget *parent)
 TZIZIVUDIZF::~TZIZIVUDIZF() {
     delete m_data;
     m_data = nullptr;
+    m_studyClock = nullptr;
+    m_disturbances.reset();
+    m_engine.reset();
+    m_recordingClock.reset();
     m_work.reset();
     m_session.reset();
     // The view renders through the player's core: it goes first.
@@ -757,6 +770,9 @@ void TZIZIVUDIZF::openDataWindow() {
     connect(m_data, &TZemkvidF::hiddenByClose, this, [this] { updateDataButton(); });
     connect(m_data, &TZemkvidF::openPictureRequested, this, &TZIZIVUDIZF::OpenBild);
     connect(m_data, &TZemkvidF::playToggleRequested, this, [this] { btnStart(0); });
+    connect(m_data, &TZemkvidF::checkEndeRequested, this, &TZIZIVUDIZF::CheckEnde);
+    connect(m_data, &TZemkvidF::showVideoRequested, this, [this] { SetVideo(true); });
+    m_data->setRecording(m_engine.get(), m_disturbances.get(), m_recordingClock.get());
     m_data->setTranslator(&m_ctx.translator());
     m_data->setCardsAvailable(m_htmlCards, m_bmpCards);
     m_data->show();
@@ -768,10 +784,12 @@ void TZIZIVUDIZF::readStudy(const QString &xFile) {
     m_session->setStudyPath(xFile);
     // The player's reports of the video being opened belong to no row yet.
     m_suppress = true;
-    if (m_data)
+    if (m_data) {
         m_data->vReadDatList(xFile);
-    else
+    } else {
         m_session->vReadDatList(xFile);
+        m_engine->resetForStudy();
+    }
     m_suppress = false;
     SanduhrAus();
 }
@@ -1007,7 +1025,7 @@ void TZIZIVUDIZF::SetpnUhrCaption() {
 
 void TZIZIVUDIZF::SetpnUhr() {
     SetpnUhrCaption();
-    if (m_data) m_data->SetTimeVar(m_pos);
+    if (m_data) m_data->SetTimeVar(m_pos, m_playNext > -1);
 }
 
 void TZIZIVUDIZF::setLengthText(const QString &xText) {
@@ -1144,6 +1162,7 @@ void TZIZIVUDIZF::btnStop() {
         const qint64 origin = m_ctx.units().studyOrigin();
         SetFramePosM(origin);
         m_data->resetFollowedTime();
+        m_data->hideVideoControl();
         m_rowFZ = 0;
         m_data->SetRowStart(0);
         m_data->SyncAA();
@@ -1209,7 +1228,7 @@ void TZIZIVUDIZF::tbStopClick() {
 
 void TZIZIVUDIZF::tbMvClick() {
     if (m_data) {
-        m_data->SetFrameMW(-1);
+        m_data->SetFrameMW(-1, m_lenHM);
         return;
     }
     btnStop();
@@ -1217,7 +1236,7 @@ void TZIZIVUDIZF::tbMvClick() {
 
 void TZIZIVUDIZF::tbMnClick() {
     if (m_data) {
-        m_data->SetFrameMW(1);
+        m_data->SetFrameMW(1, m_lenHM);
         return;
     }
     SetFramePosM(m_len);
@@ -1434,13 +1453,20 @@ void TZIZIVUDIZF::showVideoMessage(const QString &xFile) {
     QTimer::singleShot(1000, box, &QWidget::close);
 }
 
+void TZIZIVUDIZF::closeVideo() {
+    // No video, no length: the data window then records with the study
+    // clock instead of a player that holds nothing of this study.
+    m_videoPath.clear();
+    m_len = 0;
+    m_player->Stop();
+    VlcPlayer->hide();
+    VideoButton(false);
+}
+
 bool TZIZIVUDIZF::OpenFile(const QString &xFile) {
     if (isPictureFile(xFile)) {
         // A picture is no video: the window works with the clock.
-        m_videoPath.clear();
-        m_player->Stop();
-        VlcPlayer->hide();
-        VideoButton(false);
+        closeVideo();
         return false;
     }
     bool loaded = OpenFileS(xFile);
@@ -1454,9 +1480,7 @@ bool TZIZIVUDIZF::OpenFile(const QString &xFile) {
 bool TZIZIVUDIZF::OpenFileS(const QString &xFile) {
     TimeUnits &units = m_ctx.units();
     if (xFile.isEmpty() || !QFileInfo(xFile).isFile()) {
-        m_videoPath.clear();
-        VlcPlayer->hide();
-        VideoButton(false);
+        closeVideo();
         return false;
     }
     m_videoPath = xFile;
@@ -1474,9 +1498,7 @@ bool TZIZIVUDIZF::OpenFileS(const QString &xFile) {
 
     m_player->Play(xFile);
     if (m_player->GetState() == Player::StateError) {
-        m_videoPath.clear();
-        VlcPlayer->hide();
-        VideoButton(false);
+        closeVideo();
         return false;
     }
     VideoButton(true);
@@ -1487,12 +1509,11 @@ bool TZIZIVUDIZF::OpenFileS(const QString &xFile) {
     // The player must hold the medium before it can be paused at the start.
     const bool started = waitForMedium(kMediumTimeoutMs);
     if (!started || m_player->GetState() == Player::StateError) {
-        m_videoPath.clear();
-        m_player->Stop();
-        VlcPlayer->hide();
-        VideoButton(false);
+        closeVideo();
         return false;
     }
+    // The video replaces a running study clock as the time source.
+    if (m_recordingClock->isRunning()) m_recordingClock->EndeUhr();
     double fps = 0;
     if (m_len > 0) {
         fps = StrToFloatAny(m_session->headerValue(QStringLiteral("DOD_vdBilderSek")));

@@ -18,6 +18,7 @@
 #include <memory>
 
 class AppContext;
+class Disturbances;
 class MpvPlayer;
 class Player;
 class QAction;
@@ -28,6 +29,7 @@ class QMenu;
 class QSlider;
 class QTimer;
 class QToolButton;
+class RecordingEngine;
 class StudyClock;
 class StudySession;
 class TZemkvidF;
@@ -122,6 +124,9 @@ public:
     VideoView *videoView() const { return VlcPlayer; }
     StudySession &session() { return *m_session; }
     WorkElements &workElements() { return *m_work; }
+    RecordingEngine &recordingEngine() { return *m_engine; }
+    Disturbances &disturbances() { return *m_disturbances; }
+    StudyClock &studyClock() { return *m_recordingClock; }
     TZemkvidF *dataWindow() const { return m_data; }
     QString studyPath() const { return m_studyPath; }
     QString videoPath() const { return m_videoPath; }
@@ -200,6 +205,7 @@ private:
     void placeClockPanel();
     void showLengthText();
     bool waitForMedium(int xTimeoutMs);
+    void closeVideo();
     void showVideoMessage(const QString &xFile);
     void updateMuteButton();
 
@@ -214,8 +220,13 @@ private:
     void pnVideo_Anz_MainResize();
 
     AppContext &m_ctx;
+    // The study and its recording; they live as long as the window, the
+    // data window (deleted first) shows them.
     std::unique_ptr<StudySession> m_session;
     std::unique_ptr<WorkElements> m_work;
+    std::unique_ptr<StudyClock> m_recordingClock;
+    std::unique_ptr<RecordingEngine> m_engine;
+    std::unique_ptr<Disturbances> m_disturbances;
     TZemkvidF *m_data = nullptr;
     MpvPlayer *m_player = nullptr;
 
