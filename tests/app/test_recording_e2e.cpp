@@ -1,0 +1,501 @@
+// Recording a study end to end: the real main window with the libmpv player
+// on the offscreen platform, its data window and recording engine, a video
+// whose frames carry their number as a bit band, a temporary installation
+// and scripted dialogs. Points are taken with the window's buttons and keys,
+// saved and read back; the times must be those of the frames on screen.
+#include "app/app_context.h"
+#include "app/data_window.h"
+#include "app/grid_view.h"
+#include "app/main_window.h"
+#include "common/installation.h"
+#include "common/messages.h"
+#include "common/registry.h"
+#include "common/string_grid.h"
+#include "common/time_units.h"
+#include "common/user_dialogs.h"
+#include "player/player.h"
+#include "player/video_view.h"
+#include "study/definition_store.h"
+#include "study/recording_engine.h"
+#include "study/study_clock.h"
+#include "study/study_session.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kSettle = 20000;
+
+// A generated video: frame k is shown from k * den / num seconds on.
+struct Video {
+    QString file;
+    qint64 num = 25;
+    qint64 den = 1;
+    int frames = 0;
+    // The player's time of frame k: its start, rounded up to a millisecond
+    // that lies inside the frame.
+    qint64 frameMs(int k) const { return (k * 1000 * den + num - 1) / num; }
+};
+
+// The number in a picture's bit band (16 blocks, white = 1); -1 when unclear.
+int bandNumber(const QImage &image) {
+    if (image.isNull()) return -1;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int number = 0;
+    for (int bit = 0; bit < 16; ++bit) {
+        const int level =
+            qGray(rgb.pixel(bit * rgb.width() / 16 + rgb.width() / 32, rgb.height() / 12));
+        if (level > 60 && level < 190) return -1;
+        number = 2 * number + (level >= 190);
+    }
+    return number;
+}
+
+// Where a click on row xRow of a grid view lands: its first shown cell.
+QPoint rowPoint(GridView *xView, int xRow) {
+    int col = 1;
+    while (col < xView->model()->columnCount() && xView->isColumnHidden(col))
+        ++col;
+    const QModelIndex index = xView->indexOf(xRow, col);
+    xView->scrollTo(index);
+    return xView->visualRect(index).center();
+}
+
+} // namespace
+
+class TestRecordingE2E : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void recordedTimesAreTheFramesShown_data();
+    void recordedTimesAreTheFramesShown();
+    void cyclicRecordingThroughTheButtons();
+    void studyClockWithoutVideo();
+
+private:
+    struct App {
+        ScriptedDialogs dialogs;
+        std::unique_ptr<AppContext> ctx;
+        std::unique_ptr<TZIZIVUDIZF> window;
+        TZIZIVUDIZF &w() { return *window; }
+        TZemkvidF &data() { return *window->dataWindow(); }
+        StudySession &s() { return window->session(); }
+        QPushButton *button(const char *xName) {
+            return data().findChild<QPushButton *>(QLatin1String(xName));
+        }
+    };
+    // The application on a new empty study; with a video when one is given.
+    std::unique_ptr<App> startNewStudy(const Video *xVideo);
+    // Runs xAction and waits until the player stands on its new frame.
+    bool settle(App &app, const std::function<void()> &xAction);
+    int shownFrame(App &app) { return bandNumber(app.w().videoView()->grabFrame()); }
+    Video makeVideo(const QString &xName, const char *xRate, qint64 xNum, qint64 xDen, int xFrames);
+    QStringList measured(App &app, const QString &xField);
+    // Ticks or clears a check box of the data window as the user does.
+    void setChecked(App &app, const char *xName, bool xOn);
+
+    QTemporaryDir m_tmp;
+    QString m_inst;
+    QString m_temp;
+    Video m_v25, m_v2997;
+};
+
+void TestRecordingE2E::initTestCase() {
+    QVERIFY(m_tmp.isValid());
+    m_inst = m_tmp.filePath(QStringLiteral("inst"));
+    m_temp = m_tmp.filePath(QStringLiteral("temp/"));
+    QVERIFY(QDir().mkpath(m_temp));
+    // The installation tree as shipped, without the demonstration study (a
+    // first start would open it).
+    const QString data = QStringLiteral(ZZ_SOURCE_DIR "/data");
+    QDirIterator it(data, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString rel = QDir(data).relativeFilePath(it.next());
+        if (rel.startsWith(QLatin1String("ZemkMobil/"))) continue;
+        const QString target = m_inst + u'/' + rel;
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        QVERIFY(QFile::copy(it.filePath(), target));
+    }
+    m_v25 = makeVideo(QStringLiteral("v25.mp4"), "25", 25, 1, 50);
+    m_v2997 = makeVideo(QStringLiteral("v2997.mp4"), "30000/1001", 30000, 1001, 48);
+    QVERIFY(!m_v25.file.isEmpty() && !m_v2997.file.isEmpty());
+}
+
+Video TestRecordingE2E::makeVideo(const QString &xName, const char *xRate, qint64 xNum, qint64 xDen,
+                                  int xFrames) {
+    Video video{QString(), xNum, xDen, xFrames};
+    const QString file = m_tmp.filePath(QStringLiteral("videos/") + xName);
+    QDir().mkpath(QFileInfo(file).path());
+    QProcess make;
+    make.start(QStringLiteral("bash"),
+               {QStringLiteral(ZZ_SOURCE_DIR "/tools/make_test_video.sh"), "--rate", xRate,
+                "--frames", QString::number(xFrames), file});
+    if (make.waitForFinished(120000) && make.exitCode() == 0)
+        video.file = file;
+    else
+        qWarning() << make.readAllStandardError();
+    return video;
+}
+
+void TestRecordingE2E::init() {
+    // Every test starts as on a fresh computer: no recent studies, no
+    // parameters of an earlier run.
+    setRegistryDirectory(m_tmp.filePath(QStringLiteral("registry/")));
+    QDir(m_tmp.filePath(QStringLiteral("registry"))).removeRecursively();
+    QDir(m_inst + QLatin1String("/_INI")).removeRecursively();
+}
+
+void TestRecordingE2E::cleanup() {
+    setRegistryDirectory(QString());
+}
+
+std::unique_ptr<TestRecordingE2E::App> TestRecordingE2E::startNewStudy(const Video *xVideo) {
+    auto app = std::make_unique<App>();
+    SystemInfo system;
+    system.userName = QStringLiteral("tester");
+    system.computerName = QStringLiteral("testhost");
+    system.systemTempPath = m_temp;
+    system.env = [](const QString &) { return QString(); };
+    app->ctx = std::make_unique<AppContext>(m_inst, app->dialogs, system);
+    app->ctx->audioOutput = QStringLiteral("null");
+    app->ctx->renderer = VideoView::Renderer::Software;
+    app->ctx->start();
+    app->window = std::make_unique<TZIZIVUDIZF>(*app->ctx);
+    app->window->show();
+    if (!QTest::qWaitFor([&] { return app->window->firstPainted(); }, kSettle)) return nullptr;
+    if (!app->window->dataWindow()) return nullptr;
+    app->w().Neu1Click();
+    if (!xVideo) return app;
+    app->dialogs.fileNames = {xVideo->file};
+    app->w().tbOpenxClick();
+    Player *player = app->w().player();
+    const bool ready = QTest::qWaitFor(
+        [&] {
+            return player->GetState() == Player::StatePaused && !player->IsSeeking() &&
+                   shownFrame(*app) == 0;
+        },
+        kSettle);
+    return ready ? std::move(app) : nullptr;
+}
+
+bool TestRecordingE2E::settle(App &app, const std::function<void()> &xAction) {
+    Player *player = app.w().player();
+    QSignalSpy finished(player, &Player::seekFinished);
+    xAction();
+    return QTest::qWaitFor([&] { return !finished.isEmpty() && !player->IsSeeking(); }, kSettle);
+}
+
+QStringList TestRecordingE2E::measured(App &app, const QString &xField) {
+    const StringGrid &g = app.s().StringGrid1;
+    const int col = app.s().store().gridColumn(g.objectName(), xField);
+    QStringList values;
+    for (int r = 1; r <= LastUsedRow(g); ++r)
+        values << g.cell(r, col);
+    return values;
+}
+
+void TestRecordingE2E::setChecked(App &app, const char *xName, bool xOn) {
+    auto *box = app.data().findChild<QCheckBox *>(QLatin1String(xName));
+    QVERIFY(box);
+    if (box->isChecked() != xOn) box->click();
+    QCOMPARE(app.s().parameters().value(QLatin1String(xName)),
+             xOn ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+// --- Frame-exact points ------------------------------------------------------------------
+
+void TestRecordingE2E::recordedTimesAreTheFramesShown_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("25 fps") << "25";
+    QTest::newRow("29.97 fps") << "29.97";
+}
+
+// Points taken on frames reached by frame steps and by a seek into the
+// middle of a frame, with "Messung" and Enter in both grids, are saved with
+// the times of the frames shown; read back, the time base walks the player
+// over exactly these frames.
+void TestRecordingE2E::recordedTimesAreTheFramesShown() {
+    QFETCH(QString, rate);
+    const Video &video = rate == QLatin1String("25") ? m_v25 : m_v2997;
+    auto app = startNewStudy(&video);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = app->w();
+    StudySession &s = app->s();
+    QAction *nextFrame = w.action(QStringLiteral("NaechstesBild1"));
+    GridView *elements = app->data().viewOf(s.StringGridAA);
+    GridView *points = app->data().viewOf(s.StringGrid1);
+    // Without "AA-Grenze" every point beyond the last element opens one.
+    setChecked(*app, "cbAA", false);
+
+    // Each point: the frame on screen, then the way it is recorded.
+    QList<int> frames;
+    QStringList expected;
+    const auto take = [&](const std::function<void()> &xRecord) {
+        const int frame = shownFrame(*app);
+        QVERIFY(frame > 0);
+        QCOMPARE(w.player()->GetVideoPosInMs(), video.frameMs(frame));
+        QCOMPARE(w.mediaPosition(), video.frameMs(frame));
+        xRecord();
+        frames << frame;
+        expected << QString::number(video.frameMs(frame));
+        QCOMPARE(measured(*app, QStringLiteral("M_FZ")), expected);
+    };
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(settle(*app, [&] { nextFrame->trigger(); }));
+    take([&] { app->button("agbStopp")->click(); });
+    // A seek into the middle of frame 10: the frame's own time is recorded.
+    QVERIFY(settle(*app, [&] { w.SetFramePosM(video.frameMs(10) + 17); }));
+    QCOMPARE(shownFrame(*app), 10);
+    take([&] { QTest::keyClick(elements, Qt::Key_Return); });
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(settle(*app, [&] { nextFrame->trigger(); }));
+    take([&] { QTest::keyClick(points, Qt::Key_Return); });
+    QCOMPARE(frames, QList<int>({3, 10, 12}));
+    // Consecutive points close consecutive new elements.
+    QCOMPARE(measured(*app, QStringLiteral("SAA")), QStringList({"1", "2", "3"}));
+    QCOMPARE(LastUsedRow(s.StringGridAA), 3);
+
+    const QString file = m_tmp.filePath(QStringLiteral("saved_") + rate + QLatin1String(".dod"));
+    QFile::remove(file);
+    app->dialogs.fileNames = {file};
+    w.Speichern1Click();
+    QVERIFY(!s.isModified());
+    QCOMPARE(s.studyPath(), file);
+
+    // The document itself holds the frames' times.
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(saved.readAll()).split(QStringLiteral("\r\n"));
+    const qsizetype section = lines.indexOf(QStringLiteral("[ZEMKZT20]"));
+    QVERIFY(section >= 0);
+    const qsizetype mfz = lines.at(section + 1).split(u'\t').indexOf(QStringLiteral("M_FZ"));
+    QVERIFY(mfz >= 0);
+    QStringList stored;
+    for (qsizetype i = section + 2; i < lines.size() && !lines.at(i).isEmpty(); ++i)
+        stored << lines.at(i).split(u'\t').value(mfz);
+    QCOMPARE(stored, expected);
+
+    // Read back: the same times, the study's video open again and standing
+    // on the last point's frame.
+    w.openStudy(file);
+    QCOMPARE(w.videoPath(), video.file);
+    QCOMPARE(measured(*app, QStringLiteral("M_FZ")), expected);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return w.IsPause() && !w.player()->IsSeeking() && shownFrame(*app) == frames.last();
+        },
+        kSettle));
+    QCOMPARE(w.mediaPosition(), video.frameMs(frames.last()));
+    QCOMPARE(s.StringGrid1.currentRow(), 3);
+
+    // A double click on the third point puts the player at the start of its
+    // element (the second point's frame); the row and its element stay.
+    points = app->data().viewOf(s.StringGrid1);
+    const QPoint at = rowPoint(points, 3);
+    QVERIFY(settle(*app, [&] {
+        QTest::mouseClick(points->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(points->viewport(), Qt::LeftButton, {}, at);
+    }));
+    QCOMPARE(shownFrame(*app), frames.at(1));
+    QCOMPARE(w.mediaPosition(), video.frameMs(frames.at(1)));
+    QCOMPARE(s.StringGrid1.currentRow(), 3);
+    QCOMPARE(s.StringGridAA.currentRow(), 3);
+
+    // Previous measuring point: row 2 from the first point's frame on; then
+    // row 1 from the start of the study.
+    QAction *previousPoint = w.action(QStringLiteral("VorherigerMesspunkt1"));
+    QVERIFY(settle(*app, [&] { previousPoint->trigger(); }));
+    QCOMPARE(s.StringGrid1.currentRow(), 2);
+    QCOMPARE(s.StringGridAA.currentRow(), 2);
+    QCOMPARE(shownFrame(*app), frames.at(0));
+    QVERIFY(settle(*app, [&] { previousPoint->trigger(); }));
+    QCOMPARE(s.StringGrid1.currentRow(), 1);
+    QCOMPARE(shownFrame(*app), 0);
+    // Next measuring point beyond the last row: the last point's frame.
+    s.StringGrid1.setCurrentRow(3);
+    QVERIFY(settle(*app, [&] { w.action(QStringLiteral("NaechsterMesspunkt1"))->trigger(); }));
+    QCOMPARE(shownFrame(*app), frames.at(2));
+
+    // Play to the next measuring point from the start: playback stops once
+    // it has passed the first point, the selection on the next row.
+    QVERIFY(settle(*app, [&] { w.action(QStringLiteral("Beenden1"))->trigger(); }));
+    QCOMPARE(s.StringGrid1.currentRow(), 1);
+    w.action(QStringLiteral("PlayNext1"))->trigger();
+    QVERIFY(w.IsPlaying());
+    QVERIFY(QTest::qWaitFor([&] { return w.IsPause() && !w.player()->IsSeeking(); }, kSettle));
+    QVERIFY(w.mediaPosition() > video.frameMs(frames.at(0)));
+    QVERIFY(w.mediaPosition() < video.frameMs(video.frames - 1));
+    QVERIFY(s.StringGrid1.currentRow() >= 2);
+}
+
+// --- A cyclic study through the buttons ----------------------------------------------------
+
+// Two elements in two cycles with "AA-Grenze", then "Lösch Pos" with a
+// click on the right element, "Löschen" and "Splitten": element and cycle of
+// every point as the grid shows them, the markers in the corner of the
+// measured grid and on the buttons; last a disturbance marked in the video.
+void TestRecordingE2E::cyclicRecordingThroughTheButtons() {
+    auto app = startNewStudy(&m_v25);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = app->w();
+    StudySession &s = app->s();
+    StringGrid &g1 = s.StringGrid1;
+    QPushButton *messung = app->button("agbStopp");
+    QPushButton *split = app->button("agbSplitt");
+    QPushButton *pos = app->button("agbPos");
+    QVERIFY(messung && split && pos);
+    QVERIFY(messung->isEnabled() && split->isEnabled() && pos->isEnabled());
+    QCOMPARE(g1.cell(0, 2), QStringLiteral("Zy"));
+    QCOMPARE(g1.cell(0, 0), QStringLiteral("v"));
+
+    const auto seek = [&](int xFrame) {
+        QVERIFY(settle(*app, [&] { w.SetFramePosM(xFrame * 40); }));
+        QCOMPARE(shownFrame(*app), xFrame);
+    };
+    const auto pointAt = [&](int xFrame) {
+        seek(xFrame);
+        messung->click();
+    };
+    // Two new elements; then "AA-Grenze" leads from the last element back
+    // to the first.
+    setChecked(*app, "cbAA", false);
+    for (int frame : {5, 10})
+        pointAt(frame);
+    setChecked(*app, "cbAA", true);
+    for (int frame : {15, 20})
+        pointAt(frame);
+    QCOMPARE(measured(*app, QStringLiteral("SAA")), QStringList({"1", "2", "1", "2"}));
+    QCOMPARE(measured(*app, QStringLiteral("AA_ZY")), QStringList({"1", "1", "2", "2"}));
+    QCOMPARE(measured(*app, QStringLiteral("M_FZ")), QStringList({"200", "400", "600", "800"}));
+    QCOMPARE(LastUsedRow(s.StringGridAA), 2);
+    // The views show the session's grid.
+    GridView *points = app->data().viewOf(g1);
+    QCOMPARE(points->model()->data(points->indexOf(4, 2)).toString(), QStringLiteral("2"));
+
+    // "Lösch Pos": the last point goes, its time waits in the caption for the
+    // next point, which a click on element 1 assigns there.
+    pos->click();
+    QCOMPARE(LastUsedRow(g1), 3);
+    const QString pending =
+        s.timeUnits().DurationText(TimeUnits::MSec, s.timeUnits().currentUnit(), 800);
+    QCOMPARE(pos->text(),
+             s.dataModule().messages().GetMsg(QStringLiteral("PGMV14")) + u'\n' + pending);
+    seek(22);
+    GridView *elements = app->data().viewOf(s.StringGridAA);
+    QTest::mouseClick(elements->viewport(), Qt::LeftButton, {}, rowPoint(elements, 1));
+    QCOMPARE(s.StringGridAA.currentRow(), 1);
+    messung->click();
+    QCOMPARE(measured(*app, QStringLiteral("SAA")), QStringList({"1", "2", "1", "1"}));
+    QCOMPARE(measured(*app, QStringLiteral("AA_ZY")), QStringList({"1", "1", "2", "3"}));
+    QCOMPARE(measured(*app, QStringLiteral("M_FZ")).last(), QStringLiteral("800"));
+    QCOMPARE(pos->text(), s.dataModule().messages().GetMsg(QStringLiteral("PGMV14")));
+
+    // "Löschen", then "Splitten": the next point stays in the cycle of the
+    // element before it.
+    app->button("agbDel")->click();
+    QCOMPARE(LastUsedRow(g1), 3);
+    split->click();
+    QVERIFY(split->isChecked());
+    QCOMPARE(g1.cell(0, 0), QStringLiteral("v+"));
+    pointAt(24);
+    QCOMPARE(measured(*app, QStringLiteral("SAA")), QStringList({"1", "2", "1", "1"}));
+    QCOMPARE(measured(*app, QStringLiteral("AA_ZY")), QStringList({"1", "1", "2", "2"}));
+    QCOMPARE(measured(*app, QStringLiteral("SK")).last(), QStringLiteral("+"));
+    QVERIFY(!split->isChecked());
+    QCOMPARE(g1.cell(0, 0), QStringLiteral("v"));
+
+    // "Beginn" and "Ende" on the page "Störungen - Prozesszeit" mark an
+    // interval of the video; "Störung" records it among the intervals.
+    app->data().pageControl2()->setCurrentIndex(TZemkvidF::PageStoerung);
+    QCOMPARE(&s.currentMeasuredGrid(), &s.StringGrid3);
+    seek(30);
+    app->button("agbST1")->click();
+    seek(35);
+    app->button("agbST2")->click();
+    const QString title = s.dataModule().messages().GetMsg(QStringLiteral("PGMV07"));
+    QVERIFY(app->button("agbST3")->text().startsWith(title + u'\n'));
+    app->button("agbST3")->click();
+    StringGrid &g3 = s.StringGrid3;
+    const auto interval = [&](const char *xField) {
+        return g3.cell(1, s.store().gridColumn(g3.objectName(), QLatin1String(xField)));
+    };
+    QCOMPARE(LastUsedRow(g3), 1);
+    QCOMPARE(interval("M_BEGINN"), QStringLiteral("1200"));
+    QCOMPARE(interval("M_ENDE"), QStringLiteral("1400"));
+    QCOMPARE(interval("M_DAUER"), QStringLiteral("200"));
+}
+
+// --- Without a video -----------------------------------------------------------------------
+
+// "Start" without a video starts the study clock, whose times the points
+// take. In a non-cyclic study the worker buttons say whose point it is:
+// every point opens an element, its single time measured from the same
+// worker's last point.
+void TestRecordingE2E::studyClockWithoutVideo() {
+    auto app = startNewStudy(nullptr);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = app->w();
+    StudySession &s = app->s();
+    StudyClock &clock = w.studyClock();
+    QCOMPARE(w.mediaLength(), qint64(0));
+
+    app->data().findChild<QRadioButton *>(QStringLiteral("rbNichtzyklisch"))->click();
+    QVERIFY(!s.isCyclic());
+    QVERIFY(app->data().findChild<QWidget *>(QStringLiteral("pnMA"))->isVisible());
+    QVERIFY(!app->data().findChild<QWidget *>(QStringLiteral("cbAA"))->isVisible());
+    QCOMPARE(s.StringGrid1.cell(0, 2), QStringLiteral("MA"));
+    QVERIFY(app->button("agbM3")->isVisible());
+    QVERIFY(!app->button("agbM4")->isVisible());
+    QCOMPARE(app->button("agbM2")->text(), QStringLiteral("MA 2"));
+
+    QVERIFY(!clock.isRunning());
+    app->button("agbvStart")->click();
+    QVERIFY(clock.isRunning());
+    QCOMPARE(s.headerValue(QStringLiteral("DOD_START")), QStringLiteral("0"));
+    QVERIFY(QTest::qWaitFor([&] { return w.mediaPosition() > 0; }, kSettle));
+    QVERIFY(!w.findChild<QLabel *>(QStringLiteral("pnZeitEF"))->text().isEmpty());
+
+    QList<qint64> times;
+    for (const char *worker : {"agbM2", "agbM1", "agbM2"}) {
+        // "Start" again leaves the clock running.
+        app->button("agbvStart")->click();
+        const qint64 last = times.isEmpty() ? 0 : times.last();
+        QVERIFY(QTest::qWaitFor([&] { return clock.position() > last; }, kSettle));
+        app->button(worker)->click();
+        app->button("agbStopp")->click();
+        const qint64 recorded =
+            measured(*app, QStringLiteral("M_FZ")).value(times.size()).toLongLong();
+        QVERIFY(recorded > last);
+        QVERIFY(recorded <= clock.position());
+        times << recorded;
+    }
+    QCOMPARE(measured(*app, QStringLiteral("AA_ZY")), QStringList({"2", "1", "2"}));
+    QCOMPARE(measured(*app, QStringLiteral("SAA")), QStringList({"1", "2", "3"}));
+    QCOMPARE(measured(*app, QStringLiteral("M_EZ")),
+             QStringList({QString::number(times.at(0)), QString::number(times.at(1)),
+                          QString::number(times.at(2) - times.at(0))}));
+    QCOMPARE(LastUsedRow(s.StringGridAA), 3);
+}
+
+QTEST_MAIN(TestRecordingE2E)
+#include "test_recording_e2e.moc"
