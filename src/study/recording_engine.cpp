@@ -776,6 +776,8 @@ void RecordingEngine::SetPosMGrid() {
 double RecordingEngine::GetRowFZHM() {
     StringGrid &g = m_session.currentMeasuredGrid();
     const int col = endTimeColumn(g);
-    if (col < 0 || g.gridRowCount() - 1 < 2) return 0;
+    // Already one point counts: a start that found "no point yet" would take
+    // the player back to the study's beginning.
+    if (col < 0 || LastUsedRow(g) == 0) return 0;
     return double(timeOf(g.cell(g.currentRow(), col)));
 }

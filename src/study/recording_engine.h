@@ -174,7 +174,7 @@ public:
     // begin; measured row: the time of the row above).
     void SetPosMGrid();
     // The time of the current row of the current measured grid as the cell
-    // holds it (a marked point negative); 0 with fewer than two data rows.
+    // holds it (a marked point negative); 0 while the grid holds no row.
     double GetRowFZHM();
     // The study time playback last followed or the tables last positioned to.
     double followedTime() const { return m_followed; }

@@ -263,6 +263,12 @@ void TestRecordingE2E::recordedTimesAreTheFramesShown() {
     for (int i = 0; i < 3; ++i)
         QVERIFY(settle(*app, [&] { nextFrame->trigger(); }));
     take([&] { app->button("agbStopp")->click(); });
+    // "Start" goes on from the point just taken, not from the beginning.
+    app->button("agbvStart")->click();
+    QVERIFY(w.IsPlaying());
+    QVERIFY(w.mediaPosition() >= video.frameMs(3));
+    app->button("agbvStart")->click();
+    QVERIFY(w.IsPause());
     // A seek into the middle of frame 10: the frame's own time is recorded.
     QVERIFY(settle(*app, [&] { w.SetFramePosM(video.frameMs(10) + 17); }));
     QCOMPARE(shownFrame(*app), 10);
