@@ -16,7 +16,6 @@
 #include "player/player.h"
 #include "player/video_view.h"
 #include "study/definition_store.h"
-#include "study/recording_engine.h"
 #include "study/study_clock.h"
 #include "study/study_session.h"
 
