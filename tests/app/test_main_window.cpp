@@ -32,38 +32,14 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "test_video.h"
+
 #include <algorithm>
 #include <memory>
 
 namespace {
 
 constexpr int kSettle = 20000;
-
-// A generated video: frame k starts at k * den / num seconds.
-struct Video {
-    QString file;
-    qint64 num = 25;
-    qint64 den = 1;
-    int frames = 0;
-    int frameAt(qint64 ms) const {
-        return int(std::clamp<qint64>(ms * num / (1000 * den), 0, frames - 1));
-    }
-};
-
-// The frame number in the bit band of a picture, -1 when the band is unclear.
-int bandNumber(const QImage &image) {
-    if (image.isNull()) return -1;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const int y = rgb.height() / 12;
-    int number = 0;
-    for (int block = 0; block < 16; ++block) {
-        const int x = block * rgb.width() / 16 + rgb.width() / 32;
-        const int level = qGray(rgb.pixel(x, y));
-        if (level > 60 && level < 190) return -1;
-        number = number * 2 + (level >= 190 ? 1 : 0);
-    }
-    return number;
-}
 
 void copyTree(const QString &from, const QString &to) {
     QDir().mkpath(to);

@@ -34,37 +34,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "test_video.h"
+
 #include <functional>
 #include <memory>
 
 namespace {
 
 constexpr int kSettle = 20000;
-
-// A generated video: frame k is shown from k * den / num seconds on.
-struct Video {
-    QString file;
-    qint64 num = 25;
-    qint64 den = 1;
-    int frames = 0;
-    // The player's time of frame k: its start, rounded up to a millisecond
-    // that lies inside the frame.
-    qint64 frameMs(int k) const { return (k * 1000 * den + num - 1) / num; }
-};
-
-// The number in a picture's bit band (16 blocks, white = 1); -1 when unclear.
-int bandNumber(const QImage &image) {
-    if (image.isNull()) return -1;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    int number = 0;
-    for (int bit = 0; bit < 16; ++bit) {
-        const int level =
-            qGray(rgb.pixel(bit * rgb.width() / 16 + rgb.width() / 32, rgb.height() / 12));
-        if (level > 60 && level < 190) return -1;
-        number = 2 * number + (level >= 190);
-    }
-    return number;
-}
 
 // Where a click on row xRow of a grid view lands: its first shown cell.
 QPoint rowPoint(GridView *xView, int xRow) {
@@ -252,11 +229,11 @@ void TestRecordingE2E::recordedTimesAreTheFramesShown() {
     const auto take = [&](const std::function<void()> &xRecord) {
         const int frame = shownFrame(*app);
         QVERIFY(frame > 0);
-        QCOMPARE(w.player()->GetVideoPosInMs(), video.frameMs(frame));
-        QCOMPARE(w.mediaPosition(), video.frameMs(frame));
+        QCOMPARE(w.player()->GetVideoPosInMs(), video.msOf(frame));
+        QCOMPARE(w.mediaPosition(), video.msOf(frame));
         xRecord();
         frames << frame;
-        expected << QString::number(video.frameMs(frame));
+        expected << QString::number(video.msOf(frame));
         QCOMPARE(measured(*app, QStringLiteral("M_FZ")), expected);
     };
     for (int i = 0; i < 3; ++i)
@@ -265,11 +242,11 @@ void TestRecordingE2E::recordedTimesAreTheFramesShown() {
     // "Start" goes on from the point just taken, not from the beginning.
     app->button("agbvStart")->click();
     QVERIFY(w.IsPlaying());
-    QVERIFY(w.mediaPosition() >= video.frameMs(3));
+    QVERIFY(w.mediaPosition() >= video.msOf(3));
     app->button("agbvStart")->click();
     QVERIFY(w.IsPause());
     // A seek into the middle of frame 10: the frame's own time is recorded.
-    QVERIFY(settle(*app, [&] { w.SetFramePosM(video.frameMs(10) + 17); }));
+    QVERIFY(settle(*app, [&] { w.SetFramePosM(video.msOf(10) + 17); }));
     QCOMPARE(shownFrame(*app), 10);
     take([&] { QTest::keyClick(elements, Qt::Key_Return); });
     for (int i = 0; i < 2; ++i)
@@ -310,7 +287,7 @@ void TestRecordingE2E::recordedTimesAreTheFramesShown() {
             return w.IsPause() && !w.player()->IsSeeking() && shownFrame(*app) == frames.last();
         },
         kSettle));
-    QCOMPARE(w.mediaPosition(), video.frameMs(frames.last()));
+    QCOMPARE(w.mediaPosition(), video.msOf(frames.last()));
     QCOMPARE(s.StringGrid1.currentRow(), 3);
 
     // A double click on the third point puts the player at the start of its
@@ -322,7 +299,7 @@ void TestRecordingE2E::recordedTimesAreTheFramesShown() {
         QTest::mouseDClick(points->viewport(), Qt::LeftButton, {}, at);
     }));
     QCOMPARE(shownFrame(*app), frames.at(1));
-    QCOMPARE(w.mediaPosition(), video.frameMs(frames.at(1)));
+    QCOMPARE(w.mediaPosition(), video.msOf(frames.at(1)));
     QCOMPARE(s.StringGrid1.currentRow(), 3);
     QCOMPARE(s.StringGridAA.currentRow(), 3);
 
@@ -348,8 +325,8 @@ void TestRecordingE2E::recordedTimesAreTheFramesShown() {
     w.action(QStringLiteral("PlayNext1"))->trigger();
     QVERIFY(w.IsPlaying());
     QVERIFY(QTest::qWaitFor([&] { return w.IsPause() && !w.player()->IsSeeking(); }, kSettle));
-    QVERIFY(w.mediaPosition() > video.frameMs(frames.at(0)));
-    QVERIFY(w.mediaPosition() < video.frameMs(video.frames - 1));
+    QVERIFY(w.mediaPosition() > video.msOf(frames.at(0)));
+    QVERIFY(w.mediaPosition() < video.msOf(video.frames - 1));
     QVERIFY(s.StringGrid1.currentRow() >= 2);
 }
 

@@ -17,43 +17,13 @@
 #include <functional>
 #include <numeric>
 
+#include "test_video.h"
+
 namespace {
 
 constexpr int VideoWidth = 320;
 constexpr int VideoHeight = 240;
 constexpr int SettleTimeout = 20000;
-
-// A generated test video: frame k starts at k * den / num seconds.
-struct Video {
-    QString file;
-    qint64 num = 25;
-    qint64 den = 1;
-    int frames = 0;
-
-    // The frame that contains time ms (the last frame after the end).
-    int frameAt(qint64 ms) const {
-        return int(std::clamp<qint64>(ms * num / (1000 * den), 0, frames - 1));
-    }
-    // The whole millisecond reported for frame k: its start, rounded up.
-    qint64 msOf(int k) const { return (k * 1000 * den + num - 1) / num; }
-    qint64 lengthMs() const { return (frames * 1000 * den + num / 2) / num; }
-};
-
-// The frame number in the bit band of a picture of the video, or -1 when the
-// band is not clearly there.
-int bandNumber(const QImage &image) {
-    if (image.isNull()) return -1;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const int y = rgb.height() / 12;
-    int number = 0;
-    for (int block = 0; block < 16; ++block) {
-        const int x = block * rgb.width() / 16 + rgb.width() / 32;
-        const int level = qGray(rgb.pixel(x, y));
-        if (level > 60 && level < 190) return -1;
-        number = number * 2 + (level >= 190 ? 1 : 0);
-    }
-    return number;
-}
 
 // A player with a software-rendered view of the video's size.
 struct Rig {

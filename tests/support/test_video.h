@@ -1,0 +1,43 @@
+// Videos made by tools/make_test_video.sh for the player and window tests:
+// every frame carries its own number in a band of 16 black or white blocks
+// across the top (most significant bit left), so a test can read which frame
+// a picture shows. Header-only: only tests that link QtGui include it.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+
+// A generated video: frame k is shown from k * den / num seconds on.
+struct Video {
+    QString file;
+    qint64 num = 25;
+    qint64 den = 1;
+    int frames = 0;
+
+    // The frame that contains time ms (the last frame after the end).
+    int frameAt(qint64 ms) const {
+        return int(std::clamp<qint64>(ms * num / (1000 * den), 0, frames - 1));
+    }
+    // The whole millisecond the player reports for frame k: its start,
+    // rounded up so that it lies inside the frame.
+    qint64 msOf(int k) const { return (k * 1000 * den + num - 1) / num; }
+    qint64 lengthMs() const { return (frames * 1000 * den + num / 2) / num; }
+};
+
+// The frame number in a picture's bit band; -1 when the band is not clearly
+// there.
+inline int bandNumber(const QImage &image) {
+    if (image.isNull()) return -1;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const int y = rgb.height() / 12;
+    int number = 0;
+    for (int block = 0; block < 16; ++block) {
+        const int x = block * rgb.width() / 16 + rgb.width() / 32;
+        const int level = qGray(rgb.pixel(x, y));
+        if (level > 60 && level < 190) return -1;
+        number = number * 2 + (level >= 190 ? 1 : 0);
+    }
+    return number;
+}
