@@ -18,6 +18,7 @@
 #include "study/main_window_link.h"
 #include "study/study_session.h"
 #include "study/work_elements.h"
+#include "temporary_registry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -56,7 +57,7 @@ bool copyTree(const QString &from, const QString &to) {
 class TestDataWindow : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_registry;
+    TemporaryRegistry m_registry;
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<QTemporaryDir> m_studies;
     QString m_exe;
@@ -103,11 +104,6 @@ class TestDataWindow : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(m_registry.isValid());
-        setRegistryDirectory(m_registry.path() + "/");
-    }
-    void cleanupTestCase() { setRegistryDirectory(QString()); }
 
     void init() {
         SystemFormat::instance().reset();

@@ -9,6 +9,7 @@
 #include "study/definition_store.h"
 #include "study/work_elements.h"
 #include "study_fixture.h"
+#include "temporary_registry.h"
 
 #include <QFile>
 #include <QProcess>
@@ -23,7 +24,7 @@
 class TestResultPage : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_registry;
+    TemporaryRegistry m_registry;
     std::unique_ptr<StudyFixture> m_f;
     std::unique_ptr<WorkElements> m_we;
     std::unique_ptr<TZemkvidF> m_window;
@@ -42,8 +43,6 @@ class TestResultPage : public QObject {
     }
 
 private slots:
-    void initTestCase() { setRegistryDirectory(m_registry.path() + "/"); }
-    void cleanupTestCase() { setRegistryDirectory(QString()); }
 
     void init() {
         SystemFormat::instance().reset();

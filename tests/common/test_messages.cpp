@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/registry.h"
 #include "common/user_dialogs.h"
+#include "temporary_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,15 +29,10 @@ QString storedLanguage() {
 class TestMessages : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_registry;
+    TemporaryRegistry m_registry;
 
 private slots:
-    void initTestCase() {
-        QVERIFY(m_registry.isValid());
-        setRegistryDirectory(m_registry.path() + "/");
-    }
     void init() { QFile::remove(registryFile(QLatin1String(kProgramRegKey))); }
-    void cleanupTestCase() { setRegistryDirectory(QString()); }
 
     void getMsg_data() {
         QTest::addColumn<QString>("key");

@@ -16,6 +16,7 @@
 #include "study/main_window_link.h"
 #include "study/study_session.h"
 #include "study_fixture.h"
+#include "temporary_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,7 @@ QString studyText(const DefinitionStore &xStore, const QString &xRating2 = QStri
 class TestResultCommand : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_registry;
+    TemporaryRegistry m_registry;
     std::unique_ptr<StudyFixture> m_f;
     QString m_exe;
     TimeTypePointerTable m_pointers;
@@ -82,11 +83,6 @@ class TestResultCommand : public QObject {
     QString load(const QString &text) { return m_f->loadStudy(text, "studien/Pruefung.dod"); }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(m_registry.isValid());
-        setRegistryDirectory(m_registry.path() + "/");
-    }
-    void cleanupTestCase() { setRegistryDirectory(QString()); }
 
     void init() {
         SystemFormat::instance().reset();

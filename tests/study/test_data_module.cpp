@@ -7,6 +7,7 @@
 #include "common/user_dialogs.h"
 #include "study/data_module.h"
 #include "study_fixture.h"
+#include "temporary_registry.h"
 #include "zip_writer.h"
 
 #include <QDir>
@@ -30,18 +31,13 @@ QString definitionText(const QString &message) {
 class TestDataModule : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_registry;
+    TemporaryRegistry m_registry;
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_exe;
 
     Installation installation() const { return testInstallation(m_exe); }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(m_registry.isValid());
-        setRegistryDirectory(m_registry.path() + "/");
-    }
-    void cleanupTestCase() { setRegistryDirectory(QString()); }
     void init() {
         m_root = std::make_unique<QTemporaryDir>();
         m_exe = m_root->path() + "/";

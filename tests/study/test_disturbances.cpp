@@ -4,6 +4,7 @@
 // work element of a time analysis and of an SVZ analysis; the time degree
 // in the header; the recording page's layout for the kind of study.
 #include "recording_fixture.h"
+#include "temporary_registry.h"
 
 #include "common/registry.h"
 #include "common/system_format.h"
@@ -25,7 +26,7 @@ QString svzStudy() {
 class TestDisturbances : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_registry;
+    TemporaryRegistry m_registry;
 
     static void mark(RecordingFixture &f, Disturbances &d, qint64 xBegin, qint64 xEnd) {
         f.main.position = xBegin;
@@ -35,11 +36,6 @@ class TestDisturbances : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(m_registry.isValid());
-        setRegistryDirectory(m_registry.path() + "/");
-    }
-    void cleanupTestCase() { setRegistryDirectory(QString()); }
     void init() { SystemFormat::instance().reset(); }
 
     // Begin and end measured from the origin (2 s), the duration and the

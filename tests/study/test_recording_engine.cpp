@@ -5,6 +5,7 @@
 // "Gleichzeitig"; the menu of the measured values; the study clock; and a
 // save and reload of what was recorded.
 #include "recording_fixture.h"
+#include "temporary_registry.h"
 
 #include "common/registry.h"
 #include "common/sections.h"
@@ -16,14 +17,9 @@
 class TestRecordingEngine : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_registry;
+    TemporaryRegistry m_registry;
 
 private slots:
-    void initTestCase() {
-        QVERIFY(m_registry.isValid());
-        setRegistryDirectory(m_registry.path() + "/");
-    }
-    void cleanupTestCase() { setRegistryDirectory(QString()); }
     void init() { SystemFormat::instance().reset(); }
 
     // Five points (four with direction ">") from a selected element; the

@@ -16,6 +16,7 @@
 #include "study/main_window_link.h"
 #include "study/study_session.h"
 #include "study_fixture.h"
+#include "temporary_registry.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -114,14 +115,9 @@ public:
 class TestStudySession : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_registry;
+    TemporaryRegistry m_registry;
 
 private slots:
-    void initTestCase() {
-        QVERIFY(m_registry.isValid());
-        setRegistryDirectory(m_registry.path() + "/");
-    }
-    void cleanupTestCase() { setRegistryDirectory(QString()); }
     void init() { SystemFormat::instance().reset(); }
 
     // Sections in an unusual order, unknown sections and keys, a measured

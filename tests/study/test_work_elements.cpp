@@ -19,6 +19,7 @@
 #include "study/study_session.h"
 #include "study/work_elements.h"
 #include "study_fixture.h"
+#include "temporary_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +56,7 @@ QString studyText(int xElements) {
 class TestWorkElements : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_registry;
+    TemporaryRegistry m_registry;
     std::unique_ptr<StudyFixture> m_f;
     QString m_exe;
     std::unique_ptr<WorkElements> m_we;
@@ -95,11 +96,6 @@ class TestWorkElements : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(m_registry.isValid());
-        setRegistryDirectory(m_registry.path() + "/");
-    }
-    void cleanupTestCase() { setRegistryDirectory(QString()); }
 
     void init() {
         SystemFormat::instance().reset();
