@@ -75,14 +75,14 @@ int measuredIndexOfPage(int xPage) {
 }
 
 QFont fontOf(const QString &xText, const QFont &xDefault) {
-    const FontSpec spec = FontFromText(xText);
+    const FontSpec stored = FontFromText(xText);
     QFont font = xDefault;
-    if (!spec.name.isEmpty()) font.setFamily(spec.name);
-    if (spec.size > 0) font.setPointSize(spec.size);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
+    if (!stored.name.isEmpty()) font.setFamily(stored.name);
+    if (stored.size > 0) font.setPointSize(stored.size);
+    font.setBold(stored.bold);
+    font.setItalic(stored.italic);
+    font.setUnderline(stored.underline);
+    font.setStrikeOut(stored.strikeOut);
     return font;
 }
 
@@ -1443,9 +1443,7 @@ void TZemkvidF::clipboardCommand(int xCommand) {
 void TZemkvidF::showHeaderForm() {
     if (m_shownHeader.isEmpty()) return;
     RecordFormBinder *binder = m_shownHeader == QLatin1String("ZEMKSV02") ? m_formSV02 : m_formZT00;
-    QStringList values;
-    for (const QString &field : m_s.store().fieldList(m_shownHeader))
-        values << m_s.recordValue(m_shownHeader, field);
+    const QStringList values = m_s.recordValues(m_shownHeader);
     m_s.FormReadSatz(binder->form(), values, m_shownHeader, 0);
     binder->showForm();
 }
@@ -1453,16 +1451,10 @@ void TZemkvidF::showHeaderForm() {
 bool TZemkvidF::storeHeaderForm() {
     if (m_shownHeader.isEmpty()) return false;
     RecordFormBinder *binder = m_shownHeader == QLatin1String("ZEMKSV02") ? m_formSV02 : m_formZT00;
-    const QStringList fields = m_s.store().fieldList(m_shownHeader);
-    QStringList values;
-    for (const QString &field : fields)
-        values << m_s.recordValue(m_shownHeader, field);
-    const QStringList before = values;
+    QStringList values = m_s.recordValues(m_shownHeader);
     binder->readControls();
     if (!m_s.FormWriteSatz(binder->form(), values, m_shownHeader, 0)) return false;
-    for (qsizetype i = 0; i < fields.size(); ++i)
-        if (values.value(i) != before.value(i))
-            m_s.setRecordValue(m_shownHeader, fields.at(i), values.value(i));
+    m_s.setRecordValues(m_shownHeader, values);
     m_s.setModified();
     return true;
 }

@@ -48,18 +48,19 @@ void ResultPage::addDetailButtons() {
     auto *row = new QWidget(view->parentWidget());
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    struct Spec {
+    struct ButtonDef {
         const char *name, *caption, *hint;
         int (ResultPage::*run)();
     };
-    const Spec specs[] = {{"agbMin", "Min", "kleinste EZ", &ResultPage::btMinClick},
-                          {"agbMax", "Max", "größte EZ", &ResultPage::btMaxClick},
-                          {"agbMPos", "MPos", "markierte Ausreißer", &ResultPage::btMPosClick}};
-    for (const Spec &spec : specs) {
-        auto *b = new QPushButton(QString::fromUtf8(spec.caption), row);
-        b->setObjectName(QLatin1String(spec.name));
-        b->setToolTip(QString::fromUtf8(spec.hint));
-        const auto run = spec.run;
+    const ButtonDef buttons[] = {
+        {"agbMin", "Min", "kleinste EZ", &ResultPage::btMinClick},
+        {"agbMax", "Max", "größte EZ", &ResultPage::btMaxClick},
+        {"agbMPos", "MPos", "markierte Ausreißer", &ResultPage::btMPosClick}};
+    for (const ButtonDef &def : buttons) {
+        auto *b = new QPushButton(QString::fromUtf8(def.caption), row);
+        b->setObjectName(QLatin1String(def.name));
+        b->setToolTip(QString::fromUtf8(def.hint));
+        const auto run = def.run;
         connect(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
         h->addWidget(b);
     }

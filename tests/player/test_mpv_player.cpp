@@ -75,7 +75,7 @@ private:
 
 void TestMpvPlayer::initTestCase() {
     QVERIFY(m_dir.isValid());
-    struct Spec {
+    struct VideoDef {
         const char *name;
         const char *rate;
         qint64 num, den;
@@ -83,7 +83,7 @@ void TestMpvPlayer::initTestCase() {
         bool audio;
     };
     // Sound changes how libmpv reports the end, so two of them have it.
-    const Spec specs[] = {
+    const VideoDef defs[] = {
         {"25 fps, keyframe every 12", "25", 25, 1, 12, 60, false},
         {"25 fps, keyframe every 250, sound", "25", 25, 1, 250, 60, true},
         {"29.97 fps, keyframe every 12, sound", "30000/1001", 30000, 1001, 12, 72, true},
@@ -91,22 +91,22 @@ void TestMpvPlayer::initTestCase() {
     };
     const QString script = QStringLiteral(ZZ_SOURCE_DIR "/tools/make_test_video.sh");
     int n = 0;
-    for (const Spec &spec : specs) {
+    for (const VideoDef &def : defs) {
         Video video;
         video.file = m_dir.filePath(QStringLiteral("video%1.mp4").arg(n++));
-        video.num = spec.num;
-        video.den = spec.den;
-        video.frames = spec.frames;
+        video.num = def.num;
+        video.den = def.den;
+        video.frames = def.frames;
         QStringList args{script,
                          "--rate",
-                         spec.rate,
+                         def.rate,
                          "--gop",
-                         QString::number(spec.gop),
+                         QString::number(def.gop),
                          "--frames",
-                         QString::number(spec.frames),
+                         QString::number(def.frames),
                          "--size",
                          QStringLiteral("%1x%2").arg(VideoWidth).arg(VideoHeight)};
-        if (spec.audio) args << "--audio";
+        if (def.audio) args << "--audio";
         args << video.file;
         QProcess make;
         make.start(QStringLiteral("bash"), args);
@@ -114,8 +114,8 @@ void TestMpvPlayer::initTestCase() {
         QVERIFY2(make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0,
                  make.readAllStandardError().constData());
         QVERIFY(QFileInfo(video.file).size() > 0);
-        m_videos.insert(QString::fromLatin1(spec.name), video);
-        if (spec.gop == 12 && !spec.audio) m_gop12 = QString::fromLatin1(spec.name);
+        m_videos.insert(QString::fromLatin1(def.name), video);
+        if (def.gop == 12 && !def.audio) m_gop12 = QString::fromLatin1(def.name);
     }
 }
 
