@@ -20,8 +20,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"text", "text FILE            print the text of a study document or definition file",
-     cmdText},
+    {"text", "text FILE            print the text of a study document or definition file", cmdText},
     {"evaluate", "evaluate IN.dod [-o OUT.dod]  compute the results and save the study",
      cmdEvaluate},
     {"resave", "resave IN.dod OUT.dod  open a study and save it unchanged", cmdResave},
@@ -31,11 +30,22 @@ const Command kCommands[] = {
      cmdExport},
 };
 
-void usage() {
-    QString text = QStringLiteral("usage: zizivudiz-cli [--home DIR] COMMAND ARGS...\ncommands:\n");
+QString usageText() {
+    QString text = QStringLiteral("usage: zizivudiz-cli [--home DIR] COMMAND ARGS...\n"
+                                  "       zizivudiz-cli --help | -h\n"
+                                  "commands:\n");
     for (const Command &c : kCommands)
         text += QStringLiteral("  ") + QLatin1String(c.synopsis) + u'\n';
-    cliErr(text);
+    return text;
+}
+
+// After a wrong call the usage goes with the error to standard error.
+void usage() {
+    cliErr(usageText());
+}
+
+bool isHelp(const QString &xArg) {
+    return xArg == QLatin1String("--help") || xArg == QLatin1String("-h");
 }
 
 } // namespace
@@ -55,6 +65,11 @@ void cliErr(const QString &text) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    // Asked for (or called bare), the usage is the answer, not an error.
+    if (args.isEmpty() || isHelp(args.first())) {
+        cliOut(usageText());
+        return 0;
+    }
 
     QString home = QCoreApplication::applicationDirPath();
     if (!args.isEmpty() && args.first() == QLatin1String("--home")) {
@@ -72,6 +87,10 @@ int main(int argc, char **argv) {
     if (args.isEmpty()) {
         usage();
         return 2;
+    }
+    if (isHelp(args.first())) {
+        cliOut(usageText());
+        return 0;
     }
     const QString name = args.takeFirst();
     for (const Command &c : kCommands) {

@@ -103,7 +103,7 @@ private slots:
     void missingFileAndBadUsage_data() {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("missing file") << QStringList{"text", "/nonexistent/x.dod"};
-        QTest::newRow("no command") << QStringList{};
+        QTest::newRow("home without command") << QStringList{"--home", "/tmp"};
         QTest::newRow("unknown command") << QStringList{"frobnicate"};
         QTest::newRow("text without file") << QStringList{"text"};
         QTest::newRow("home missing") << QStringList{"--home", "/nonexistent", "text", "x"};
@@ -114,6 +114,24 @@ private slots:
         QVERIFY(r.code > 0);
         QVERIFY(r.out.isEmpty());
         QVERIFY(!r.err.isEmpty());
+    }
+
+    // Asking for help is no error: the usage goes to standard output.
+    void help_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("--help") << QStringList{"--help"};
+        QTest::newRow("-h") << QStringList{"-h"};
+        QTest::newRow("no arguments") << QStringList{};
+        QTest::newRow("after --home") << QStringList{"--home", "/tmp", "--help"};
+    }
+    void help() {
+        QFETCH(QStringList, args);
+        const Run r = runCli(args);
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.startsWith("usage: zizivudiz-cli"), r.out.constData());
+        for (const char *command : {"text", "evaluate", "resave", "recompute", "export"})
+            QVERIFY2(r.out.contains(QByteArray("\n  ") + command + ' '), command);
+        QVERIFY(r.err.isEmpty());
     }
 
     // Without --home the build tree is the installation: the shipped global
