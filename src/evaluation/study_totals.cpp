@@ -129,9 +129,16 @@ void buildStandardTime(StudyTotals &t, bool xOnProcess, int xCycleMaximum) {
 
     if (t.GMXEPS > 0.00001 && t.G_MX > 0 && StudentT(t.GMAX_N) > 0) {
         t.G_EPS = std::sqrt(t.GMXEPS) / t.G_MX;
-        t.G_STAND = std::sqrt(double(t.GMAX_N)) * t.G_EPS / StudentT(t.GMAX_N);
-        t.G_VAR = t.G_STAND / t.G_MX * 100;
-        t.G_N_ = RequiredCycles(t.GMAX_N, t.G_STAND, t.PEPS_);
+        // The variation number in percent that gives the study epsilon at
+        // the largest number of points, as A_VAR gives A_EPS of an element;
+        // the standard deviation is that share of the summed mean times, in
+        // minutes like A_STAND. (Taking the percentage as the deviation and
+        // dividing it by minutes again gave variations of thousands of
+        // percent.)
+        const double v = std::sqrt(double(t.GMAX_N)) * t.G_EPS / StudentT(t.GMAX_N);
+        t.G_VAR = v;
+        t.G_STAND = v * t.G_MX / 100;
+        t.G_N_ = RequiredCycles(t.GMAX_N, v, t.PEPS_);
     }
 
     const auto &p = t.parts;

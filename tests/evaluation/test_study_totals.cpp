@@ -222,7 +222,9 @@ private slots:
     // ter 5 %, tvs 4 %, tvp 3 % of Tg: 0.042, 0.0336, 0.0252;
     // Te = 0.84 + 0.042 + 0.0336 + 0.0252 + 0.05 = 0.9908 min per unit.
     // Tr = (100 + 4 + 3) % of 5.00 = 5.35, 107 % of Tri.
-    // Study epsilon: sqrt((0.2 * 9.8101)^2 + (0.1 * 17.5489)^2) / 0.8 = 3.29 %.
+    // Study epsilon: sqrt((0.2 * 9.8101)^2 + (0.1 * 17.5489)^2) / 0.8 = 3.29 %;
+    // its variation sqrt 5 * 3.2904 / t(5) = 2.65 %, deviation 2.6517 % of
+    // 0.8 min = 0.0212 min; (2.7747 * 2.6517 / 5)^2 = 2.17 cycles needed: 2.
     // Shares of Tg + Trg = 5.84: 0.22 -> 4 %, 0.50 -> 9 %, 0.12 -> 2 %, 5 -> 86 %.
     void refaStudy() {
         EvaluationFixture f;
@@ -236,17 +238,17 @@ private slots:
         f.setHeader("PZP", "3");
         QVERIFY(f.evaluate());
 
-        compareHeader(f, {"TI_SUM=4",     "TR_SUM=5",       "AZ_SUM=9",        "TIPROZ=44.44",
-                          "TRPROZ=55.56", "GTIB1=0.2",      "GTIB2=0.1",       "GTIUH=0.5",
-                          "GTB_1=0.22",   "GTB_2=0.12",     "GTRI1=5",         "GTIB=0.3",
-                          "GTGB=0.34",    "GTIU=0.5",       "GTI=0.8",         "GLGM=0.04",
-                          "GTG=0.84",     "GTUZ=0.05",      "GTER=0.042",      "GTV=0.0336",
-                          "GTP=0.0252",   "GTE=0.9908",     "GTRI=5",          "GTRG=5",
-                          "GTR=5.35",     "GTRPROZ=107",    "GTIBPROZ=37.5",   "GTIUPROZ=62.5",
-                          "GTGPROZ=105",  "GTEPROZ=123.85", "GLGMPROZ=113.33", "GTUA=59.52",
-                          "GMAX_N=5",     "G_MX=0.8",       "G_EPS=3.29",      "ANZ_M=5",
-                          "ANZ_AA=4",     "GTB=0",          "GTGB1=0",         "GZER=5",
-                          "GTUZP=10"});
+        compareHeader(f, {"TI_SUM=4",       "TR_SUM=5",       "AZ_SUM=9",        "TIPROZ=44.44",
+                          "TRPROZ=55.56",   "GTIB1=0.2",      "GTIB2=0.1",       "GTIUH=0.5",
+                          "GTB_1=0.22",     "GTB_2=0.12",     "GTRI1=5",         "GTIB=0.3",
+                          "GTGB=0.34",      "GTIU=0.5",       "GTI=0.8",         "GLGM=0.04",
+                          "GTG=0.84",       "GTUZ=0.05",      "GTER=0.042",      "GTV=0.0336",
+                          "GTP=0.0252",     "GTE=0.9908",     "GTRI=5",          "GTRG=5",
+                          "GTR=5.35",       "GTRPROZ=107",    "GTIBPROZ=37.5",   "GTIUPROZ=62.5",
+                          "GTGPROZ=105",    "GTEPROZ=123.85", "GLGMPROZ=113.33", "GTUA=59.52",
+                          "GMAX_N=5",       "G_MX=0.8",       "G_EPS=3.29",      "G_VAR=2.65",
+                          "G_STAND=0.0212", "G_N_=2",         "ANZ_M=5",         "ANZ_AA=4",
+                          "GTB=0",          "GTGB1=0",        "GZER=5",          "GTUZP=10"});
         QCOMPARE(f.elementText(1, "A_EPS"), QString("9.81"));
         QCOMPARE(f.elementText(3, "A_EPS"), QString("17.55"));
         QCOMPARE(f.elementText(4, "A_EPS"), QString("0"));
