@@ -2,6 +2,7 @@
 // loaded into a study session (tables, header, records, work elements,
 // recompute and consolidation of the measured values) and saved; the saved
 // study is loaded and saved again and must come out byte for byte the same.
+// Bytes the loader refuses (no section of a study) must not be saved at all.
 // Runs on the shipped definition file in a temporary installation.
 #include "common/installation.h"
 #include "common/registry.h"
@@ -49,10 +50,12 @@ struct Env {
         InitTimeUnits(units, *data);
     }
 
+    // The saved bytes; empty when the loader refused the document (no study,
+    // beyond the limits), which is then not saved at all.
     QByteArray loadAndSave(const QString &in, const QString &out) {
         StudySession s(*data, units, dialogs, main);
         s.setStudyPath(in);
-        s.vReadDatList(in);
+        if (!s.vReadDatList(in)) return QByteArray();
         if (!s.DatenSpeichern(out)) {
             std::fprintf(stderr, "saving failed\n");
             std::abort();
@@ -75,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     env.dialogs.messages.clear();
     const QByteArray first = env.loadAndSave(in, env.exe + QStringLiteral("out1.dod"));
+    if (first.isEmpty()) return 0;
     const QByteArray second =
         env.loadAndSave(env.exe + QStringLiteral("out1.dod"), env.exe + QStringLiteral("out2.dod"));
     if (first != second) {

@@ -1208,7 +1208,7 @@ void TZemkvidF::showDisturbanceCaptions() {
     m_agbST6->setText(m_dist->degreeCaption());
 }
 
-void TZemkvidF::vReadDatList(const QString &xFile) {
+bool TZemkvidF::vReadDatList(const QString &xFile) {
     m_applying = true;
     m_shownHeader.clear();
     m_pc1->setCurrentIndex(PageVideo);
@@ -1217,9 +1217,11 @@ void TZemkvidF::vReadDatList(const QString &xFile) {
     m_applying = false;
     m_gbAA->setTitle(msg("PGMV36").isEmpty() ? QStringLiteral("Ablaufabschnitte") : msg("PGMV36"));
     if (m_gbAA->parentWidget() != m_videoAaSlot->parentWidget()) m_videoAaSlot->addWidget(m_gbAA);
-    m_s.vReadDatList(xFile);
+    // A refused document (the session has said why) leaves the study shown.
+    if (!m_s.vReadDatList(xFile)) return false;
     refreshAfterLoad();
     if (m_engine) m_engine->resetForStudy();
+    return true;
 }
 
 void TZemkvidF::Datei_Neu() {

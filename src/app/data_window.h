@@ -74,7 +74,8 @@ public:
 
     // Loads a study document (the study path is set by the caller) and
     // brings the pages, lists and captions up to date.
-    void vReadDatList(const QString &xFile);
+    // False when the document was refused; the open study then stays.
+    bool vReadDatList(const QString &xFile);
     // A new empty study.
     void Datei_Neu();
     // Closing only hides the window while this is set (the main window

@@ -781,15 +781,19 @@ void TZIZIVUDIZF::openDataWindow() {
 
 void TZIZIVUDIZF::readStudy(const QString &xFile) {
     SanduhrAn();
+    const QString previous = m_session->studyPath();
     m_session->setStudyPath(xFile);
     // The player's reports of the video being opened belong to no row yet.
     m_suppress = true;
+    bool read = false;
     if (m_data) {
-        m_data->vReadDatList(xFile);
+        read = m_data->vReadDatList(xFile);
     } else {
-        m_session->vReadDatList(xFile);
-        m_engine->resetForStudy();
+        read = m_session->vReadDatList(xFile);
+        if (read) m_engine->resetForStudy();
     }
+    // A document that was refused leaves the open study as it was.
+    if (!read) m_session->setStudyPath(previous);
     m_suppress = false;
     SanduhrAus();
 }

@@ -34,6 +34,10 @@ int cmdExport(CliContext &ctx, const QStringList &args) {
 
     DataModule data(*ctx.inst);
     data.start(&ctx.dialogs);
+    if (!data.definitionUsable()) {
+        cliErr(data.definitionError() + u'\n');
+        return 1;
+    }
     if (data.store().tableNumber(table) < 0 ||
         data.store().fieldCount(data.store().tableNumber(table)) == 0) {
         cliErr(QStringLiteral("zizivudiz-cli: the definition file knows no table %1\n").arg(table));

@@ -3,7 +3,6 @@
 // the commands that load, maybe change, and save a study.
 #include "cli/cli.h"
 
-#include "common/dod_container.h"
 #include "common/time_units.h"
 #include "study/data_module.h"
 #include "study/main_window_link.h"
@@ -19,15 +18,6 @@ int rewriteStudy(CliContext &ctx, const QString &xIn, const QString &xOut,
     }
     const QString in = QFileInfo(xIn).absoluteFilePath();
     const QString out = xOut.isEmpty() ? in : QFileInfo(xOut).absoluteFilePath();
-    // A document that cannot be read would load as an empty study; saving
-    // that would only spread the damage.
-    const QString password =
-        ctx.inst->ReadGstValue(QLatin1String(kDodPasswordSection), QLatin1String(kDodPasswordKey));
-    const DodReadResult read = readDodChecked(in, password);
-    if (!read.ok()) {
-        cliErr(read.error + u'\n');
-        return 1;
-    }
 
     DataModule data(*ctx.inst);
     data.start(&ctx.dialogs);
@@ -36,7 +26,9 @@ int rewriteStudy(CliContext &ctx, const QString &xIn, const QString &xOut,
     NoVideoMainWindow main;
     StudySession session(data, units, ctx.dialogs, main);
     session.setStudyPath(in);
-    session.vReadDatList(in);
+    // A document that cannot be read, or is no study, would load as an empty
+    // study; saving that would only spread the damage. The loader has said why.
+    if (!session.vReadDatList(in)) return 1;
     // A change that did not go through leaves the study as it is on disk.
     if (change && !change(session)) return 1;
     return session.DatenSpeichern(out) ? 0 : 1;

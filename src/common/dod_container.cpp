@@ -7,6 +7,7 @@
 #include "common/text_file.h"
 #include "common/user_dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,6 +21,10 @@ namespace {
 
 constexpr char kEncryptedSignature[] = {0x50, 0x4B, 0x03, 0x04, 0x14, 0x00, 0x01, 0x00, 0x63, 0x00};
 constexpr qsizetype kSignatureSize = sizeof(kEncryptedSignature);
+// A local file header or the end record of an empty archive: whatever
+// version and flags follow, the file is an archive and never plain text.
+constexpr char kZipLocalHeader[] = {0x50, 0x4B, 0x03, 0x04};
+constexpr char kZipEmptyArchive[] = {0x50, 0x4B, 0x05, 0x06};
 constexpr char kEntryName[] = "zip.tmp";
 constexpr size_t kReadBlock = 64 * 1024;
 
@@ -38,10 +43,35 @@ DodReadResult archiveFailure(archive *a) {
                            : QStringLiteral("unknown archive error"));
 }
 
-DodReadResult tooLarge(qint64 limit) {
-    return failure(QStringLiteral("the entry \"%1\" expands to more than %2 bytes")
-                       .arg(QLatin1String(kEntryName))
+DodReadResult tooLarge(const QString &file, qint64 limit) {
+    return failure(QStringLiteral("%1: the document holds more than %2 bytes")
+                       .arg(QDir::toNativeSeparators(file))
                        .arg(limit));
+}
+
+DodReadResult tooManyLines(const QString &file) {
+    return failure(QStringLiteral("%1: the document holds more than %2 lines")
+                       .arg(QDir::toNativeSeparators(file))
+                       .arg(kDodMaxLines));
+}
+
+// Whether the bytes break into more lines than a document may hold (a
+// CR LF pair is one break, as LinesOfText counts).
+bool tooManyLineBreaks(const QByteArray &bytes) {
+    qint64 breaks = 0;
+    const char *p = bytes.constData();
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == '\n' || (p[i] == '\r' && (i + 1 == n || p[i + 1] != '\n'))) {
+            if (++breaks > kDodMaxLines) return true;
+        }
+    }
+    return false;
+}
+
+DodReadResult decoded(const QString &file, const QByteArray &bytes) {
+    if (tooManyLineBreaks(bytes)) return tooManyLines(file);
+    return {decodeTextBytes(bytes), QString()};
 }
 
 bool isDocumentEntry(archive_entry *entry) {
@@ -52,9 +82,9 @@ bool isDocumentEntry(archive_entry *entry) {
 
 // The entry's content, at most limit bytes; the claimed size is checked
 // before anything is read, the produced size while reading.
-DodReadResult readEntry(archive *a, archive_entry *entry, qint64 limit) {
+DodReadResult readEntry(const QString &file, archive *a, archive_entry *entry, qint64 limit) {
     const qint64 claimed = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-    if (claimed > limit) return tooLarge(limit);
+    if (claimed > limit) return tooLarge(file, limit);
     QByteArray content;
     if (claimed > 0) content.reserve(claimed);
     std::array<char, kReadBlock> block;
@@ -62,10 +92,10 @@ DodReadResult readEntry(archive *a, archive_entry *entry, qint64 limit) {
         const la_ssize_t n = archive_read_data(a, block.data(), block.size());
         if (n == 0) break;
         if (n < 0) return archiveFailure(a);
-        if (content.size() + n > limit) return tooLarge(limit);
+        if (content.size() + n > limit) return tooLarge(file, limit);
         content.append(block.data(), n);
     }
-    return {decodeCp1252(content), QString()};
+    return decoded(file, content);
 }
 
 DodReadResult readArchive(const QString &file, const QString &password, qint64 limit) {
@@ -83,9 +113,13 @@ DodReadResult readArchive(const QString &file, const QString &password, qint64 l
     archive_entry *entry = nullptr;
     for (;;) {
         const int status = archive_read_next_header(a.get(), &entry);
-        if (status == ARCHIVE_EOF) return {}; // no document entry: empty text, nothing to report
+        // An archive without the document is no study: read as empty, it
+        // would be saved over as one.
+        if (status == ARCHIVE_EOF)
+            return failure(QStringLiteral("%1: the archive holds no entry \"%2\"")
+                               .arg(QDir::toNativeSeparators(file), QLatin1String(kEntryName)));
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return archiveFailure(a.get());
-        if (isDocumentEntry(entry)) return readEntry(a.get(), entry, limit);
+        if (isDocumentEntry(entry)) return readEntry(file, a.get(), entry, limit);
     }
 }
 
@@ -98,14 +132,24 @@ int DodFileType(const QString &xFile) {
     return head == QByteArrayView(kEncryptedSignature, kSignatureSize) ? 3 : 0;
 }
 
-DodReadResult readDodChecked(const QString &xFile, const QString &xPassword, qint64 xMaxEntrySize) {
+DodReadResult readDodChecked(const QString &xFile, const QString &xPassword, qint64 xMaxTextSize) {
     if (!QFileInfo::exists(xFile)) return {};
-    if (DodFileType(xFile) != 3) {
-        DodReadResult plain;
-        plain.text = ReadTextFile(xFile, &plain.error);
-        return plain;
-    }
-    return readArchive(xFile, xPassword, xMaxEntrySize);
+    QFile file(xFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QString(),
+                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(xFile), file.errorString())};
+    const QByteArray head = file.peek(4);
+    if (head == QByteArrayView(kZipLocalHeader, 4) || head == QByteArrayView(kZipEmptyArchive, 4))
+        return readArchive(xFile, xPassword, xMaxTextSize);
+    // A plain file is measured before it is read (a device or a pipe has no
+    // size and is read up to the limit).
+    if (file.size() > xMaxTextSize) return tooLarge(xFile, xMaxTextSize);
+    const QByteArray bytes = file.isSequential() ? file.read(xMaxTextSize + 1) : file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {QString(),
+                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(xFile), file.errorString())};
+    if (bytes.size() > xMaxTextSize) return tooLarge(xFile, xMaxTextSize);
+    return decoded(xFile, bytes);
 }
 
 QString ReadDod(const QString &xFile, const QString &xPassword, UserDialogs *xDialogs) {

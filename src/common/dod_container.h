@@ -14,10 +14,14 @@ class UserDialogs;
 inline constexpr char kDodPasswordSection[] = "ZEMKZT";
 inline constexpr char kDodPasswordKey[] = "DOD_PASSWORD";
 
-// The most the archive entry may expand to. Real documents are a few hundred
-// kilobytes; an entry that claims or produces more is damaged or hostile and
-// is refused before it can exhaust memory.
-inline constexpr qint64 kDodMaxEntrySize = qint64(256) * 1024 * 1024;
+// The most text a document may hold, in either form: far above the largest
+// real study (a million measuring points take about 75 MB), low enough that
+// a damaged or hostile file is refused before it can exhaust memory.
+inline constexpr qint64 kDodMaxTextSize = qint64(128) * 1024 * 1024;
+// The most lines a document may hold. Every line costs the same bookkeeping
+// however short it is, so a text of nothing but line breaks would take many
+// times its size; a real study's lines average far more than 32 bytes.
+inline constexpr qint64 kDodMaxLines = kDodMaxTextSize / 32;
 
 // 3 when the file begins with the local header of the encrypted form
 // (50 4B 03 04 14 00 01 00 63 00), else 0 (also for a missing file or one
@@ -27,8 +31,9 @@ int DodFileType(const QString &xFile);
 // The outcome of reading a document. error is the complete message for the
 // user ("Exception: " + the archive library's message for a bad archive, or
 // the reason a plain file could not be read); text is then empty. A missing
-// file and an archive without the entry "zip.tmp" give the empty text and no
-// error.
+// file gives the empty text and no error. Any ZIP archive (whatever its
+// version and flags) is read as one: an archive without the entry "zip.tmp",
+// and a text beyond the limits above, are errors.
 struct DodReadResult {
     QString text;
     QString error;
@@ -39,7 +44,7 @@ struct DodReadResult {
 // and never touches the disk. For the command-line program and for callers
 // that report errors themselves.
 [[nodiscard]] DodReadResult readDodChecked(const QString &xFile, const QString &xPassword,
-                                           qint64 xMaxEntrySize = kDodMaxEntrySize);
+                                           qint64 xMaxTextSize = kDodMaxTextSize);
 
 // The text of the document, the empty text on any failure; the error message
 // goes to xDialogs->error() when xDialogs is given.

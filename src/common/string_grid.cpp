@@ -362,6 +362,10 @@ void StringGrid::setTextMeasure(const TextMeasure &xMeasure) {
 }
 
 int StringGrid::textWidth(const QString &xText) const {
+    // No column is wider than this many characters need; measuring only
+    // them keeps a cell of millions of characters from overflowing the width.
+    constexpr qsizetype kWidestText = 1024;
+    if (xText.size() > kWidestText) return textWidth(xText.left(kWidestText));
     return m_measure.width ? m_measure.width(xText) : 7 * int(xText.size());
 }
 

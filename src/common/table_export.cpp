@@ -3,10 +3,10 @@
 
 #include "common/codec1252.h"
 #include "common/string_grid.h"
+#include "common/text_file.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -21,17 +21,6 @@ int columnsOf(const QList<QStringList> &cells) {
     for (const QStringList &row : cells)
         cols = std::max(cols, int(row.size()));
     return cols;
-}
-
-QString writeAtomically(const QString &file, const QByteArray &bytes) {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return out.errorString();
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return out.errorString();
-    }
-    if (!out.commit()) return out.errorString();
-    return QString();
 }
 
 } // namespace
@@ -58,11 +47,14 @@ QList<QStringList> ExportCells(const StringGrid &xTable) {
 // --- Plain text and CSV -----------------------------------------------------
 
 QString TableToText(const QList<QStringList> &xCells) {
+    // Columns are padded to their longest cell up to a bound: one long text
+    // (a description, a note) must not pad every row of the file to its size.
+    constexpr qsizetype kMaxColumnWidth = 80;
     const int cols = columnsOf(xCells);
     QList<qsizetype> widths(cols, 0);
     for (const QStringList &row : xCells) {
         for (int c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths[c], row.at(c).size());
+            widths[c] = std::clamp(row.at(c).size(), widths[c], kMaxColumnWidth);
     }
     QString text;
     for (const QStringList &row : xCells) {
@@ -189,12 +181,17 @@ QByteArray rtfText(const QString &text) {
 QByteArray TableToRtf(const QList<QStringList> &xCells, bool xTitleRow) {
     const int cols = columnsOf(xCells);
     // Column widths in twips from the longest text, within sane bounds.
+    constexpr qsizetype kWidestColumn = 4000;
     QList<int> widths(cols, 600);
     for (const QStringList &row : xCells) {
-        for (int c = 0; c < row.size(); ++c)
-            widths[c] = std::clamp(int(row.at(c).size()) * 110 + 200, widths.at(c), 4000);
+        for (int c = 0; c < row.size(); ++c) {
+            // The character count is bounded first: a cell of millions of
+            // characters must not overflow the width computation.
+            const qsizetype chars = std::min<qsizetype>(row.at(c).size(), kWidestColumn);
+            widths[c] = int(std::clamp<qsizetype>(chars * 110 + 200, widths.at(c), kWidestColumn));
+        }
     }
-    int total = 0;
+    qint64 total = 0;
     for (int w : widths)
         total += w;
     // A4 with 2 cm margins; wide tables turn the page, wider ones shrink.
@@ -204,7 +201,7 @@ QByteArray TableToRtf(const QList<QStringList> &xCells, bool xTitleRow) {
     const int room = turned ? landscape : portrait;
     if (total > room) {
         for (int &w : widths)
-            w = std::max(1, w * room / total);
+            w = std::max(1, int(qint64(w) * room / total));
     }
 
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\r\n"
@@ -702,7 +699,7 @@ TableExportResult ExportTable(StringGrid &xTable, const QString &xFile) {
         result.ok = true;
         return result;
     }
-    result.error = writeAtomically(xFile, bytes);
+    result.error = replaceFileAtomically(xFile, bytes);
     result.ok = result.error.isEmpty();
     result.written = result.ok;
     return result;

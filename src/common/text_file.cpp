@@ -6,15 +6,113 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 QString fileError(const QString &file, const QString &reason) {
     return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), reason);
 }
 
+QString systemError(const QString &file, int code) {
+    return fileError(file, QString::fromLocal8Bit(std::strerror(code)));
+}
+
+// Closes a descriptor and removes the unfinished copy unless released.
+class PendingCopy {
+public:
+    PendingCopy(int fd, QByteArray path) : m_fd(fd), m_path(std::move(path)) {}
+    PendingCopy(const PendingCopy &) = delete;
+    PendingCopy &operator=(const PendingCopy &) = delete;
+    ~PendingCopy() {
+        if (m_fd >= 0) ::close(m_fd);
+        if (!m_path.isEmpty()) ::unlink(m_path.constData());
+    }
+    int fd() const { return m_fd; }
+    // Closes the descriptor; the errno of a failed close, else 0.
+    int close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+    void release() { m_path.clear(); }
+
+private:
+    int m_fd;
+    QByteArray m_path;
+};
+
+// Writes all of bytes to fd; 0 or the errno of the failed write.
+int writeAll(int fd, const QByteArray &bytes) {
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(std::min<qsizetype>(left, 1 << 20)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        p += n;
+        left -= n;
+    }
+    return 0;
+}
+
 } // namespace
+
+QString decodeTextBytes(const QByteArray &xBytes) {
+    if (xBytes.startsWith(kUtf8Bom))
+        return QString::fromUtf8(QByteArrayView(xBytes).sliced(qsizetype(sizeof(kUtf8Bom) - 1)));
+    return decodeCp1252(xBytes);
+}
+
+QString replaceFileAtomically(const QString &xFile, const QByteArray &xBytes) {
+    QByteArray target = QFile::encodeName(xFile);
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // The file the link names is replaced; the link stays. A link that
+        // leads nowhere is itself replaced.
+        char resolved[PATH_MAX];
+        if (::realpath(target.constData(), resolved)) target = resolved;
+    }
+    bool exists = false;
+    if (::stat(target.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return fileError(xFile, QStringLiteral("not a regular file"));
+        exists = true;
+    } else if (errno != ENOENT && errno != ELOOP) {
+        return systemError(xFile, errno);
+    }
+
+    // The copy beside the file, so the rename stays on one file system.
+    int fd = -1;
+    QByteArray copy;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        copy = target + ".zz" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ::open(copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt > 100)) return systemError(xFile, errno);
+    }
+    PendingCopy pending(fd, copy);
+    if (exists) (void)::fchmod(fd, st.st_mode & 07777);
+    if (const int err = writeAll(fd, xBytes)) return systemError(xFile, err);
+    // Some file systems report a full disk only when the data reach it.
+    if (::fsync(fd) != 0 && errno != EINVAL) return systemError(xFile, errno);
+    if (const int err = pending.close()) return systemError(xFile, err);
+    if (::rename(copy.constData(), target.constData()) != 0) return systemError(xFile, errno);
+    pending.release();
+    return QString();
+}
 
 QString ReadTextFile(const QString &xFile, QString *xError) {
     if (xError) xError->clear();
@@ -22,7 +120,7 @@ QString ReadTextFile(const QString &xFile, QString *xError) {
     QFile file(xFile);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError) return decodeCp1252(bytes);
+        if (file.error() == QFileDevice::NoError) return decodeTextBytes(bytes);
     }
     if (xError) *xError = fileError(xFile, file.errorString());
     return QString();
@@ -39,6 +137,10 @@ TextWriteResult WriteTextFile(const QString &xFile, const QString &xText) {
     }
 
     if (xText.isEmpty()) {
+        if (info.exists() && !info.isFile() && !info.isSymLink()) {
+            result.error = fileError(xFile, QStringLiteral("not a regular file"));
+            return result;
+        }
         QFile file(xFile);
         if ((file.exists() || QFileInfo(xFile).isSymLink()) && !file.remove()) {
             result.error = fileError(xFile, file.errorString());
@@ -50,20 +152,7 @@ TextWriteResult WriteTextFile(const QString &xFile, const QString &xText) {
 
     Cp1252Encoded encoded = encodeCp1252(xText);
     result.replaced = std::move(encoded.replaced);
-    QSaveFile file(xFile);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error = fileError(xFile, file.errorString());
-        return result;
-    }
-    if (file.write(encoded.bytes) != encoded.bytes.size()) {
-        result.error = fileError(xFile, file.errorString());
-        file.cancelWriting();
-        return result;
-    }
-    if (!file.commit()) {
-        result.error = fileError(xFile, file.errorString());
-        return result;
-    }
-    result.ok = true;
+    result.error = replaceFileAtomically(xFile, encoded.bytes);
+    result.ok = result.error.isEmpty();
     return result;
 }

@@ -1,12 +1,15 @@
 // Reading and writing whole plain text files in the system code page
 // (Windows-1252), the form of every small text file of the suite. Both keep
-// the text exactly as it stands: no line-break translation, no byte-order mark.
+// the text exactly as it stands: no line-break translation, no byte-order
+// mark written. A file that a text editor saved as UTF-8 with its byte-order
+// mark is read as UTF-8 (the mark would otherwise hide its first line).
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
-// The whole file decoded from Windows-1252, every byte one character.
+// The whole file decoded from Windows-1252, every byte one character (UTF-8
+// when the file begins with the UTF-8 byte-order mark, the mark dropped).
 // A missing file gives the empty text and is no error. A file that exists
 // but cannot be opened or read gives the empty text and sets *xError to the
 // reason; pass xError wherever an unreadable file must not pass for an empty
@@ -21,6 +24,17 @@ struct TextWriteResult {
     QString error;
     QStringList replaced;
 };
+
+// Decodes bytes as ReadTextFile decodes a file.
+QString decodeTextBytes(const QByteArray &xBytes);
+
+// Replaces xFile by xBytes atomically: they are written to a new file beside
+// it, flushed to the disk, and only a complete copy is renamed over the old
+// file. A symbolic link is followed to the file it names. Only a regular file
+// (or none) is ever replaced: a directory, device, FIFO or socket at that
+// place is an error. The empty text on success, else "file: reason" with the
+// system's own reason ("No space left on device", "File too large" ...).
+QString replaceFileAtomically(const QString &xFile, const QByteArray &xBytes);
 
 // Replaces the file by the text, atomically: the new content is written
 // beside the file and renamed over it only when complete, so a failed write

@@ -23,6 +23,13 @@ public:
     // read is reported to xDialogs (when given) and leaves everything empty.
     void start(UserDialogs *xDialogs = nullptr);
 
+    // Whether the definition file was read and defines every table a study
+    // is saved in. Without it a study can be neither read nor saved: each
+    // table would count as unknown and be dropped by the save.
+    bool definitionUsable() const { return m_definitionError.isEmpty(); }
+    // Why not, naming the definition file; empty when it is usable.
+    const QString &definitionError() const { return m_definitionError; }
+
     Installation &installation() { return m_inst; }
     const ProgramLanguage &language() const { return m_language; }
     const QString &definitionFile() const { return m_definitionFile; }
@@ -38,6 +45,7 @@ private:
     ProgramLanguage m_language;
     QString m_definitionFile;
     QStringList m_definitionLines;
+    QString m_definitionError;
     Messages m_messages;
     ProgramParameters m_parameters;
     DefinitionStore m_store;

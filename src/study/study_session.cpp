@@ -15,6 +15,7 @@
 #include "study/definition_store.h"
 #include "study/main_window_link.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -151,6 +152,30 @@ QString numberText(double xValue) {
     return generalFloatText(r == 0 ? 0.0 : r);
 }
 
+// A derived time of a point with the point's sign: a marked point's cells
+// begin with "-". A difference that comes out negative (a point out of time
+// order) already carries it; it is not written twice ("--4" is no number).
+QString signedText(const QString &xSign, const QString &xValue) {
+    if (xSign.isEmpty() || xValue.startsWith(u'-')) return xValue;
+    return xSign + xValue;
+}
+
+// Whether the lines hold a section of a study: the header record or a table
+// the definition knows. Anything else (a video, a text, binary junk) is no
+// study, and saving it as one would destroy it.
+bool holdsStudySection(const QStringList &xLines, const DefinitionStore &xStore) {
+    for (const QString &line : xLines) {
+        if (!line.startsWith(u'[')) continue;
+        const qsizetype close = line.indexOf(u']');
+        if (close < 2) continue;
+        const QString name = line.mid(1, close - 1);
+        if (name == QLatin1String("DOD")) return true;
+        const int table = xStore.tableNumber(name);
+        if (table >= 0 && xStore.fieldCount(table) > 0) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void InitTimeUnits(TimeUnits &xUnits, const DataModule &xData) {
@@ -253,20 +278,39 @@ QStringList StudySession::tableSection(const QString &xTable) const {
 }
 
 void StudySession::removeSection(const QString &xName) {
-    // Every copy goes: a second copy left behind would be read in place of
-    // the section written at the end.
-    for (int h = FindSection(xName, false, m_text); h >= 0; h = FindSection(xName, false, m_text)) {
-        DeleteSection(xName, false, m_text);
-        // The removed lines took the empty line that separated the text
-        // before them from the next section; one takes its place.
-        if (h > 0 && h < m_text.size() && m_text.at(h).startsWith(u'[') &&
-            !TrimBlanks(m_text.at(h - 1)).isEmpty())
-            m_text.insert(h, QString());
+    const QString header = SectionHeader(xName, false);
+    // Every copy goes, in one pass over the text (a document may repeat a
+    // header many times): a second copy left behind would be read in place
+    // of the section written at the end. A header on the last line is no
+    // section yet and is handled below.
+    const qsizetype n = m_text.size();
+    qsizetype first = 0;
+    while (first + 1 < n && !m_text.at(first).startsWith(header))
+        ++first;
+    if (first + 1 < n) {
+        QStringList kept;
+        kept.reserve(n);
+        for (qsizetype i = 0; i < first; ++i)
+            kept << m_text.at(i);
+        for (qsizetype i = first; i < n;) {
+            if (i + 1 < n && m_text.at(i).startsWith(header)) {
+                qsizetype end = i + 1;
+                while (end < n && !m_text.at(end).startsWith(u'['))
+                    ++end;
+                // The removed lines took the empty line that separated the
+                // text before them from the next section; one takes its place.
+                if (end < n && !kept.isEmpty() && !TrimBlanks(kept.constLast()).isEmpty())
+                    kept << QString();
+                i = end;
+            } else {
+                kept << m_text.at(i++);
+            }
+        }
+        m_text = std::move(kept);
     }
     // So does a header standing as the last line (no section yet): once a
     // section is appended after it, it would have lines and hide it.
-    if (!m_text.isEmpty() && m_text.constLast().startsWith(SectionHeader(xName, false)))
-        m_text.removeLast();
+    if (!m_text.isEmpty() && m_text.constLast().startsWith(header)) m_text.removeLast();
 }
 
 void StudySession::putSection(const QString &xName, const QStringList &xLines) {
@@ -610,7 +654,30 @@ void StudySession::SetAA_AA() {
 
 // --- Loading ------------------------------------------------------------------------------
 
-void StudySession::vReadDatList(const QString &xFile) {
+bool StudySession::vReadDatList(const QString &xFile) {
+    // 1. The document is read and checked before anything of the open study
+    // changes: what cannot be read, or is no study, leaves it as it was.
+    QString error = m_data.definitionError();
+    QStringList lines;
+    if (error.isEmpty()) {
+        const QString password = m_data.installation().ReadGstValue(
+            QLatin1String(kDodPasswordSection), QLatin1String(kDodPasswordKey));
+        DodReadResult read = readDodChecked(xFile, password);
+        error = read.error;
+        lines = LinesOfText(read.text);
+        read.text.clear();
+        const QString shown = QDir::toNativeSeparators(xFile);
+        if (error.isEmpty() && QFileInfo::exists(xFile) &&
+            !holdsStudySection(lines, m_data.store()))
+            error = QStringLiteral("Die Datei enthält keine Zeitstudie: %1").arg(shown);
+        else if (!error.isEmpty() && !error.contains(shown))
+            error = shown + QStringLiteral(": ") + error;
+    }
+    if (!error.isEmpty()) {
+        m_dialogs.error(error);
+        return false;
+    }
+
     m_loading = true;
     // The result page forgets its header record when it exists (result pages).
     m_analysis = Analysis::ZT;
@@ -620,11 +687,8 @@ void StudySession::vReadDatList(const QString &xFile) {
     m_lastElementCycle = 0;
 
     // 2. The document text.
-    m_text.clear();
+    m_text = std::move(lines);
     setCaption(xFile);
-    const QString password = m_data.installation().ReadGstValue(QLatin1String(kDodPasswordSection),
-                                                                QLatin1String(kDodPasswordKey));
-    m_text = LinesOfText(ReadDod(xFile, password, &m_dialogs));
     if (QFileInfo(xFile).isFile())
         m_data.parameters().setValue(QStringLiteral("VideoDaten"), directoryOf(xFile));
 
@@ -712,6 +776,7 @@ void StudySession::vReadDatList(const QString &xFile) {
     m_main.AddFRecentFile(m_studyPath);
     emit lowerPageChanged(m_lowerPage);
     m_loading = false;
+    return true;
 }
 
 void StudySession::loadSvzCatalog() {
@@ -745,6 +810,12 @@ void StudySession::resolveVideo(const QString &xFile) {
 // --- Saving --------------------------------------------------------------------------------
 
 bool StudySession::DatenSpeichern(const QString &xDat) {
+    // Without the table definitions every table would be written as unknown,
+    // that is dropped: nothing is saved.
+    if (!m_data.definitionUsable()) {
+        m_dialogs.error(m_data.definitionError());
+        return false;
+    }
     SanduhrAn();
     // A study whose video was not found keeps the link it had: the video may
     // only be out of reach today (a drive not mounted).
@@ -849,16 +920,6 @@ void StudySession::writeTimeAnalysis(const QString &xMedia) {
     take.setValue(QStringLiteral("ZAG"), FloatToStrDez(2, double(LastFZ()) / 60000.0));
     writeRecord(kZT50, take);
 
-    if (m_cyclic) {
-        // The HM cells of the intervals before the recompute: it finds the
-        // interruptions among the measured values by their end in HM, and an
-        // interval recorded since the last save has none yet.
-        const int unit = m_units.currentUnit();
-        m_units.SetEHT(TimeUnits::HM);
-        ReadColEHT(StringGrid3, DefinitionStore::IntervalTriple, 2);
-        ReadColEHT_EZ(StringGrid3);
-        m_units.SetEHT(unit);
-    }
     MWInit(StringGrid1);
     if (m_cyclic) {
         m_units.SetEHT(TimeUnits::HM);
@@ -1159,8 +1220,20 @@ void StudySession::MWInit(StringGrid &gGrid, int ok) {
     emit measuredValuesRecomputed();
 }
 
+void StudySession::fillIntervalStandardCells() {
+    const int unit = m_units.currentUnit();
+    m_units.SetEHT(TimeUnits::HM);
+    ReadColEHT(StringGrid3, DefinitionStore::IntervalTriple, 2);
+    ReadColEHT_EZ(StringGrid3);
+    m_units.SetEHT(unit);
+}
+
 void StudySession::recompute(StringGrid &gGrid) {
     const MeasuredColumns &mc = m_data.store().measuredColumns();
+    // The consolidation finds the interruptions among the measured values by
+    // the end of their interval in HM; an interval recorded since the last
+    // save has none yet, and an evaluation must count it as a save would.
+    if (m_cyclic) fillIntervalStandardCells();
     m_maxCycle = 0;
     m_cycleCounters.clear();
     m_lastFZ = 0;
@@ -1191,26 +1264,32 @@ void StudySession::recompute(StringGrid &gGrid) {
         const qint64 v = leadTime(gGrid.cell(r, mc.M_FZ));
         const QString sign = v < 0 ? minus : QString();
         const qint64 m = v < 0 ? -v : v;
-        gGrid.setCell(r, mc.M_EZ, sign + QString::number(m - prev.ms));
+        gGrid.setCell(r, mc.M_EZ, signedText(sign, QString::number(m - prev.ms)));
         prev.ms = m;
         if (!gGrid.cell(r, mc.SK).isEmpty()) m_hasMarkers = true;
         if (m > 0) {
             const QString d = unitText(double(m));
-            gGrid.setCell(r, mc.FZEHT, sign + d);
+            gGrid.setCell(r, mc.FZEHT, signedText(sign, d));
             const double dv = StrToFloatAny(d);
             const double ez = dv - prev.display;
-            gGrid.setCell(r, mc.EZEHT, sign + m_units.UnitValueText(unit, ez));
+            gGrid.setCell(r, mc.EZEHT, signedText(sign, m_units.UnitValueText(unit, ez)));
             prev.display = dv;
             if (!hm) {
                 const qint64 h = qint64(
                     std::nearbyint(m_units.Convert(TimeUnits::MSec, TimeUnits::HM, double(m))));
-                gGrid.setCell(r, mc.FZ, sign + QString::number(h));
-                gGrid.setCell(r, mc.EZ, sign + QString::number(h - prev.hm));
+                gGrid.setCell(r, mc.FZ, signedText(sign, QString::number(h)));
+                gGrid.setCell(r, mc.EZ, signedText(sign, QString::number(h - prev.hm)));
                 prev.hm = h;
             } else {
                 gGrid.setCell(r, mc.EZ, gGrid.cell(r, mc.EZEHT));
                 gGrid.setCell(r, mc.FZ, gGrid.cell(r, mc.FZEHT));
             }
+        } else {
+            // A point without a time has no time in HM either. Left as they
+            // were, its cells would take the consolidated sum of the last
+            // save and grow by it with every save.
+            gGrid.setCell(r, mc.EZ, QString());
+            gGrid.setCell(r, mc.FZ, QString());
         }
     }
     m_lastFZ = m_slots[0].ms;
@@ -1248,9 +1327,10 @@ void StudySession::convertMeasuredRow(StringGrid &gGrid, int xRow, int xPrevRow,
     if (!(std::fabs(f) > 0)) return;
     const QString sign = f < 0 ? QStringLiteral("-") : QString();
     const QString d = unitText(std::fabs(f));
-    gGrid.setCell(xRow, xEzCol + 1, sign + d);
+    gGrid.setCell(xRow, xEzCol + 1, signedText(sign, d));
     gGrid.setCell(xRow, xEzCol,
-                  sign + m_units.UnitValueText(m_units.currentUnit(), StrToFloatAny(d) - p));
+                  signedText(sign, m_units.UnitValueText(m_units.currentUnit(),
+                                                         StrToFloatAny(d) - p)));
 }
 
 void StudySession::convertIntervalRow(StringGrid &gGrid, int xRow, int xMsCol, int xCol) {

@@ -120,10 +120,14 @@ public:
 
     // --- Loading and saving ----------------------------------------------
 
-    // Loads the study document xFile into the grids.
-    void vReadDatList(const QString &xFile);
+    // Loads the study document xFile into the grids. A document that cannot
+    // be read, that holds no section of a study, or that cannot be read for
+    // want of a usable definition file is refused with a message naming the
+    // file (false); the open study then stays as it was.
+    bool vReadDatList(const QString &xFile);
     // Saves the study into xDat; false (with the file system's message shown)
-    // when the file cannot be written; the modified flag then stays set.
+    // when the file cannot be written or the definition file is not usable;
+    // the modified flag then stays set.
     bool DatenSpeichern(const QString &xDat);
 
     // Loads table xTabName of the document text into gGrid; returns the number
@@ -342,6 +346,9 @@ private:
     SlotState &slotOf(int xSlot);
     QString unitText(double xMs) const;
     void recompute(StringGrid &gGrid);
+    // The HM cells of the intervals (BEGINN, ENDE, duration) from their
+    // milliseconds.
+    void fillIntervalStandardCells();
     void convertMeasuredRow(StringGrid &gGrid, int xRow, int xPrevRow, int xMsCol, int xEzCol);
     void convertIntervalRow(StringGrid &gGrid, int xRow, int xMsCol, int xCol);
 

@@ -69,7 +69,8 @@ private slots:
     }
 
     // The encrypted form in all its variants reads to the exact text, in
-    // memory: the temporary directory stays empty.
+    // memory: the temporary directory stays empty. Archives that stock tools
+    // write with other versions and flags are archives all the same.
     void readsEncryptedForm_data() {
         QTest::addColumn<QList<ZipEntry>>("entries");
         QTest::newRow("AE-2 deflate") << QList<ZipEntry>{entry(Enc::AE2, true)};
@@ -81,15 +82,17 @@ private slots:
         ZipEntry upper = entry(Enc::AE1, true);
         upper.name = "ZIP.TMP";
         QTest::newRow("second entry, name in capitals") << QList<ZipEntry>{other, upper};
+        ZipEntry dataDescriptor = entry(Enc::AE2, true);
+        dataDescriptor.flags = 0x0009;
+        ZipEntry version51 = entry(Enc::AE2, true);
+        version51.versionNeeded = 0x33;
+        QTest::newRow("data descriptor flag") << QList<ZipEntry>{dataDescriptor};
+        QTest::newRow("version needed 5.1, as 7-Zip writes") << QList<ZipEntry>{version51};
     }
     void readsEncryptedForm() {
         QFETCH(QList<ZipEntry>, entries);
         const QString file = newPath();
         QVERIFY(writeZipArchive(file, entries, kPassword));
-        QFile head(file);
-        QVERIFY(head.open(QIODevice::ReadOnly));
-        QCOMPARE(head.read(10), kSignature);
-        QCOMPARE(DodFileType(file), 3);
 
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
@@ -109,16 +112,12 @@ private slots:
                 .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     }
 
-    // Everything that is not the encrypted form is read as plain text.
+    // Everything that is not an archive is read as plain text.
     void readsPlainForm_data() {
         QTest::addColumn<QByteArray>("bytes");
-        ZipEntry dataDescriptor = entry(Enc::AE2, true);
-        dataDescriptor.flags = 0x0009;
         QTest::newRow("document") << kDocBytes;
         QTest::newRow("5 bytes") << QByteArray("ab\r\nc");
         QTest::newRow("empty") << QByteArray();
-        QTest::newRow("archive with data descriptor")
-            << buildZipArchive({dataDescriptor}, kPassword);
     }
     void readsPlainForm() {
         QFETCH(QByteArray, bytes);
@@ -131,17 +130,18 @@ private slots:
         QVERIFY(dialogs.messages.isEmpty());
     }
 
-    void silentEmptyText_data() {
-        QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
-        ZipEntry other = entry(Enc::AE2, true);
-        other.name = "zip.tmp.bak";
-        QTest::newRow("missing file") << QByteArray();
-        QTest::newRow("archive without zip.tmp") << buildZipArchive({other}, kPassword);
-    }
-    void silentEmptyText() {
-        QFETCH(QByteArray, bytes);
+    // A text editor saves UTF-8 with a byte-order mark: the mark goes, the
+    // rest is UTF-8, and the first line is the header it was.
+    void readsUtf8WithByteOrderMark() {
         const QString file = newPath();
-        if (!bytes.isEmpty()) QVERIFY(writeBytes(file, bytes));
+        QVERIFY(writeBytes(file, "\xEF\xBB\xBF" + kDocText.toUtf8()));
+        const DodReadResult checked = readDodChecked(file, QString());
+        QVERIFY(checked.ok());
+        QCOMPARE(checked.text, kDocText);
+    }
+
+    void silentEmptyTextForMissingFile() {
+        const QString file = newPath();
         ScriptedDialogs dialogs;
         QCOMPARE(ReadDod(file, QString::fromLatin1(kPassword), &dialogs), QString());
         QVERIFY(dialogs.messages.isEmpty());
@@ -168,6 +168,9 @@ private slots:
         QTest::newRow("signature then garbage")
             << kSignature + QByteArray(200, '\x5A') << kPassword;
         QTest::newRow("truncated") << good.left(good.size() / 2) << kPassword;
+        ZipEntry other = entry(Enc::AE2, true);
+        other.name = "zip.tmp.bak";
+        QTest::newRow("archive without zip.tmp") << buildZipArchive({other}, kPassword) << kPassword;
     }
     void archiveFailures() {
         QFETCH(QByteArray, bytes);
@@ -203,7 +206,7 @@ private slots:
         QTest::newRow("produces over, claims little")
             << 100000 << qint64(100) << true << qint64(4096) << false;
         QTest::newRow("claims 3.75 GiB")
-            << 1000 << qint64(0xF0000000) << false << kDodMaxEntrySize << false;
+            << 1000 << qint64(0xF0000000) << false << kDodMaxTextSize << false;
     }
     void entrySizeBound() {
         QFETCH(int, size);
@@ -222,6 +225,24 @@ private slots:
             QVERIFY(result.error.startsWith("Exception: "));
             QVERIFY2(result.error.contains(QString::number(bound)), qPrintable(result.error));
         }
+    }
+
+    // The same bound for a plain file, checked before it is read; and a text
+    // of nothing but line breaks, which would cost many times its size in
+    // lines, is refused by its number of lines.
+    void plainTextBounds() {
+        const QString file = newPath();
+        QVERIFY(writeBytes(file, QByteArray(4097, 'x')));
+        DodReadResult result = readDodChecked(file, QString(), 4096);
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.contains("4096"), qPrintable(result.error));
+        QVERIFY(readDodChecked(file, QString(), 4097).ok());
+
+        QVERIFY(writeBytes(file, QByteArray(kDodMaxLines + 1, '\n')));
+        result = readDodChecked(file, QString());
+        QVERIFY(!result.ok());
+        QCOMPARE(result.text, QString());
+        QVERIFY2(result.error.contains(QString::number(kDodMaxLines)), qPrintable(result.error));
     }
 
     void unreadablePlainFileReportsError() {
