@@ -4,6 +4,7 @@
 #include "common/system_format.h"
 #include "common/text_utils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -157,6 +158,14 @@ int StrToIntLead(const QString &xText) {
     const int value = text.left(end).toInt(&ok);
     // A run of digits beyond the 32-bit range cannot be read as a number.
     return ok ? value : 0;
+}
+
+double RoundToDecimals(double xWert, int xDecimals) {
+    if (!std::isfinite(xWert)) return 0;
+    const double scale = std::pow(10.0, std::clamp(xDecimals, 0, 9));
+    // The scaled value as it reads with 15 significant digits, then rounded.
+    const double scaled = QString::number(xWert * scale, 'g', 15).toDouble();
+    return std::nearbyint(scaled) / scale + 0.0;
 }
 
 int TruncZahl(double xWert) {

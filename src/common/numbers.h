@@ -41,6 +41,11 @@ int StrToIntLead(const QString &xText);
 // value is beyond the integer range.
 int TruncZahl(double xWert);
 
+// A value rounded to xDecimals decimals (0 to 9), ties to even as every
+// rounding of a time; float noise of the scaled value (1234.4999999999998
+// for 12.345) counts as the value it stands for.
+double RoundToDecimals(double xWert, int xDecimals);
+
 // A non-negative integer with at least xLen digits, "0"-padded; a longer text
 // keeps its last xLen characters.
 QString IntToStrNull(int xWert, int xLen);

@@ -171,6 +171,13 @@ void TestNumbers::integerTexts() {
     QCOMPARE(TruncZahl((0.7 + 0.1) * 10), 8);
     QCOMPARE(TruncZahl(1e20), 0);
     QCOMPARE(TruncZahl(std::nan("")), 0);
+    // Times in HM: ties to even, float noise of the scaled value ignored,
+    // no negative zero.
+    QCOMPARE(RoundToDecimals(12.345, 2), 12.34);
+    QCOMPARE(RoundToDecimals(12.355, 2), 12.36);
+    QCOMPARE(RoundToDecimals(1.0049999999999999, 2), 1.0);
+    QCOMPARE(RoundToDecimals(2.5, 0), 2.0);
+    QVERIFY(!std::signbit(RoundToDecimals(-0.004, 2)));
 
     QCOMPARE(IntToStrNull(5, 3), QString("005"));
     QCOMPARE(IntToStrNull(12345, 3), QString("345"));
