@@ -90,7 +90,10 @@ double TimeUnits::Convert(int xFrom, int xTo, double xWert) const {
 }
 
 QString TimeUnits::UnitValueText(int xUnit, double xWert) const {
-    if (xUnit >= MSec && xUnit <= Sek) {
+    // The small units were once always whole numbers; a second or a
+    // hundredth of a minute is far longer than a video frame, so they take
+    // decimals too when the definition gives them some.
+    if (xUnit >= MSec && xUnit <= Sek && m_decimals == 0) {
         if (!std::isfinite(xWert)) return QStringLiteral("0");
         // + 0.0 turns a rounded -0 into 0, which has no sign.
         return QString::number(std::nearbyint(xWert) + 0.0, 'f', 0);

@@ -49,9 +49,9 @@ public:
     // The same conversion and writing without origin and clamp, for
     // durations and fixed-unit columns.
     QString DurationText(int xFrom, int xTo, qint64 xWert) const;
-    // How a converted value is written in unit u: mSec, TMU, HM and Sek as a
-    // whole number (rounded half to even); IMin, Min, Std and Frame with the
-    // decimals of the current unit ("0" for exactly 0).
+    // How a converted value is written in unit u: with the decimals of the
+    // current unit ("0" for exactly 0); mSec, TMU, HM and Sek, when those
+    // decimals are 0, as a whole number rounded half to even.
     QString UnitValueText(int xUnit, double xWert) const;
 
     // --- Current unit -----------------------------------------------------

@@ -15,7 +15,11 @@
 
 // --- Reading cells ---------------------------------------------------------
 
-bool readWholeNumber(const QString &xText, int &xValue) {
+namespace {
+
+// A cell as a number: empty or "-" is 0; digits with at most one separator
+// ("." or ","); false for anything else.
+bool readNumber(const QString &xText, double &xValue) {
     const QString text = TrimBlanks(xText);
     xValue = 0;
     if (text.isEmpty() || text == QLatin1String("-")) return true;
@@ -47,12 +51,25 @@ bool readWholeNumber(const QString &xText, int &xValue) {
         }
     }
     if (!digits) return false;
+    xValue = negative ? -(whole + fraction) : whole + fraction;
+    return true;
+}
+
+} // namespace
+
+bool readWholeNumber(const QString &xText, int &xValue) {
+    double number = 0;
+    xValue = 0;
+    if (!readNumber(xText, number)) return false;
     // Ties go to the even neighbour, as every rounding to a whole number.
-    double value = std::nearbyint(whole + fraction);
-    if (negative) value = -value;
+    const double value = std::nearbyint(number);
     if (value > INT_MAX || value < INT_MIN) return false;
     xValue = int(value);
     return true;
+}
+
+bool readTimeNumber(const QString &xText, double &xValue) {
+    return readNumber(xText, xValue) && std::isfinite(xValue);
 }
 
 QString notANumberMessage(const QString &xText, const QString &xField, int xRow) {
@@ -211,14 +228,14 @@ bool ElementEvaluator::accumulate(const std::vector<int> &xPointRows, int xExclu
     double previousB = 1;
     for (const int r : xPointRows) {
         int c = 0;
-        int e = 0;
+        double e = 0;
         const QString cycleText = m_measured.cell(r, m_cols.AA_ZY);
         if (!readWholeNumber(cycleText, c)) {
             m_error = notANumberMessage(cycleText, QStringLiteral("AA_ZY"), r);
             return false;
         }
         const QString timeText = m_measured.cell(r, m_cols.EZ);
-        if (!readWholeNumber(timeText, e)) {
+        if (!readTimeNumber(timeText, e)) {
             m_error = notANumberMessage(timeText, QStringLiteral("EZ"), r);
             return false;
         }
@@ -261,7 +278,7 @@ bool ElementEvaluator::accumulate(const std::vector<int> &xPointRows, int xExclu
             f.A_TGB += g * t / 100;
         } else if (e < 0) {
             ++f.negativeTimes;
-            f.A_TI0 += -e / 100.0;
+            f.A_TI0 += -e / 100;
         }
         if (!cyclic) xState.cycleMaximum = std::max(xState.cycleMaximum, c);
     }

@@ -26,11 +26,15 @@ struct MeasuredColumns;
 
 // --- Reading cells ---------------------------------------------------------
 
-// A cycle, single time or rating cell read as a whole number: empty or "-"
+// A cycle or rating cell read as a whole number: empty or "-"
 // is 0, a number with a decimal separator ("." or ",") is rounded (ties to
 // even). False for a text that is no number, and for one beyond the integer
 // range.
 bool readWholeNumber(const QString &xText, int &xValue);
+
+// A single time in HM as read for the statistics: like a whole number, but
+// with its decimals (a frame is a fraction of a hundredth of a minute).
+bool readTimeNumber(const QString &xText, double &xValue);
 
 // The message that stops an evaluation at a cell that is no number.
 QString notANumberMessage(const QString &xText, const QString &xField, int xRow);

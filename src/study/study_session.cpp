@@ -1247,6 +1247,7 @@ void StudySession::recompute(StringGrid &gGrid) {
     gGrid.setCurrentRow(last);
     const int unit = m_units.currentUnit();
     const bool hm = unit == TimeUnits::HM;
+    const int hmDez = hmDecimals();
     const QString minus = QStringLiteral("-");
 
     GridUpdate update(gGrid);
@@ -1275,10 +1276,12 @@ void StudySession::recompute(StringGrid &gGrid) {
             gGrid.setCell(r, mc.EZEHT, signedText(sign, m_units.UnitValueText(unit, ez)));
             prev.display = dv;
             if (!hm) {
-                const qint64 h = qint64(
-                    std::nearbyint(m_units.Convert(TimeUnits::MSec, TimeUnits::HM, double(m))));
-                gGrid.setCell(r, mc.FZ, signedText(sign, QString::number(h)));
-                gGrid.setCell(r, mc.EZ, signedText(sign, QString::number(h - prev.hm)));
+                // HM with the decimals of the field: a single time of one
+                // frame must not vanish in whole hundredths of a minute.
+                const double h = RoundToDecimals(
+                    m_units.Convert(TimeUnits::MSec, TimeUnits::HM, double(m)), hmDez);
+                gGrid.setCell(r, mc.FZ, signedText(sign, FloatToStrDez(hmDez, h)));
+                gGrid.setCell(r, mc.EZ, signedText(sign, FloatToStrDez(hmDez, h - prev.hm)));
                 prev.hm = h;
             } else {
                 gGrid.setCell(r, mc.EZ, gGrid.cell(r, mc.EZEHT));
@@ -1299,6 +1302,13 @@ void StudySession::recompute(StringGrid &gGrid) {
     m_direction = QStringLiteral("v");
     m_pointMarker.clear();
     m_split.clear();
+}
+
+int StudySession::hmDecimals() const {
+    const DefinitionStore &store = m_data.store();
+    const int table = store.tableNumber(kZT20);
+    return store.decimals(table, store.fieldNumber(table, QStringLiteral("FZ")),
+                          m_data.parameters());
 }
 
 void StudySession::ReadColEHTZeile(StringGrid &gGrid, int xRow, int MSecInd, int MSecFeld) {
@@ -1328,9 +1338,9 @@ void StudySession::convertMeasuredRow(StringGrid &gGrid, int xRow, int xPrevRow,
     const QString sign = f < 0 ? QStringLiteral("-") : QString();
     const QString d = unitText(std::fabs(f));
     gGrid.setCell(xRow, xEzCol + 1, signedText(sign, d));
-    gGrid.setCell(xRow, xEzCol,
-                  signedText(sign, m_units.UnitValueText(m_units.currentUnit(),
-                                                         StrToFloatAny(d) - p)));
+    gGrid.setCell(
+        xRow, xEzCol,
+        signedText(sign, m_units.UnitValueText(m_units.currentUnit(), StrToFloatAny(d) - p)));
 }
 
 void StudySession::convertIntervalRow(StringGrid &gGrid, int xRow, int xMsCol, int xCol) {
@@ -1394,11 +1404,11 @@ void StudySession::WriteSFZ(StringGrid &gGrid) {
     for (int r = 1; r < gGrid.gridRowCount(); ++r) {
         QString fz = TrimBlanks(gGrid.cell(r, mc.FZ));
         if (fz.startsWith(u'-')) fz.remove(0, 1);
-        bool digits = !fz.isEmpty();
+        // The magnitude as FZ writes it (with its decimals); no number, no SFZ.
+        bool number = !fz.isEmpty();
         for (const QChar c : std::as_const(fz))
-            if (c < u'0' || c > u'9') digits = false;
-        const qint64 value = digits ? leadTime(fz) : 0;
-        const QString sfz = value > 0 ? QString::number(value) : QString();
+            if ((c < u'0' || c > u'9') && c != u'.') number = false;
+        const QString sfz = number && StrToFloatAny(fz) > 0 ? fz : QString();
         if (gGrid.cell(r, mc.SFZ) != sfz) gGrid.setCell(r, mc.SFZ, sfz);
     }
 }
@@ -1434,12 +1444,13 @@ void StudySession::SetMWZyk() {
               [](const Key &a, const Key &b) { return a.text.compare(b.text) < 0; });
 
     GridUpdate update(g);
-    qint64 s = 0;
+    const int dez = hmDecimals();
+    double s = 0;
     for (size_t i = 0; i < keys.size(); ++i) {
         const int r = keys[i].row;
         const bool lastOfGroup = i + 1 == keys.size() || QStringView(keys[i + 1].text).left(10) !=
                                                              QStringView(keys[i].text).left(10);
-        const qint64 ez = std::abs(qint64(StrToIntLead(g.cell(r, mc.EZ))));
+        const double ez = std::fabs(StrToFloatAny(g.cell(r, mc.EZ)));
         if (!lastOfGroup) {
             const auto hit = interruptions.constFind(g.cell(r, mc.FZ));
             if (hit != interruptions.cend()) {
@@ -1449,12 +1460,12 @@ void StudySession::SetMWZyk() {
                 if (StrToIntLead(g.cell(r, mc.AA_NR)) <= 20000)
                     g.setCell(r, mc.AA_NR, QString::number(++n));
                 g.setCell(r, mc.SK, QStringLiteral("+"));
-                s += ez;
-                g.setCell(r, mc.EZ, QString::number(s));
+                s = RoundToDecimals(s + ez, dez);
+                g.setCell(r, mc.EZ, FloatToStrDez(dez, s));
             }
         } else {
             if (s > 0) {
-                g.setCell(r, mc.EZ, QString::number(ez + s));
+                g.setCell(r, mc.EZ, FloatToStrDez(dez, RoundToDecimals(ez + s, dez)));
                 g.setCell(r, mc.SK, QString());
             }
             s = 0;

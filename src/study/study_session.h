@@ -209,6 +209,8 @@ public:
 
     void MWInit(StringGrid &gGrid, int ok = 0);
     void ReadColEHTZeile(StringGrid &gGrid, int xRow, int MSecInd, int MSecFeld);
+    // The decimals of the HM times EZ and FZ of the measured values.
+    int hmDecimals() const;
     void ReadColEHT(StringGrid &gGrid, int MSecInd, int MSecFeld);
     void ReadColEHT_EZ(StringGrid &gGrid);
     void WriteSFZ(StringGrid &gGrid);
@@ -310,7 +312,7 @@ private:
     struct SlotState {
         qint64 ms = 0;
         double display = 0;
-        qint64 hm = 0;
+        double hm = 0;
     };
     // A record section in edit: its lines (title, record, any further lines),
     // the field names of its title line and the table's fields in definition

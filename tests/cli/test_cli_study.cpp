@@ -104,8 +104,8 @@ private slots:
                  QStringList({"NOTIZ", "ZEMKZT00", "ZEMKZT50", "ZEMKZT20", "ZEMKZT10", "DOD"}));
         QCOMPARE(cell(saved, "ZEMKZT20", 2, "M_FZ"), QString("3000"));
         QCOMPARE(cell(saved, "ZEMKZT20", 2, "M_EZ"), QString("1800"));
-        QCOMPARE(cell(saved, "ZEMKZT20", 3, "EZ"), QString("2")); // HM 7 - 5
-        QCOMPARE(cell(saved, "ZEMKZT20", 3, "SFZ"), QString("7"));
+        QCOMPARE(cell(saved, "ZEMKZT20", 3, "EZ"), QString("2.33")); // HM 7.33 - 5.00
+        QCOMPARE(cell(saved, "ZEMKZT20", 3, "SFZ"), QString("7.33"));
         QCOMPARE(cell(saved, "ZEMKZT10", 1, "BESCHR1"), QString("Größe"));
         QCOMPARE(cell(saved, "ZEMKZT00", 1, "MEDIA"), QString("/mnt/usb/clip.mp4"));
 

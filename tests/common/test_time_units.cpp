@@ -123,10 +123,11 @@ private slots:
         QTest::addColumn<qint64>("value");
         QTest::addColumn<QString>("text");
         // No origin and no clamp: negative durations keep their sign.
-        QTest::newRow("negative HM") << 2 << -1200ll << "-2";
+        // The small units take the decimals of the current unit (Min: 2).
+        QTest::newRow("negative HM") << 2 << -1200ll << "-2.00";
         QTest::newRow("negative Min") << 5 << -30000ll << "-0.50";
-        QTest::newRow("tiny negative has no sign") << 1 << -18ll << "0";
-        QTest::newRow("origin ignored") << 3 << 1000ll << "1";
+        QTest::newRow("tiny negative has no sign") << 2 << -2ll << "0.00";
+        QTest::newRow("origin ignored") << 3 << 1000ll << "1.00";
     }
     void durationText() {
         QFETCH(int, to);
@@ -288,10 +289,10 @@ private slots:
         QVERIFY(!units.takeDisplayPosition(3000, &text));
         units.SetEHT(TimeUnits::HM);
         QVERIFY(units.takeDisplayPosition(3000, &text));
-        QCOMPARE(text, QStringLiteral("5"));
+        QCOMPARE(text, QStringLiteral("5.0"));
         units.setStudyOrigin(1200);
         QVERIFY(units.takeDisplayPosition(3000, &text));
-        QCOMPARE(text, QStringLiteral("3"));
+        QCOMPARE(text, QStringLiteral("3.0"));
     }
 
     void clock_data() {

@@ -107,9 +107,11 @@ private slots:
         QTest::newRow("marked points take no part")
             << true << "ZART=TB" << QStringList{"1:100", "2:300:::+"} << 4
             << Fields{"A_N=1", "A_TI=1", "A_TI0=0"};
-        QTest::newRow("fractions rounded to even")
+        // A single time keeps its decimals (one frame is 0.07 HM); a
+        // rating is a whole percentage.
+        QTest::newRow("time with decimals, rating rounded to even")
             << true << "ZART=TB" << QStringList{"1:100.5:109.5"} << 4
-            << Fields{"A_TI=1", "A_LG=110"};
+            << Fields{"A_TI=1.005", "A_LG=110"};
     }
     void element() {
         QFETCH(bool, cyclic);

@@ -119,7 +119,8 @@ private slots:
         QCOMPARE(header("G_EPS"), QString("0"));
         // The detail grid holds the recomputed measured values.
         QCOMPARE(s().StringGridMWD.gridRowCount(), s().StringGrid1.gridRowCount());
-        QCOMPARE(s().StringGrid1.cell(2, m_f->data->store().measuredColumns().EZ), QString("50"));
+        QCOMPARE(s().StringGrid1.cell(2, m_f->data->store().measuredColumns().EZ),
+                 QString("50.00"));
         QVERIFY(s().DatenSpeichern(file));
         QVERIFY(readDodChecked(file, QString()).text.contains("\t0.8064\t"));
     }

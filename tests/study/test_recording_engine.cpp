@@ -66,8 +66,8 @@ private slots:
         QCOMPARE(f.points("M_FZ"), texts("3000,7000,12400,18000,21000"));
         QCOMPARE(f.points("M_EZ"), texts("3000,4000,5400,5600,3000"));
         QCOMPARE(f.points("ZEIT"), texts("08:00:05,08:00:09,08:00:14,08:00:20,08:00:23"));
-        QCOMPARE(f.points("FZEHT"), texts("3,7,12,18,21"));
-        QCOMPARE(f.points("EZEHT"), texts("3,4,5,6,3"));
+        QCOMPARE(f.points("FZEHT"), texts("3.00,7.00,12.40,18.00,21.00"));
+        QCOMPARE(f.points("EZEHT"), texts("3.00,4.00,5.40,5.60,3.00"));
         QCOMPARE(f.points("SK"), texts(",,,,"));
         QCOMPARE(f.s->elementCount(), elementCount);
         for (int e = 4; e <= elementCount; ++e)
@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(f.cell(f.g3(), 1, "M_BEGINN"), QString("18000"));
         QCOMPARE(f.cell(f.g3(), 1, "M_ENDE"), QString("24000"));
         QCOMPARE(f.cell(f.g3(), 1, "M_DAUER"), QString("6000"));
-        QCOMPARE(f.cell(f.g3(), 1, "BEGINNEHT"), QString("18"));
+        QCOMPARE(f.cell(f.g3(), 1, "BEGINNEHT"), QString("18.00"));
         QCOMPARE(f.cell(f.g3(), 1, "ZART"), QString("ZV"));
         QCOMPARE(f.cell(f.g3(), 1, "BESCHR"), QString("Verteilzeit"));
         QCOMPARE(f.cell(f.g3(), 1, "BZEIT"), QString("08:00:26"));
@@ -173,7 +173,7 @@ private slots:
         f.engine->agbPosClick();
         QCOMPARE(LastUsedRow(f.g1()), 2);
         QCOMPARE(f.s->pendingPosition(), qint64(42000));
-        QCOMPARE(captions.constLast().at(0).toString(), f.msg("PGMV14") + "\n42");
+        QCOMPARE(captions.constLast().at(0).toString(), f.msg("PGMV14") + "\n42.00");
         QCOMPARE(f.s->cycleCounter(3), 0);
         QCOMPARE(f.s->lastProgressive(0), qint64(20000));
         QCOMPARE(f.aa().currentRow(), 2);
@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(f.engine->maxCycle(), 4);
         f.engine->agbPosClick();
         QCOMPARE(f.g1().cell(0, 0), QString(">"));
-        QCOMPARE(captions.constLast().at(0).toString(), f.msg("PGMV14") + "\n4");
+        QCOMPARE(captions.constLast().at(0).toString(), f.msg("PGMV14") + "\n4.00");
 
         QVERIFY(f.s->DatenSpeichern(file));
         QCOMPARE(f.s->directionMarker(), QString("v"));
@@ -273,12 +273,12 @@ private slots:
         QTest::newRow("beyond the next point")
             << 3 << qint64(32000) << "20000,40000,50000"
             << "20000,20000,10000"
-            << "30\rDie neue Fortschrittszeit muss zwischen 40 - 50 liegen.\r\r"
+            << "30.00\rDie neue Fortschrittszeit muss zwischen 40.00 - 50.00 liegen.\r\r"
                "Der Messpunkt wurde nicht verschoben.";
         QTest::newRow("before the previous point")
             << 2 << qint64(12000) << "20000,40000,50000"
             << "20000,20000,10000"
-            << "10\rDie neue Fortschrittszeit muss zwischen 20 - 50 liegen.\r\r"
+            << "10.00\rDie neue Fortschrittszeit muss zwischen 20.00 - 50.00 liegen.\r\r"
                "Der Messpunkt wurde nicht verschoben.";
     }
     void moveWithFZChange() {
@@ -365,7 +365,7 @@ private slots:
         QCOMPARE(f.points("AA_ZY"), texts("1,2,1,3,2,3,1"));
         QCOMPARE(f.points("M_FZ"), texts("10000,18000,25000,30000,33000,38000,43000"));
         QCOMPARE(f.points("M_EZ"), texts("10000,18000,15000,30000,15000,8000,18000"));
-        QCOMPARE(f.points("EZEHT"), texts("10,18,15,30,15,8,18"));
+        QCOMPARE(f.points("EZEHT"), texts("10.00,18.00,15.00,30.00,15.00,8.00,18.00"));
         QCOMPARE(f.points("SK"), texts(",,,,,,"));
         QCOMPARE(f.s->elementCount(), 7);
         QCOMPARE(f.column(f.aa(), "AA_NR"), texts("1,2,3,4,5,6,7"));
@@ -504,7 +504,7 @@ private slots:
         QCOMPARE(f.points("M_FZ"), texts("20000,30000,40000,50000"));
         QCOMPARE(f.points("SAA"), texts("1,2,2,3"));
         QCOMPARE(f.g1().cell(4, 0), QString("4"));
-        QCOMPARE(f.cell(f.g1(), 2, "FZEHT"), QString("30"));
+        QCOMPARE(f.cell(f.g1(), 2, "FZEHT"), QString("30.00"));
     }
 
     // "Messwert einfügen" and "Messwert löschen" work only with the player
@@ -579,7 +579,7 @@ private slots:
         QCOMPARE(f.points("M_FZ"), texts("12345"));
         QCOMPARE(f.points("ZEIT"), texts("09:30:12"));
         f.ticks += 5000;
-        QCOMPARE(f.clock->displayText(), QString("E: 5 / F: 17"));
+        QCOMPARE(f.clock->displayText(), QString("E: 5.00 / F: 17.35"));
 
         f.s->parameters().setValue("DatenDI", 1);
         f.engine->cbEnterSTClick(true);

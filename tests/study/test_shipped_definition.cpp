@@ -4,12 +4,16 @@
 // one that names the positions, and every message key has a text.
 #include "common/dod_container.h"
 #include "common/messages.h"
+#include "common/numbers.h"
+#include "common/program_parameters.h"
 #include "common/sections.h"
 #include "common/text_utils.h"
+#include "common/time_units.h"
 #include "study/definition_store.h"
 
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -168,6 +172,74 @@ private slots:
         for (int column : {c.SAA, c.AA_ZY, c.LG, c.EZEHT, c.FZEHT, c.BM, c.SFZ, c.SK, c.AA_NR, c.EZ,
                            c.FZ, c.ZEIT, c.M_EZ, c.M_FZ})
             QVERIFY(column > 0);
+    }
+
+    // One video frame must show in every unit the user can choose: the
+    // position display of neighbouring frames differs, at the frame rates of
+    // cameras and phones.
+    void unitsShowAFrame_data() {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<float>("fps");
+        for (int unit = 0; unit < TimeUnits::kUnitCount; ++unit)
+            for (const float fps : {25.0f, 29.97f, 60.0f})
+                QTest::addRow("%s %g fps", qPrintable(TimeUnits::unitName(unit)), double(fps))
+                    << unit << fps;
+    }
+    void unitsShowAFrame() {
+        QFETCH(int, unit);
+        QFETCH(float, fps);
+        QStringList decimals;
+        GetSection(QString::fromLatin1(TimeUnits::kDecimalsSection), false, m_lines, decimals);
+        QVERIFY(decimals.size() >= TimeUnits::kUnitCount);
+        TimeUnits units;
+        units.setDecimalLines(decimals);
+        units.setFramesPerSecond(fps);
+        units.SetEHT(unit);
+        // Two hours of video, frame by frame.
+        QString previous = units.PositionText(unit, 0);
+        for (int frame = 1; frame < int(fps) * 7200; ++frame) {
+            const QString text =
+                units.PositionText(unit, qint64(std::llround(frame * 1000.0 / fps)));
+            QVERIFY2(text != previous, qPrintable(QString("frame %1: %2").arg(frame).arg(text)));
+            previous = text;
+        }
+    }
+
+    // The fields that keep times of single points and their sums hold a
+    // frame of a 60-fps video (16.7 ms) with their decimals: the statistics
+    // see every frame.
+    void timeFieldsHoldAFrame_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<double>("frame"); // 1000/60 ms in the fields' unit
+        const double hm = 1000.0 / 60 / 600, minutes = 1000.0 / 60 / 60000;
+        QTest::newRow("points, HM") << "ZEMKZT20" << words("EZ FZ SFZ") << hm;
+        QTest::newRow("intervals, HM") << "ZEMKZT60" << words("BEGINN ENDE DAUER") << hm;
+        for (const char *table : {"ZEMKZT10", "ZEMKZT11"}) {
+            QTest::addRow("%s, HM", table) << table << words("MIN_W MAX_W") << hm;
+            QTest::addRow("%s, minutes", table)
+                << table << words("A_TI A_TI0 A_TIB A_TGB A_TIM A_TIEPS A_TG A_STAND") << minutes;
+        }
+        QTest::newRow("header, minutes")
+            << "ZEMKZT00"
+            << words("TI_SUM TR_SUM VSK_SUM VSV_SUM VP_SUM E_SUM F_SUM N_SUM Z1_SUM Z2_SUM "
+                     "P_SUM TI_SUM0 SO_SUM AZ_SUM GTIB GTIU GTI GTG GTE GTR G_MX G_STAND")
+            << minutes;
+        QTest::newRow("value-add split, minutes") << "ZEMKZTWS" << words("WS_MIN") << minutes;
+    }
+    void timeFieldsHoldAFrame() {
+        QFETCH(QString, table);
+        QFETCH(QStringList, fields);
+        QFETCH(double, frame);
+        const int t = m_store.tableNumber(table);
+        ProgramParameters par;
+        for (const QString &field : std::as_const(fields)) {
+            const int f = m_store.fieldNumber(t, field);
+            QVERIFY2(f >= 0, qPrintable(field));
+            const int decimals = m_store.decimals(t, f, par);
+            QVERIFY2(StrToFloatAny(FloatToStrDez(decimals, frame)) > 0,
+                     qPrintable(QString("%1 with %2 decimals").arg(field).arg(decimals)));
+        }
     }
 
     void messageTexts() {

@@ -198,9 +198,9 @@ private slots:
         }
         QCOMPARE(savedCell(text, "ZEMKZT20", 2, "M_FZ"), QString("6600"));
         QCOMPARE(savedCell(text, "ZEMKZT20", 2, "M_EZ"), QString("3600"));
-        QCOMPARE(savedCell(text, "ZEMKZT20", 3, "EZ"), QString("9"));
-        QCOMPARE(savedCell(text, "ZEMKZT20", 3, "SFZ"), QString("20"));
-        QCOMPARE(savedCell(text, "ZEMKZT60", 1, "BEGINN"), QString("11"));
+        QCOMPARE(savedCell(text, "ZEMKZT20", 3, "EZ"), QString("9.00"));
+        QCOMPARE(savedCell(text, "ZEMKZT20", 3, "SFZ"), QString("20.00"));
+        QCOMPARE(savedCell(text, "ZEMKZT60", 1, "BEGINN"), QString("11.00"));
         QCOMPARE(savedCell(text, "ZEMKZT60", 1, "DAUER"), QString("4"));
         QCOMPARE(savedCell(text, "ZEMKZT00", 1, "BESCHR"), QString("Prüfstand Ä"));
         QCOMPARE(savedCell(text, "ZEMKZT00", 1, "MEDIA"), QString("fehlt"));
@@ -645,23 +645,23 @@ private slots:
         QTest::newRow("cyclic in Sek")
             << true << int(TimeUnits::Sek) << QStringList{"1 1 1200", "2 1 3000", "3 1 4400"}
             << QStringList{"FZEHT", "EZEHT", "FZ", "EZ", "M_EZ"}
-            << QList<QStringList>{{"1", "3", "4"},
-                                  {"1", "2", "1"},
-                                  {"2", "5", "7"},
-                                  {"2", "3", "2"},
+            << QList<QStringList>{{"1.20", "3.00", "4.40"},
+                                  {"1.20", "1.80", "1.40"},
+                                  {"2.00", "5.00", "7.33"},
+                                  {"2.00", "3.00", "2.33"},
                                   {"1200", "1800", "1400"}};
         QTest::newRow("marked point")
             << true << int(TimeUnits::Sek) << QStringList{"1 1 1000", "2 1 -3000", "3 1 4000"}
             << QStringList{"FZEHT", "EZEHT", "FZ", "EZ", "M_EZ"}
-            << QList<QStringList>{{"1", "-3", "4"},
-                                  {"1", "-2", "1"},
-                                  {"2", "-5", "7"},
-                                  {"2", "-3", "2"},
+            << QList<QStringList>{{"1.00", "-3.00", "4.00"},
+                                  {"1.00", "-2.00", "1.00"},
+                                  {"1.67", "-5.00", "6.67"},
+                                  {"1.67", "-3.33", "1.67"},
                                   {"1000", "-2000", "1000"}};
         QTest::newRow("HM copies the display cells")
             << true << int(TimeUnits::HM) << QStringList{"1 1 1200", "2 1 3000"}
             << QStringList{"FZ", "EZ", "FZEHT"}
-            << QList<QStringList>{{"2", "5"}, {"2", "3"}, {"2", "5"}};
+            << QList<QStringList>{{"2.00", "5.00"}, {"2.00", "3.00"}, {"2.00", "5.00"}};
         QTest::newRow("minutes with decimals")
             << true << int(TimeUnits::Min) << QStringList{"1 1 1500", "2 1 4500"}
             << QStringList{"FZEHT", "EZEHT"}
@@ -669,17 +669,17 @@ private slots:
         QTest::newRow("single times per worker")
             << false << int(TimeUnits::Sek) << QStringList{"1 1 10000", "2 2 18000", "3 1 25000"}
             << QStringList{"M_EZ", "EZEHT"}
-            << QList<QStringList>{{"10000", "18000", "15000"}, {"10", "18", "15"}};
+            << QList<QStringList>{{"10000", "18000", "15000"}, {"10.00", "18.00", "15.00"}};
         QTest::newRow("split within one cycle")
             << true << int(TimeUnits::HM)
             << QStringList{"1 1 2000 . 1", "2 1 3800 + 2", "2 1 6200 . 2"}
             << QStringList{"AA_NR", "SK", "EZ"}
-            << QList<QStringList>{{"1", "20001", "2"}, {"", "+", ""}, {"3", "3", "7"}};
+            << QList<QStringList>{{"1", "20001", "2"}, {"", "+", ""}, {"3.33", "3.00", "7.00"}};
         QTest::newRow("interruption")
             << true << int(TimeUnits::HM)
             << QStringList{"1 1 2000 . 1", "2 1 3800 - 2", "2 1 6200 . 2"}
             << QStringList{"AA_NR", "SK", "EZ"}
-            << QList<QStringList>{{"1", "10001", "2"}, {"", "-", ""}, {"3", "3", "4"}};
+            << QList<QStringList>{{"1", "10001", "2"}, {"", "-", ""}, {"3.33", "3.00", "4.00"}};
     }
     void recompute() {
         QFETCH(bool, cyclic);
@@ -696,9 +696,10 @@ private slots:
             if (p.size() > 4) v.insert("AA_NR", p[4]);
             points << v;
         }
-        // The interval the interruption ends (HM end 6 = 3800 ms).
-        const QStringList intervals = e.table(
-            "ZEMKZT60", {{{"NR", "1"}, {"M_BEGINN", "2000"}, {"M_ENDE", "3800"}, {"ENDE", "6"}}});
+        // The interval the interruption ends (HM end 6.33 = 3800 ms).
+        const QStringList intervals =
+            e.table("ZEMKZT60",
+                    {{{"NR", "1"}, {"M_BEGINN", "2000"}, {"M_ENDE", "3800"}, {"ENDE", "6.33"}}});
         e.units.SetEHT(unit);
         const bool interrupted = std::any_of(rows.cbegin(), rows.cend(),
                                              [](const QString &r) { return r.contains(" - "); });
@@ -749,10 +750,10 @@ private slots:
         const QStringList text = savedLines(out);
         QCOMPARE(savedCell(text, "ZEMKZT20", 2, "AA_NR"), QString("10001"));
         QCOMPARE(savedCell(text, "ZEMKZT20", 2, "SK"), QString("-"));
-        QCOMPARE(savedCell(text, "ZEMKZT20", 3, "EZ"), QString("4"));
-        QCOMPARE(savedCell(text, "ZEMKZT60", 1, "ENDE"), QString("6"));
+        QCOMPARE(savedCell(text, "ZEMKZT20", 3, "EZ"), QString("4.00"));
+        QCOMPARE(savedCell(text, "ZEMKZT60", 1, "ENDE"), QString("6.33"));
         QCOMPARE(e.units.currentUnit(), int(TimeUnits::Sek));
-        QCOMPARE(savedCell(text, "ZEMKZT20", 3, "FZEHT"), QString("6"));
+        QCOMPARE(savedCell(text, "ZEMKZT20", 3, "FZEHT"), QString("6.20"));
     }
 
     // The recording state a recompute leaves, announced after each one,
@@ -803,7 +804,7 @@ private slots:
         QCOMPARE(c(1, "BEGINNEHT"), QString("0.0200"));
         QCOMPARE(c(1, "ENDEEHT"), QString("0.0733"));
         QCOMPARE(c(1, "DAUEREHT"), QString("0.0533"));
-        QCOMPARE(c(1, "DAUER"), QString("5"));
+        QCOMPARE(c(1, "DAUER"), QString("5.33"));
         QCOMPARE(c(2, "BEGINNEHT"), QString("-0.1000"));
         QCOMPARE(c(2, "DAUEREHT"), QString("0.05"));
 
@@ -816,13 +817,13 @@ private slots:
                                                 {{"SAA", "3"}, {"AA_ZY", "1"}, {"M_FZ", "9000"}}}));
         n.s->StringGrid1.setCell(3, n.col("EZEHT"), "x");
         n.s->ReadColEHTZeile(n.s->StringGrid1, 3, 0, 1);
-        QCOMPARE(n.cell(3, "EZEHT"), QString("5"));
+        QCOMPARE(n.cell(3, "EZEHT"), QString("5.00"));
         // Member 2 (the HM cells) is derived while the unit is HM.
         n.units.SetEHT(TimeUnits::HM);
         n.s->StringGrid1.setCell(3, n.col("EZ"), "x");
         n.s->ReadColEHTZeile(n.s->StringGrid1, 3, 0, 2);
-        QCOMPARE(n.cell(3, "FZ"), QString("15"));
-        QCOMPARE(n.cell(3, "EZ"), QString("8"));
+        QCOMPARE(n.cell(3, "FZ"), QString("15.00"));
+        QCOMPARE(n.cell(3, "EZ"), QString("8.33"));
     }
 
     void writeSfz_data() {
@@ -836,8 +837,8 @@ private slots:
                                << "";
         QTest::newRow("zero") << "0"
                               << "";
-        QTest::newRow("decimal") << "2.5"
-                                 << "";
+        QTest::newRow("decimal") << "2.50"
+                                 << "2.50";
         QTest::newRow("text") << "abc"
                               << "";
     }
@@ -1072,8 +1073,8 @@ private slots:
         e.loadLines(QStringList{"[DOD]", "DOD_START=4200", "DOD_LG=", "DOD_ZYK=7"} + e.elements(1) +
                     e.points({{{"SAA", "1"}, {"AA_ZY", "1"}, {"M_FZ", "30000"}}}));
         QCOMPARE(e.units.studyOrigin(), qint64(4200));
-        QCOMPARE(e.s->startCaption(), e.data->messages().GetMsg("PGMV03") + "\n4");
-        QCOMPARE(e.main.lengthText, QString("56"));
+        QCOMPARE(e.s->startCaption(), e.data->messages().GetMsg("PGMV03") + "\n4.20");
+        QCOMPARE(e.main.lengthText, QString("55.80"));
         QCOMPARE(e.s->simulationRating(), 100);
         QCOMPARE(e.s->simulationCycles(), 7);
         // The player goes to the origin and then to the last point.
