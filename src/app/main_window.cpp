@@ -805,6 +805,8 @@ void TZIZIVUDIZF::openStudy(const QString &xFile) {
     m_studyPath = xFile;
     openDataWindow();
     readStudy(xFile);
+    // A refused document left the open study, and its path, as they were.
+    m_studyPath = m_session->studyPath();
     updateDataButton();
 }
 

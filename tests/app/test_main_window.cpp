@@ -72,6 +72,7 @@ private slots:
     void dataWindowClosesToHidden();
     void openingAnotherStudyAsksFirst_data();
     void openingAnotherStudyAsksFirst();
+    void openingWhatIsNoStudyKeepsTheStudy();
     void studyVideo_data();
     void studyVideo();
     void frameRateGivesFrameStep();
@@ -451,6 +452,32 @@ void TestMainWindow::openingAnotherStudyAsksFirst() {
     QFile saved(first);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll().contains("DOD_LG=77"), save);
+}
+
+// A file that is no study, chosen with "Öffnen", is refused with a message
+// naming it; the open study stays, with its path and its measuring points.
+void TestMainWindow::openingWhatIsNoStudyKeepsTheStudy() {
+    const QString base = m_tmp.filePath(QStringLiteral("nostudy"));
+    const QString study = makeStudy(base + QLatin1String("/a"), "x.mp4", "x.mp4", "0", "25");
+    const QString junk = base + QLatin1String("/notizen.dod");
+    QFile file(junk);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Schicht 2: Band stand 10 Minuten\r\n");
+    file.close();
+    auto app = start({study});
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    const QStringList text = w.session().documentText();
+    QVERIFY(LastUsedRow(w.session().StringGrid1) > 10);
+    app->dialogs.messages.clear();
+    app->dialogs.fileNames = {junk};
+    w.findChild<QAction *>(QStringLiteral("O_Datei"))->trigger();
+    QCOMPARE(app->dialogs.messages.size(), 1);
+    QVERIFY2(app->dialogs.messages.first().contains(junk), qPrintable(app->dialogs.messages.first()));
+    QCOMPARE(w.session().studyPath(), study);
+    QCOMPARE(w.studyPath(), study);
+    QCOMPARE(w.session().documentText(), text);
+    closeApp(app);
 }
 
 // --- Opening videos and studies ----------------------------------------------------------

@@ -463,6 +463,22 @@ private slots:
         }
     }
 
+    // A very long cell (a pasted description) widens its column only so
+    // far: the other rows are not padded to its length, and the RTF width
+    // of a cell of millions of characters is the widest column, not an
+    // overflowed number.
+    void longCellsBoundColumns() {
+        Cells cells(200, QStringList{"1", "kurz"});
+        cells[1][1] = QString(10000, u'x');
+        const QString text = TableToText(cells);
+        QVERIFY(text.contains(cells[1][1]));
+        QVERIFY2(text.size() < 10000 + 200 * 100, qPrintable(QString::number(text.size())));
+
+        const Cells huge{{QString(20'000'000, u'y')}};
+        const QByteArray rtf = TableToRtf(huge, false);
+        QVERIFY(rtf.contains("\\cellx4000"));
+    }
+
     void html() {
         StringGrid grid;
         const QString text = decodeCp1252(exported(grid, "liste.HTML"));
