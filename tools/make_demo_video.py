@@ -33,6 +33,7 @@ import os
 import subprocess
 import sys
 import tempfile
+from decimal import ROUND_HALF_UP, Decimal
 
 # --- The one table ---------------------------------------------------------
 
@@ -150,23 +151,47 @@ def round_even(x):
     return int(round(x))  # Python rounds ties to even, like the program
 
 
+def round_dez(x, decimals):
+    """A value rounded to n decimals as the program keeps an HM time: the
+    scaled value read with 15 significant digits, ties to even."""
+    scale = 10 ** decimals
+    return round(float("%.15g" % (x * scale))) / scale
+
+
+def fmt_dez(value, decimals):
+    """The program's fixed-decimals form: "0" for zero, halves away from zero
+    on the shortest decimal form of the value, no negative zero."""
+    if value == 0:
+        return "0"
+    q = Decimal(repr(value)).quantize(Decimal(1).scaleb(-decimals), rounding=ROUND_HALF_UP)
+    text = "%.*f" % (decimals, q)
+    return text[1:] if text.startswith("-") and q == 0 else text
+
+
+def unit_text(value, decimals):
+    """A value in mSec, TMU, HM or Sek as written with the current unit's
+    decimals: whole numbers (ties to even) when they are 0."""
+    return str(round_even(value)) if decimals == 0 else fmt_dez(value, decimals)
+
+
+def number_text(value):
+    """The general number form of interval durations (15 significant digits,
+    no trailing zeros)."""
+    v = float("%.15g" % value)
+    return str(int(v)) if v == int(v) else repr(v)
+
+
 def ms_to_tmu(ms):
-    return round_even(ms * 0.027777)
+    return ms * 0.027777
 
 
 def ms_to_hm(ms):
-    return round_even(ms * 0.0016667)
+    return ms * 0.0016667
 
 
 def clock_text(ms):
     s = CLOCK_START + round_even(ms / 1000)
     return "%02d:%02d:%02d" % (s // 3600, s // 60 % 60, s % 60)
-
-
-def fmt_dez(value, decimals):
-    if value == 0:
-        return "0"
-    return "%.*f" % (decimals, value)
 
 
 # --- The study -------------------------------------------------------------
@@ -188,6 +213,23 @@ def read_definitions(ini_path):
     return tables
 
 
+def read_decimals(ini_path):
+    """The decimals the study's numbers are written with: those of the
+    display unit TMU (section VEHTDEZ) and those of the HM times (field FZ of
+    ZEMKZT20, the same for EZ and the intervals' HM times)."""
+    with open(ini_path, "rb") as f:
+        lines = f.read().decode("cp1252").split("\r\n")
+    section, tmu, hm = None, 0, 0
+    for line in lines:
+        if line.startswith("["):
+            section = line[1 : line.index("]")]
+        elif section == "VEHTDEZ" and line.startswith("TMU="):
+            tmu = int(line.split(";")[1])
+        elif section == "ZEMKZT20.IND" and line.startswith("FZ="):
+            hm = int(line.split(";")[4])
+    return tmu, hm
+
+
 def table_section(name, fields, rows):
     lines = ["[%s]" % name, "\t".join(fields)]
     for row in rows:
@@ -198,14 +240,15 @@ def table_section(name, fields, rows):
     return lines
 
 
-def measured_rows(points):
+def measured_rows(points, tmu_dez, hm_dez):
     """ZEMKZT20 rows after the program's recompute with the display unit TMU
     (the installation default): single times, HM and TMU columns, and the
     consolidation of the element interrupted by the disturbance."""
     rows = []
     prev_ms = prev_tmu = prev_hm = 0
     for i, (e, c, ms, sk, _) in enumerate(points):
-        tmu, hm = ms_to_tmu(ms), ms_to_hm(ms)
+        tmu_text = unit_text(ms_to_tmu(ms), tmu_dez)
+        tmu, hm = float(tmu_text), round_dez(ms_to_hm(ms), hm_dez)
         rating = "" if sk == "-" else str(RATINGS[c - 1][e - 1])
         rows.append(
             {
@@ -213,11 +256,11 @@ def measured_rows(points):
                 "AA_ZY": str(c),
                 "AA_NR": str(e),
                 "LG": rating,
-                "EZ": str(hm - prev_hm),
-                "FZ": str(hm),
+                "EZ": fmt_dez(hm - prev_hm, hm_dez),
+                "FZ": fmt_dez(hm, hm_dez),
                 "SK": sk,
-                "EZEHT": str(tmu - prev_tmu),
-                "FZEHT": str(tmu),
+                "EZEHT": unit_text(tmu - prev_tmu, tmu_dez),
+                "FZEHT": tmu_text,
                 "M_EZ": str(ms - prev_ms),
                 "M_FZ": str(ms),
                 "ZEIT": clock_text(ms),
@@ -243,25 +286,26 @@ def measured_rows(points):
                 next_nr += 1
                 row["AA_NR"] = str(next_nr)
                 row["SK"] = "+"
-                s += abs(int(row["EZ"]))
-                row["EZ"] = str(s)
+                s = round_dez(s + abs(float(row["EZ"])), hm_dez)
+                row["EZ"] = fmt_dez(s, hm_dez)
         if s > 0:
             last = members[-1][0]
-            last["EZ"] = str(abs(int(last["EZ"])) + s)
+            last["EZ"] = fmt_dez(round_dez(abs(float(last["EZ"])) + s, hm_dez), hm_dez)
             last["SK"] = ""
     for row in rows:
-        row["SFZ"] = str(abs(int(row["FZ"])))
+        row["SFZ"] = row["FZ"].lstrip("-")
     return rows
 
 
-def interval_rows(points):
-    # An interruption's interval runs from the previous point to its own.
+def interval_rows(points, tmu_dez, hm_dez):
+    # An interruption's interval runs from the previous point to its own;
+    # the durations are the differences of the written begin and end.
     ends = [(points[k - 1], p) for k, p in enumerate(points) if p[4]]
     rows = []
     for i, (prev, p) in enumerate(ends, start=1):
         begin, end = prev[2], p[2]
-        b_tmu, e_tmu = ms_to_tmu(begin), ms_to_tmu(end)
-        b_hm, e_hm = ms_to_hm(begin), ms_to_hm(end)
+        b_tmu, e_tmu = unit_text(ms_to_tmu(begin), tmu_dez), unit_text(ms_to_tmu(end), tmu_dez)
+        b_hm, e_hm = fmt_dez(ms_to_hm(begin), hm_dez), fmt_dez(ms_to_hm(end), hm_dez)
         rows.append(
             {
                 "NR": str(i),
@@ -270,12 +314,12 @@ def interval_rows(points):
                 "M_BEGINN": str(begin),
                 "M_ENDE": str(end),
                 "M_DAUER": str(end - begin),
-                "BEGINNEHT": str(b_tmu),
-                "ENDEEHT": str(e_tmu),
-                "DAUEREHT": str(e_tmu - b_tmu),
-                "BEGINN": str(b_hm),
-                "ENDE": str(e_hm),
-                "DAUER": str(e_hm - b_hm),
+                "BEGINNEHT": b_tmu,
+                "ENDEEHT": e_tmu,
+                "DAUEREHT": number_text(float(e_tmu) - float(b_tmu)),
+                "BEGINN": b_hm,
+                "ENDE": e_hm,
+                "DAUER": number_text(float(e_hm) - float(b_hm)),
                 "BZEIT": clock_text(end),
                 "ZART": DISTURBANCE[0],
                 "BESCHR": DISTURBANCE[1],
@@ -305,8 +349,9 @@ def element_rows():
     return rows
 
 
-def build_study(defs, video_len_ms):
+def build_study(defs, decimals, video_len_ms):
     points = measuring_points()
+    tmu_dez, hm_dez = decimals
     last_ms = points[-1][2]
     header = dict(HEADER)
     header.update({"ZAD": STUDY_DATE, "ZAB": clock_text(0), "ZAE": clock_text(last_ms)})
@@ -334,8 +379,8 @@ def build_study(defs, video_len_ms):
     sections = [
         table_section("ZEMKZT00", defs["ZEMKZT00"], [header]),
         table_section("ZEMKZT50", defs["ZEMKZT50"], [record50]),
-        table_section("ZEMKZT60", defs["ZEMKZT60"], interval_rows(points)),
-        table_section("ZEMKZT20", defs["ZEMKZT20"], measured_rows(points)),
+        table_section("ZEMKZT60", defs["ZEMKZT60"], interval_rows(points, tmu_dez, hm_dez)),
+        table_section("ZEMKZT20", defs["ZEMKZT20"], measured_rows(points, tmu_dez, hm_dez)),
         table_section("ZEMKZT10", defs["ZEMKZT10"], element_rows()),
         dod,
     ]
@@ -532,7 +577,8 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     video = os.path.join(args.out, VIDEO_NAME + ".mp4")
     study = os.path.join(args.out, STUDY_NAME)
-    defs = read_definitions(os.path.join(root, "data", "ZIZIVUDIZ.INI"))
+    ini = os.path.join(root, "data", "ZIZIVUDIZ.INI")
+    defs = read_definitions(ini)
 
     if not args.study_only:
         make_video(video)
@@ -543,7 +589,7 @@ def main():
         assert p["r_frame_rate"] == "%d/1" % FPS and int(p["nb_read_frames"]) == total_frames(), p
         assert round(float(p["duration"]) * 1000) == length_ms, p
     with open(study, "wb") as f:
-        f.write(build_study(defs, length_ms))
+        f.write(build_study(defs, read_decimals(ini), length_ms))
 
     if args.check:
         check_study(study, defs)

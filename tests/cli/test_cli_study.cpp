@@ -115,6 +115,27 @@ private slots:
         QCOMPARE(readBytes(again), saved);
     }
 
+    // The demonstration study as shipped, evaluated: the single times of
+    // every element differ by a frame or more, so no element shows an
+    // epsilon of 0; the study's variation is a percentage, its deviation
+    // minutes.
+    void demonstrationStudy() {
+        Home h;
+        const QString study = h.dir.filePath("demo.dod");
+        QVERIFY(QFile::copy(ZZ_SOURCE_DIR "/data/ZemkMobil/demo_video.dod", study));
+        QFile::setPermissions(study, QFile::ReadOwner | QFile::WriteOwner);
+        const Run r = h.run({"evaluate", study});
+        QCOMPARE(r.code, 0);
+        const QByteArray saved = readBytes(study);
+        for (int row = 1; row <= 6; ++row) {
+            const QString eps = cell(saved, "ZEMKZT10", row, "A_EPS");
+            QVERIFY2(eps.toDouble() > 0, qPrintable(QString("element %1: %2").arg(row).arg(eps)));
+        }
+        QCOMPARE(cell(saved, "ZEMKZT00", 1, "G_EPS"), QString("2.46"));
+        QCOMPARE(cell(saved, "ZEMKZT00", 1, "G_VAR"), QString("1.98"));
+        QCOMPARE(cell(saved, "ZEMKZT00", 1, "G_STAND"), QString("0.0021"));
+    }
+
     void errors_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
