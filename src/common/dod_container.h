@@ -18,10 +18,11 @@ inline constexpr char kDodPasswordKey[] = "DOD_PASSWORD";
 // real study (a million measuring points take about 75 MB), low enough that
 // a damaged or hostile file is refused before it can exhaust memory.
 inline constexpr qint64 kDodMaxTextSize = qint64(128) * 1024 * 1024;
-// The most lines a document may hold. Every line costs the same bookkeeping
-// however short it is, so a text of nothing but line breaks would take many
-// times its size; a real study's lines average far more than 32 bytes.
-inline constexpr qint64 kDodMaxLines = kDodMaxTextSize / 32;
+// The most lines a document may hold (twice the lines of a study of a
+// million measuring points). Every line, however short, becomes a row of
+// strings when it is loaded, so a text of nothing but short lines would take
+// many times its size in memory.
+inline constexpr qint64 kDodMaxLines = kDodMaxTextSize / 64;
 
 // 3 when the file begins with the local header of the encrypted form
 // (50 4B 03 04 14 00 01 00 63 00), else 0 (also for a missing file or one

@@ -126,33 +126,61 @@ QString ReadTextFile(const QString &xFile, QString *xError) {
     return QString();
 }
 
-TextWriteResult WriteTextFile(const QString &xFile, const QString &xText) {
-    TextWriteResult result;
+namespace {
+
+// What comes before writing a text: a link to a directory at the file's
+// place is removed, and an empty text deletes the file. False when that is
+// all (result then says how it went).
+bool prepareWrite(const QString &xFile, bool xEmpty, TextWriteResult &result) {
     const QFileInfo info(xFile);
     // A link to a directory would make the file unwritable for good; the
     // link itself goes, never the directory it points to.
     if (info.isSymLink() && info.isDir() && !QFile::remove(xFile)) {
         result.error = fileError(xFile, QStringLiteral("cannot remove the link to a directory"));
-        return result;
+        return false;
     }
-
-    if (xText.isEmpty()) {
-        if (info.exists() && !info.isFile() && !info.isSymLink()) {
-            result.error = fileError(xFile, QStringLiteral("not a regular file"));
-            return result;
-        }
-        QFile file(xFile);
-        if ((file.exists() || QFileInfo(xFile).isSymLink()) && !file.remove()) {
-            result.error = fileError(xFile, file.errorString());
-            return result;
-        }
-        result.ok = true;
-        return result;
+    if (!xEmpty) return true;
+    if (info.exists() && !info.isFile() && !info.isSymLink()) {
+        result.error = fileError(xFile, QStringLiteral("not a regular file"));
+        return false;
     }
+    QFile file(xFile);
+    if ((file.exists() || QFileInfo(xFile).isSymLink()) && !file.remove()) {
+        result.error = fileError(xFile, file.errorString());
+        return false;
+    }
+    result.ok = true;
+    return false;
+}
 
+} // namespace
+
+TextWriteResult WriteTextFile(const QString &xFile, const QString &xText) {
+    TextWriteResult result;
+    if (!prepareWrite(xFile, xText.isEmpty(), result)) return result;
     Cp1252Encoded encoded = encodeCp1252(xText);
     result.replaced = std::move(encoded.replaced);
     result.error = replaceFileAtomically(xFile, encoded.bytes);
+    result.ok = result.error.isEmpty();
+    return result;
+}
+
+TextWriteResult WriteTextLines(const QString &xFile, const QStringList &xLines) {
+    TextWriteResult result;
+    if (!prepareWrite(xFile, xLines.isEmpty(), result)) return result;
+    qsizetype size = 0;
+    for (const QString &line : xLines)
+        size += line.size() + 2;
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (const QString &line : xLines) {
+        const Cp1252Encoded encoded = encodeCp1252(line);
+        bytes += encoded.bytes;
+        bytes += "\r\n";
+        for (const QString &c : encoded.replaced)
+            if (!result.replaced.contains(c)) result.replaced << c;
+    }
+    result.error = replaceFileAtomically(xFile, bytes);
     result.ok = result.error.isEmpty();
     return result;
 }

@@ -42,3 +42,7 @@ QString replaceFileAtomically(const QString &xFile, const QByteArray &xBytes);
 // An empty text deletes the file and creates none. A symbolic link to a
 // directory standing at the file's place is removed (the link only) first.
 [[nodiscard]] TextWriteResult WriteTextFile(const QString &xFile, const QString &xText);
+
+// The same for a text given as its lines, each followed by CR LF: a long
+// document is encoded line by line and never held as one text besides.
+[[nodiscard]] TextWriteResult WriteTextLines(const QString &xFile, const QStringList &xLines);

@@ -831,7 +831,7 @@ bool StudySession::DatenSpeichern(const QString &xDat) {
     putSection(kDod, m_header);
     if (m_units.currentUnit() != unit) m_units.SetEHT(unit);
 
-    const TextWriteResult written = WriteTextFile(xDat, TextOfLines(m_text));
+    const TextWriteResult written = WriteTextLines(xDat, m_text);
     if (!written.ok) {
         m_dialogs.error(written.error);
         SanduhrAus();

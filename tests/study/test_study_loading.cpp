@@ -34,6 +34,8 @@ private slots:
         const QString first = f.exe + "first.dod";
         const QString second = f.exe + "second.dod";
         f.openStudy(file);
+        // Loaded as a study, not refused.
+        QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(f.dialogs.messages.join(u'\n')));
         QVERIFY(f.s->DatenSpeichern(first));
         StudySession again(*f.data, f.units, f.dialogs, f.main);
         again.setStudyPath(first);
