@@ -746,6 +746,10 @@ QWidget *TZemkvidF::buildDataPage() {
     auto *aaSlot = new QWidget(split);
     m_dataAaSlot = new QVBoxLayout(aaSlot);
     m_dataAaSlot->setContentsMargins(0, 0, 0, 0);
+    // Empty when the splitter first divides the page, it would get no
+    // height at all, and the elements whose points the page shows could not
+    // be chosen.
+    aaSlot->setMinimumHeight(aaSlot->fontMetrics().height() * 10);
     split->addWidget(aaSlot);
 
     auto *mwd = new QGroupBox(QStringLiteral("Messwerte"), split);

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -26,15 +27,56 @@ ResultPage::ResultPage(TZemkvidF &xWindow) : QObject(&xWindow), m_w(xWindow) {
         connect(button, &QPushButton::clicked, this, [this] { gbErgebnisClick(); });
     }
     addDetailButtons();
+    addProcessOption();
 
     // The detail grid follows the element row while the page " Daten " is
     // shown; the window fills it from the measured values when the page opens.
     connect(&s.StringGridAA, &StringGrid::currentCellChanged, this, [this] {
         if (onDataPage()) showElementDetail();
     });
-    connect(m_w.pageControl1(), &QTabWidget::currentChanged, this, [this] {
+    connect(m_w.pageControl1(), &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == TZemkvidF::PageErgebnis) fillRememberedAllowances();
         if (onDataPage()) showElementDetail();
     });
+}
+
+void ResultPage::addProcessOption() {
+    auto *excel = m_w.findChild<QPushButton *>(QStringLiteral("gbExcel"));
+    auto *row = excel ? qobject_cast<QBoxLayout *>(excel->parentWidget()->layout()) : nullptr;
+    if (!row) return;
+    // Kept in the parameters like every check box of the window (which
+    // restores it by its name); the evaluation reads it there.
+    auto *box = new QCheckBox(QStringLiteral("Tg + Prozess (%)"), excel->parentWidget());
+    box->setObjectName(QStringLiteral("cbProzess"));
+    box->setToolTip(QStringLiteral("Zuschläge auf Grundzeit plus Zuschlag auf die "
+                                   "unbeeinflussbare Zeit"));
+    connect(box, &QCheckBox::clicked, this, [this](bool on) {
+        m_w.session().parameters().setCheckBoxState(QStringLiteral("cbProzess"), on);
+    });
+    row->insertWidget(row->indexOf(excel) + 1, box);
+}
+
+void ResultPage::fillRememberedAllowances() {
+    StudySession &s = m_w.session();
+    const QString table = m_w.shownHeaderTable();
+    if (table.isEmpty()) return;
+    const QStringList old = s.recordValues(table);
+    QStringList header = old;
+    if (!fillRememberedDefaults(header, s.store(), s.parameters(), table)) return;
+    ResultCommand::writeHeader(s, table, old, header);
+    s.setModified(true);
+    // Only the filled fields change on screen: what the user typed into the
+    // form and has not stored yet stays.
+    RecordFormBinder *binder = m_w.headerForm(table == QLatin1String("ZEMKSV02"));
+    binder->readControls();
+    const QStringList fields = s.store().fieldList(table);
+    const QString prefix = QLatin1String("f") + table.right(2) + u'_';
+    for (qsizetype i = 0; i < fields.size() && i < header.size(); ++i) {
+        auto control = binder->form().controls.find(prefix + fields.at(i));
+        if (header.at(i) != old.value(i) && control != binder->form().controls.end())
+            control->text = header.at(i);
+    }
+    binder->showForm();
 }
 
 bool ResultPage::onDataPage() const {
@@ -55,7 +97,9 @@ void ResultPage::addDetailButtons() {
     const ButtonDef buttons[] = {
         {"agbMin", "Min", "kleinste EZ", &ResultPage::btMinClick},
         {"agbMax", "Max", "größte EZ", &ResultPage::btMaxClick},
-        {"agbMPos", "MPos", "markierte Ausreißer", &ResultPage::btMPosClick}};
+        {"agbMPos", "MPos", "markierte Ausreißer", &ResultPage::btMPosClick},
+        {"btnMerker", "Merker", "Messpunkt als Ausreißer markieren oder die Markierung aufheben",
+         &ResultPage::btnMerkerClick}};
     for (const ButtonDef &def : buttons) {
         auto *b = new QPushButton(QString::fromUtf8(def.caption), row);
         b->setObjectName(QLatin1String(def.name));
@@ -108,4 +152,14 @@ int ResultPage::btMaxClick() {
 
 int ResultPage::btMPosClick() {
     return selectNextOutlier(m_w.session().StringGridMWD, m_w.session().store().measuredColumns());
+}
+
+int ResultPage::btnMerkerClick() {
+    StudySession &s = m_w.session();
+    const int row = s.StringGridMWD.currentRow();
+    if (!toggleOutlierMark(s.StringGridMWD, s.StringGrid1, s.store().measuredColumns(), row))
+        return 0;
+    // The evaluation recomputes the measured values from the marked time.
+    s.setModified(true);
+    return row;
 }

@@ -519,3 +519,32 @@ int selectNextOutlier(StringGrid &xDetail, const MeasuredColumns &xCols) {
     xDetail.setCurrentRow(stay);
     return stay;
 }
+
+bool toggleOutlierMark(StringGrid &xDetail, StringGrid &xMeasured, const MeasuredColumns &xCols,
+                       int xRow) {
+    if (xRow < 1 || xRow >= xDetail.gridRowCount() || xCols.EZ < 0) return false;
+    if (StrToFloatAny(xDetail.cell(xRow, xCols.EZ)) == 0) return false;
+    int target = xRow;
+    const QString number = TrimBlanks(xDetail.cell(xRow, 0));
+    if (!number.isEmpty()) {
+        target = -1;
+        for (int r = 1; r < xMeasured.gridRowCount() && target < 0; ++r)
+            if (TrimBlanks(xMeasured.cell(r, 0)) == number) target = r;
+    }
+    if (target < 1 || target >= xMeasured.gridRowCount()) return false;
+
+    // The sign of the progressive time decides, so all cells end up alike.
+    const bool marked = StrToFloatAny(xDetail.cell(xRow, xCols.M_FZ)) < 0;
+    for (const int col : {xCols.EZ, xCols.FZ, xCols.M_EZ, xCols.M_FZ, xCols.EZEHT, xCols.FZEHT}) {
+        if (col < 0) continue;
+        QString text = TrimBlanks(xDetail.cell(xRow, col));
+        if (text.startsWith(u'-')) text.remove(0, 1);
+        if (!marked && StrToFloatAny(text) != 0) text.prepend(u'-');
+        xDetail.setCell(xRow, col, text);
+    }
+    const int columns = std::min(xDetail.gridColumnCount(), xMeasured.gridColumnCount());
+    GridUpdate update(xMeasured);
+    for (int c = 0; c < columns; ++c)
+        xMeasured.setCell(target, c, xDetail.cell(xRow, c));
+    return true;
+}

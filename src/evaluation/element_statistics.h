@@ -223,6 +223,14 @@ int filterDetail(StringGrid &xDetail, const MeasuredColumns &xCols, int xElement
 // row has a positive EZ.
 int selectSmallestTime(StringGrid &xDetail, const MeasuredColumns &xCols);
 int selectLargestTime(StringGrid &xDetail, const MeasuredColumns &xCols);
+// "Merker": flips the measuring point of detail row xRow between marked and
+// counted: EZ, FZ, M_EZ, M_FZ, EZEHT and FZEHT all take a "-" (an outlier:
+// the statistics leave it out and sum it in A_TI0) or all lose it, and the
+// row is copied into the measured-value grid, at the row with the same
+// number in column 0 (the same row when it has none). False, and nothing
+// changes, for a row whose EZ is 0 or that is not in the grid.
+bool toggleOutlierMark(StringGrid &xDetail, StringGrid &xMeasured, const MeasuredColumns &xCols,
+                       int xRow);
 // "MPos": selects the next shown row after the current one, wrapping round,
 // whose EZ is negative; when there is none the search ends where it began
 // and that row stays selected. Returns the selected row (0 when no row is

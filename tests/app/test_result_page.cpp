@@ -2,6 +2,7 @@
 // gives the header the same results as the command-line program, and the
 // detail grid of " Daten " follows the element row with Min/Max/MPos.
 #include "app/data_window.h"
+#include "app/grid_view.h"
 #include "app/result_page.h"
 #include "common/numbers.h"
 #include "common/registry.h"
@@ -11,14 +12,19 @@
 #include "study_fixture.h"
 #include "temporary_registry.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 class TestResultPage : public QObject {
@@ -41,6 +47,34 @@ class TestResultPage : public QObject {
     int currentEz() {
         return StrToIntLead(m_f->cell(s().StringGridMWD, s().StringGridMWD.currentRow(), "EZ"));
     }
+    QString element(int row, const char *field) { return m_f->cell(s().StringGridAA, row, field); }
+
+    // What a user does: a click on a page's tab, on a button, on a cell.
+    bool openPage(int page) {
+        QTabBar *tabs = m_window->pageControl1()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        // The page's widgets take their places.
+        QCoreApplication::processEvents();
+        return m_window->pageControl1()->currentIndex() == page;
+    }
+    bool click(const char *button) {
+        auto *b = m_window->findChild<QAbstractButton *>(button);
+        if (!b || !b->isVisible() || !b->isEnabled()) return false;
+        QTest::mouseClick(b, Qt::LeftButton);
+        return true;
+    }
+    bool clickRow(const StringGrid &grid, int row) {
+        GridView *view = m_window->viewOf(grid);
+        if (!view || !view->isVisible()) return false;
+        int column = 1;
+        while (column < grid.gridColumnCount() && view->isColumnHidden(column))
+            ++column;
+        const QModelIndex at = grid.modelIndex(row, column);
+        view->scrollTo(at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        return grid.currentRow() == row;
+    }
+    bool evaluate() { return openPage(TZemkvidF::PageErgebnis) && click("gbErgebnis"); }
 
 private slots:
 
@@ -55,6 +89,8 @@ private slots:
         m_window = std::make_unique<TZemkvidF>(s(), *m_we);
         s().setStudyPath(m_demo);
         m_window->vReadDatList(m_demo);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
     void cleanup() {
         m_window.reset();
@@ -110,6 +146,93 @@ private slots:
         QCOMPARE(currentEz(), *std::min_element(ez.begin(), ez.end()));
         QTest::mouseClick(max, Qt::LeftButton);
         QCOMPARE(currentEz(), *std::max_element(ez.begin(), ez.end()));
+    }
+
+    // "Merker" on the largest single time of element 2: the evaluation
+    // leaves it out of the mean and sums it in A_TI0, "MPos" finds it; a
+    // second "Merker" counts it again.
+    void merkerMarksAnOutlier() {
+        QVERIFY(evaluate());
+        const QString sum = element(2, "A_TI");
+        QCOMPARE(element(2, "A_N"), QString("5"));
+
+        QVERIFY(openPage(TZemkvidF::PageDaten));
+        QVERIFY(clickRow(s().StringGridAA, 2));
+        QVERIFY(click("agbMax"));
+        const int row = s().StringGridMWD.currentRow();
+        const double largest = StrToFloatAny(m_f->cell(s().StringGridMWD, row, "EZ"));
+        QVERIFY(largest > 0);
+        QVERIFY(click("btnMerker"));
+        QVERIFY(s().isModified());
+        QVERIFY(StrToFloatAny(m_f->cell(s().StringGrid1, row, "M_FZ")) < 0);
+
+        QVERIFY(evaluate());
+        QCOMPARE(element(2, "A_N"), QString("4"));
+        QCOMPARE(StrToFloatAny(element(2, "A_TI0")), largest / 100);
+        QCOMPARE(StrToFloatAny(element(2, "A_TI")),
+                 std::round((StrToFloatAny(sum) - largest / 100) * 10000) / 10000);
+        QCOMPARE(StrToFloatAny(element(2, "A_TIM")),
+                 std::round(StrToFloatAny(element(2, "A_TI")) / 4 * 10000) / 10000);
+
+        QVERIFY(openPage(TZemkvidF::PageDaten));
+        QVERIFY(clickRow(s().StringGridAA, 2));
+        QVERIFY(clickRow(s().StringGridMWD, s().StringGridMWD.shownRows().constFirst()));
+        QVERIFY(click("agbMPos"));
+        QCOMPARE(s().StringGridMWD.currentRow(), row);
+        QCOMPARE(StrToFloatAny(m_f->cell(s().StringGridMWD, row, "EZ")), -largest);
+        QVERIFY(click("btnMerker"));
+
+        QVERIFY(evaluate());
+        QCOMPARE(element(2, "A_N"), QString("5"));
+        QCOMPARE(element(2, "A_TI"), sum);
+        QCOMPARE(StrToFloatAny(element(2, "A_TI0")), 0.0);
+    }
+
+    // The allowances used last fill a blank header as soon as the page
+    // " Ergebnis " opens, in the record and on screen.
+    void rememberedAllowancesWhenThePageOpens() {
+        QStringList header = s().recordValues("ZEMKZT00");
+        const int pzp = s().store().fieldNumber("ZEMKZT00", "PZP");
+        header[pzp].clear();
+        s().setRecordValues("ZEMKZT00", header);
+        s().parameters().setValue("PZP", "3.5");
+
+        QVERIFY(openPage(TZemkvidF::PageErgebnis));
+        QCOMPARE(s().recordValue("ZEMKZT00", "PZP"), QString("3.5"));
+        auto *edit = m_window->findChild<QLineEdit *>("f00_PZP");
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), QString("3.5"));
+        QVERIFY(s().isModified());
+    }
+
+    // "Tg + Prozess (%)": ticked, the allowances are computed on the basic
+    // time plus the allowance on unaffectable time (here 100 % of it); the
+    // choice is kept.
+    void processOption() {
+        QVERIFY(openPage(TZemkvidF::PageErgebnis));
+        auto *tuz = m_window->findChild<QLineEdit *>("f00_GTUZP");
+        QVERIFY(tuz);
+        QTest::mouseClick(tuz, Qt::LeftButton);
+        tuz->selectAll();
+        QTest::keyClicks(tuz, "100");
+        const auto value = [this](const char *field) {
+            return StrToFloatAny(s().recordValue("ZEMKZT00", field));
+        };
+        QVERIFY(click("gbErgebnis"));
+        const double onBasicTime = value("GTER");
+        QVERIFY(value("GTUZ") > 0.01);
+
+        QVERIFY(click("cbProzess"));
+        QCOMPARE(s().parameters().value("cbProzess"), QString("1"));
+        QVERIFY(click("gbErgebnis"));
+        QVERIFY(std::fabs(value("GTER") - onBasicTime - value("GTUZ") * value("GZER") / 100) <
+                0.00015);
+
+        // A new window shows the box as it was left.
+        m_window.reset();
+        m_window = std::make_unique<TZemkvidF>(s(), *m_we);
+        auto *box = m_window->findChild<QCheckBox *>("cbProzess");
+        QVERIFY(box && box->isChecked());
     }
 };
 
