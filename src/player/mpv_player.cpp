@@ -76,6 +76,10 @@ MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : Player(paren
     mpv_observe_property(m_mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(m_mpv, &MpvPlayer::onWakeup, this);
 
+    m_pauseSettle = new QTimer(this);
+    m_pauseSettle->setSingleShot(true);
+    m_pauseSettle->setInterval(400);
+
     m_waitTimer = new QTimer(this);
     m_waitTimer->setSingleShot(true);
     m_waitTimer->setInterval(500);
@@ -246,6 +250,11 @@ void MpvPlayer::onTimePos(double seconds) {
     if (m_op == Op::None && m_state == StatePlaying) {
         m_posSec = seconds;
         emitPosition(frameTimeToMs(seconds));
+    } else if (m_op == Op::None && m_state == StatePaused && m_pauseSettle->isActive() &&
+               !isBeyondLastFrame(seconds)) {
+        // A frame that was on its way when playback paused is shown now.
+        m_posSec = seconds;
+        emitPosition(frameTimeToMs(seconds));
     } else if (m_op == Op::StepForward && seconds != m_stepFrom) {
         m_stepMoved = true;
     } else if (m_op == Op::EndSettle && !isBeyondLastFrame(seconds)) {
@@ -269,6 +278,7 @@ void MpvPlayer::onEofReached() {
 // ---- seeks and steps --------------------------------------------------------
 
 void MpvPlayer::startSeek(qint64 ms) {
+    m_pauseSettle->stop();
     m_stayEnded = m_state == StateEnded && m_endSec >= 0 && ms >= frameTimeToMs(m_endSec);
     const double duration = doubleProperty("duration");
     if (duration > 0 && ms >= duration * 1000.0) {
@@ -295,6 +305,7 @@ void MpvPlayer::startSeek(qint64 ms) {
 }
 
 void MpvPlayer::startEndSeek(qint64 shownMs, bool reachedByPlayback) {
+    m_pauseSettle->stop();
     m_op = Op::Seek;
     m_opToEnd = true;
     m_opTargetMs = shownMs;
@@ -354,6 +365,7 @@ void MpvPlayer::FrameStep() {
     if (m_state != StatePaused || IsSeeking()) return;
     // On the last frame libmpv would not answer at all.
     if (flagProperty("eof-reached")) return;
+    m_pauseSettle->stop();
     m_op = Op::StepForward;
     m_opTargetMs = frameTimeToMs(m_posSec);
     m_stayEnded = false;
@@ -366,6 +378,7 @@ void MpvPlayer::FrameStep() {
 
 void MpvPlayer::FrameBackStep() {
     if ((m_state != StatePaused && m_state != StateEnded) || IsSeeking()) return;
+    m_pauseSettle->stop();
     m_op = Op::StepBack;
     m_opTargetMs = frameTimeToMs(m_posSec);
     m_stayEnded = false;
@@ -375,6 +388,7 @@ void MpvPlayer::FrameBackStep() {
 // ---- playback ---------------------------------------------------------------
 
 void MpvPlayer::resetMedium() {
+    m_pauseSettle->stop();
     m_started = false;
     m_buffering = false;
     m_op = Op::None;
@@ -415,7 +429,10 @@ void MpvPlayer::Pause() {
     int pause = 1;
     mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &pause);
     m_state = StatePaused;
-    if (m_op == Op::None) m_posSec = doubleProperty("time-pos", m_posSec);
+    if (m_op == Op::None) {
+        m_posSec = doubleProperty("time-pos", m_posSec);
+        m_pauseSettle->start();
+    }
 }
 
 void MpvPlayer::Resume() {
@@ -425,6 +442,7 @@ void MpvPlayer::Resume() {
         startEndSeek(frameTimeToMs(m_posSec), true);
         return;
     }
+    m_pauseSettle->stop();
     int pause = 0;
     mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &pause);
     m_state = StatePlaying;

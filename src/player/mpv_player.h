@@ -103,6 +103,9 @@ private:
     bool m_waitTimedOut = false;
     bool m_viewAttached = false;
     qint64 m_nextSeekMs = -1; // a seek asked for while another was on its way
+    // Just paused: frames already on their way to the screen are still
+    // shown, and their times are the position.
+    QTimer *m_pauseSettle;
 
     double m_posSec = 0;      // time of the frame shown, when settled
     double m_endSec = -1;     // time of the last frame, once known

@@ -64,7 +64,12 @@ protected:
             return;
         }
         renderTo(int(defaultFramebufferObject()), size() * devicePixelRatio());
-        m_view->noteRendered();
+        // Only a new picture counts as shown: a repaint of the one on
+        // screen (an expose, a resize) says nothing about a step.
+        if (m_view->m_newFrame) {
+            m_view->m_newFrame = false;
+            m_view->noteRendered();
+        }
     }
 
 private:
@@ -132,6 +137,14 @@ void VideoView::onRenderUpdate(void *ctx) {
 void VideoView::processRenderUpdate() {
     m_updatePending = false;
     if (!m_ctx || !(mpv_render_context_update(m_ctx) & MPV_RENDER_UPDATE_FRAME)) return;
+    // libmpv also asks for pictures that repeat the one on screen; they do
+    // not show a new frame.
+    mpv_render_frame_info info{};
+    const mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+    if (mpv_render_context_get_info(m_ctx, query) < 0 ||
+        ((info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
+         !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW)))
+        m_newFrame = true;
     if (m_gl) {
         if (m_gl->isVisible()) {
             m_gl->update();
@@ -139,7 +152,8 @@ void VideoView::processRenderUpdate() {
             m_gl->makeCurrent();
             m_gl->renderTo(int(m_gl->defaultFramebufferObject()), HiddenSize);
             m_gl->doneCurrent();
-            noteRendered();
+            if (m_newFrame) noteRendered();
+            m_newFrame = false;
         }
         return;
     }
@@ -149,7 +163,8 @@ void VideoView::processRenderUpdate() {
     } else {
         renderSoftware(HiddenSize);
     }
-    noteRendered();
+    if (m_newFrame) noteRendered();
+    m_newFrame = false;
 }
 
 void VideoView::noteRendered() {

@@ -56,4 +56,7 @@ private:
     VideoGlSurface *m_gl = nullptr;
     QImage m_image;
     std::atomic_bool m_updatePending{false};
+    // libmpv has handed over a picture not drawn yet (a redraw of the one
+    // on screen is none).
+    bool m_newFrame = false;
 };
