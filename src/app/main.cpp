@@ -9,6 +9,8 @@
 #include "app/app_context.h"
 #include "app/main_window.h"
 #include "app/widget_dialogs.h"
+#include "common/installation.h"
+#include "common/messages.h"
 #include "player/player.h"
 
 #include <QApplication>
@@ -74,6 +76,8 @@ int main(int argc, char **argv) {
     AppContext context(home, dialogs);
     context.arguments = rest;
     context.start();
+    // Stock dialogs and message-box buttons speak the program's language.
+    InstallStockTranslations(GetSprache(context.installation().ExeDir).name);
 
     auto *window = new TZIZIVUDIZF(context);
     window->setAttribute(Qt::WA_DeleteOnClose);

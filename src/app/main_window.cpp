@@ -40,9 +40,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
@@ -51,6 +53,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -66,6 +69,8 @@ const char kStudyFilter[] = "Video Datei (*.dod)|*.dod";
 const char kVolumeLevels[] = "10;20;30;40;50;60;70;80;90;100";
 // How long a video may take to start before the attempt counts as failed.
 constexpr int kMediumTimeoutMs = 10000;
+// How long a started medium may take to tell its picture size and length.
+constexpr int kPictureTimeoutMs = 2000;
 
 // The pictures of the tool buttons, drawn so that they look alike on every
 // platform style.
@@ -258,6 +263,27 @@ bool isPictureFile(const QString &xFile) {
     return ext == QLatin1String("jpg") || ext == QLatin1String("bmp");
 }
 
+// The playback commands the data window offers with keys of its own: keys
+// that moving and editing in a grid leave free.
+struct PlaybackKey {
+    const char *action; // the main window's command
+    QKeySequence key;
+};
+
+const QList<PlaybackKey> &playbackKeys() {
+    static const QList<PlaybackKey> keys = {
+        {"Start1", QKeySequence(Qt::Key_F5)},
+        {"PlayNext1", QKeySequence(Qt::CTRL | Qt::Key_Space)},
+        {"VorherigesBild1", QKeySequence(Qt::CTRL | Qt::Key_Left)},
+        {"NaechstesBild1", QKeySequence(Qt::CTRL | Qt::Key_Right)},
+        {"VorherigeZeiteinheit1", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left)},
+        {"NaechsteZeiteinheit1", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right)},
+        {"VorherigerMesspunkt1", QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+        {"NaechsterMesspunkt1", QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+    };
+    return keys;
+}
+
 } // namespace
 
 // ---- Construction -------------------------------------------------------------------------
@@ -331,6 +357,10 @@ void TZIZIVUDIZF::buildWidgets() {
     pnVideo_Anz_Main->setFrameShape(QFrame::StyledPanel);
     pnVideo_Anz_Main->setMinimumSize(160, 120);
     pnVideo_Anz_Main->installEventFilter(this);
+    // The video area holds the keyboard focus, so that the playback keys
+    // (Space, arrows, Home, End ...) reach the window's commands; a click
+    // on the video brings the focus back here.
+    pnVideo_Anz_Main->setFocusPolicy(Qt::StrongFocus);
     m_areaCaption = new QLabel(QStringLiteral("ZiziVudiz"), pnVideo_Anz_Main);
     m_areaCaption->setObjectName(QStringLiteral("pnVideo_Anz_MainCaption"));
     m_areaCaption->setAlignment(Qt::AlignCenter);
@@ -420,6 +450,9 @@ void TZIZIVUDIZF::buildWidgets() {
     edPos->setObjectName(QStringLiteral("edPos"));
     edPos->setFixedWidth(52);
     edPos->setToolTip(QStringLiteral("Positioniere auf..  mit DoppelClick"));
+    // The field takes the keys only while the user types into it (after a
+    // click or Ctrl+G); Enter or Escape hand them back to the video.
+    edPos->setFocusPolicy(Qt::ClickFocus);
     edPos->installEventFilter(this);
     connect(edPos, &QLineEdit::returnPressed, this, &TZIZIVUDIZF::edPosDblClick);
     trackRow->addWidget(edPos);
@@ -669,6 +702,13 @@ void TZIZIVUDIZF::buildMenus() {
     addCommand(hilfe, QStringLiteral("Info1"), QStringLiteral("Info"), {},
                &TZIZIVUDIZF::Info1Click);
 
+    // The keys of the data window work here too, so that one set of keys
+    // serves in both windows.
+    for (const PlaybackKey &k : playbackKeys()) {
+        QAction *a = action(QLatin1String(k.action));
+        if (a->shortcut() != k.key) a->setShortcuts({a->shortcut(), k.key});
+    }
+
     // The buttons name their key in their hint.
     const QList<QPair<QToolButton *, QString>> keyed = {
         {tbPlay, QStringLiteral("Start1")},
@@ -718,6 +758,7 @@ void TZIZIVUDIZF::FormCreate() {
         m_ctx.parameters().intValue(QStringLiteral("Translation_Strings"), 0));
     pnLenF->setText(QStringLiteral("/0"));
     pnLen->setText(QStringLiteral("0"));
+    pnVideo_Anz_Main->setFocus();
 }
 
 void TZIZIVUDIZF::showEvent(QShowEvent *event) {
@@ -760,6 +801,11 @@ void TZIZIVUDIZF::FormPaint() {
     if (m_firstPaint || m_closed) return;
     m_firstPaint = true;
     openStudy(m_studyPath);
+    // The data window has just been shown beside this one; the keys go to
+    // the video until the user turns to the tables.
+    activateWindow();
+    raise();
+    pnVideo_Anz_Main->setFocus();
 }
 
 void TZIZIVUDIZF::openDataWindow() {
@@ -775,8 +821,25 @@ void TZIZIVUDIZF::openDataWindow() {
     m_data->setRecording(m_engine.get(), m_disturbances.get(), m_recordingClock.get());
     m_data->setTranslator(&m_ctx.translator());
     m_data->setCardsAvailable(m_htmlCards, m_bmpCards);
+    addPlaybackMenu(m_data);
+    placeWindowsOnFirstStart();
     m_data->show();
     SanduhrAus();
+}
+
+// The analyst steps and plays the video from the data window too, where the
+// plain arrow keys and Space belong to the grids.
+void TZIZIVUDIZF::addPlaybackMenu(QMainWindow *xWindow) {
+    QMenu *menu = xWindow->menuBar()->addMenu(QStringLiteral("&Wiedergabe"));
+    menu->setObjectName(QStringLiteral("Wiedergabe1"));
+    for (const PlaybackKey &k : playbackKeys()) {
+        QAction *command = action(QLatin1String(k.action));
+        auto *a = new QAction(command->text(), xWindow);
+        a->setObjectName(QLatin1String(k.action));
+        a->setShortcut(k.key);
+        connect(a, &QAction::triggered, command, &QAction::trigger);
+        menu->addAction(a);
+    }
 }
 
 void TZIZIVUDIZF::readStudy(const QString &xFile) {
@@ -794,20 +857,47 @@ void TZIZIVUDIZF::readStudy(const QString &xFile) {
     }
     // A document that was refused leaves the open study as it was.
     if (!read) m_session->setStudyPath(previous);
+    // A study whose video is missing runs without one: the previous
+    // study's video must not take its points.
+    if (!xFile.isEmpty() && m_session->studyPath() == xFile && m_session->videoFile().isEmpty() &&
+        !m_videoPath.isEmpty())
+        closeVideo();
     m_suppress = false;
     SanduhrAus();
 }
 
+bool TZIZIVUDIZF::confirmCloseStudy() {
+    if (!m_data || !m_session->isModified() || LastUsedRow(m_session->StringGridAA) == 0)
+        return true;
+    m_data->storeHeaderForm();
+    const QString path = m_session->studyPath();
+    QString text = m_ctx.messages().GetMsg(QStringLiteral("PGMP11"));
+    if (!path.isEmpty()) text = path + QStringLiteral("\n\n") + text;
+    switch (m_ctx.dialogs().question(text, true)) {
+    case UserDialogs::Answer::Yes:
+        m_session->CheckSave(path.isEmpty() ? StudySession::SaveAs : StudySession::SaveNow);
+        // A save that was cancelled or failed keeps the study open.
+        return !m_session->isModified();
+    case UserDialogs::Answer::No:
+        m_session->setModified(false);
+        return true;
+    case UserDialogs::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
 void TZIZIVUDIZF::openStudy(const QString &xFile) {
     // Another study replaces the open one: its changes are not thrown away
-    // without asking.
-    if (m_data && m_session->isModified()) m_session->CheckSave(StudySession::Closing);
+    // without asking, and "Abbrechen" keeps it open.
+    if (!confirmCloseStudy()) return;
     m_studyPath = xFile;
     openDataWindow();
     readStudy(xFile);
     // A refused document left the open study, and its path, as they were.
     m_studyPath = m_session->studyPath();
     updateDataButton();
+    pnVideo_Anz_Main->setFocus();
 }
 
 void TZIZIVUDIZF::updateDataButton() {
@@ -827,6 +917,10 @@ void TZIZIVUDIZF::tbDatxClick() {
 // ---- Shutdown -----------------------------------------------------------------------------
 
 void TZIZIVUDIZF::closeEvent(QCloseEvent *event) {
+    if (!m_closed && !confirmCloseStudy()) {
+        event->ignore();
+        return;
+    }
     if (!m_closed) FormClose();
     event->accept();
 }
@@ -853,19 +947,76 @@ void TZIZIVUDIZF::FormClose() {
         QGuiApplication::clipboard()->setText(translator.collection().join(QLatin1String("\r\n")));
 }
 
+void TZIZIVUDIZF::DefaultWindowRects(const QRect &xAvail, QRect *xMain, QRect *xData) {
+    // The video window at the left, as wide as a 16:9 video needs it to
+    // be for about two fifths of the screen; the data window takes the rest
+    // of the width and the whole height.
+    const int width = std::clamp(xAvail.width() * 2 / 5, 490, std::max(490, xAvail.width() / 2));
+    const int chrome = 60 + 23 + 30; // footer, status strip, menu bar
+    const int height = std::clamp(width * 9 / 16 + chrome, 300, xAvail.height());
+    *xMain = QRect(xAvail.left(), xAvail.top(), width, height);
+    *xData = QRect(xAvail.left() + width, xAvail.top(), xAvail.width() - width, xAvail.height());
+}
+
+bool TZIZIVUDIZF::IsOnSomeScreen(const QRect &xFrame) {
+    // Enough of the window's top must be on a screen to take hold of it.
+    const QRect top(xFrame.left(), xFrame.top(), xFrame.width(), std::min(xFrame.height(), 40));
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect seen = screen->availableGeometry().intersected(top);
+        if (seen.width() >= std::min(100, xFrame.width()) && seen.height() >= 20) return true;
+    }
+    return false;
+}
+
+QRect TZIZIVUDIZF::availableArea() const {
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1366, 768);
+}
+
+// A rectangle from "Pos_" + a window name: left, top, width, height; empty
+// when none is stored or it would put the window where nobody sees it.
+QRect TZIZIVUDIZF::storedPosition(const QString &xWindowName) const {
+    const QStringList v = m_ctx.parameters().value(QLatin1String("Pos_") + xWindowName).split(u',');
+    if (v.size() < 4) return {};
+    const QRect r(StrToIntLead(v.at(0)), StrToIntLead(v.at(1)), StrToIntLead(v.at(2)),
+                  StrToIntLead(v.at(3)));
+    if (r.width() <= 0 || r.height() <= 0 || !IsOnSomeScreen(r)) return {};
+    return r;
+}
+
+// A window placed by the program (first start, or its stored place lies off
+// every screen) is fitted with its frame inside the available area.
+void TZIZIVUDIZF::applyPlacement(QWidget *xWindow, const QRect &xFrame) {
+    xWindow->setWindowState(Qt::WindowNoState);
+    xWindow->move(xFrame.topLeft());
+    xWindow->resize(xFrame.size());
+    QTimer::singleShot(0, xWindow, [xWindow, xFrame] {
+        // The frame of the window manager is known once the window shows.
+        const QRect frame = xWindow->frameGeometry();
+        const QSize extra = frame.size() - xWindow->size();
+        if (extra.isValid() && (extra.width() > 0 || extra.height() > 0))
+            xWindow->resize(xFrame.size() - extra);
+    });
+}
+
 void TZIZIVUDIZF::restoreFormPos() {
-    const QStringList v =
-        m_ctx.parameters().value(QLatin1String("Pos_") + QLatin1String(kFormName)).split(u',');
-    if (v.size() < 4) {
-        move(0, 0);
-        resize(490, 497);
+    QRect main, data;
+    DefaultWindowRects(availableArea(), &main, &data);
+    const QRect stored = storedPosition(QLatin1String(kFormName));
+    if (stored.isEmpty()) {
+        applyPlacement(this, main);
         return;
     }
-    const int left = StrToIntLead(v.at(0)), top = StrToIntLead(v.at(1));
-    const int width = StrToIntLead(v.at(2)), height = StrToIntLead(v.at(3));
     setWindowState(Qt::WindowNoState);
-    if (left >= 0 && top >= 0) move(left, top);
-    resize(width > 0 ? width : 490, height > 0 ? height : 497);
+    move(stored.topLeft());
+    resize(stored.size());
+}
+
+void TZIZIVUDIZF::placeWindowsOnFirstStart() {
+    if (!storedPosition(QLatin1String(TZemkvidF::kFormName)).isEmpty()) return;
+    QRect main, data;
+    DefaultWindowRects(availableArea(), &main, &data);
+    applyPlacement(m_data, data);
 }
 
 void TZIZIVUDIZF::storeFormPos() {
@@ -1008,6 +1159,10 @@ bool TZIZIVUDIZF::eventFilter(QObject *watched, QEvent *event) {
     } else if (watched == edPos && event->type() == QEvent::MouseButtonDblClick) {
         edPosDblClick();
         return true;
+    } else if (watched == edPos && event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        pnVideo_Anz_Main->setFocus();
+        return true;
     } else if (watched == StatusPanel1 && event->type() == QEvent::MouseButtonRelease) {
         StatusPanel1Click();
     } else if (watched == tbMute) {
@@ -1121,6 +1276,9 @@ void TZIZIVUDIZF::btnPause() {
     m_player->Pause();
     m_pos = m_player->GetVideoPosInMs();
     showPlaying(false);
+    // The display shows the frame that stays on screen, not the last time
+    // reported while playing.
+    SetpnUhr();
 }
 
 void TZIZIVUDIZF::btnResume() {
@@ -1191,6 +1349,21 @@ void TZIZIVUDIZF::CheckEnde() {
 
 void TZIZIVUDIZF::step(qint64 xDelta) {
     if (m_pos == 0) m_pos = m_player->GetVideoPosInMs();
+    const int state = m_player->GetState();
+    const double fps = m_ctx.units().framesPerSecond();
+    if (xDelta != 0 && fps > 0 && (state == Player::StatePaused || state == Player::StateEnded)) {
+        // A unit shorter than a frame (TMU at 25 frames per second) would
+        // land in the frame on screen again: the step shows at least the
+        // next frame, or the previous one going back.
+        const auto frameOf = [fps](qint64 ms) {
+            return qint64(std::floor(double(ms) * fps / 1000.0 + 1e-6));
+        };
+        const qint64 from = frameOf(m_pos), to = frameOf(m_pos + xDelta);
+        if ((xDelta > 0 && to <= from) || (xDelta < 0 && to >= from)) {
+            frameStep(xDelta > 0 ? 1 : -1);
+            return;
+        }
+    }
     m_pos = qBound<qint64>(0, m_pos + xDelta, qMax<qint64>(0, m_len));
     m_player->SetVideoPosInMs(m_pos);
     SetpnUhr();
@@ -1405,6 +1578,8 @@ void TZIZIVUDIZF::StatusPanel1Click() {
 }
 
 void TZIZIVUDIZF::OhneVideo1Click() {
+    // A video nobody sees must not run on and move the tables with it.
+    btnPause();
     VlcPlayer->hide();
     VideoButton(false);
 }
@@ -1415,6 +1590,8 @@ void TZIZIVUDIZF::pnLenDblClick() {
 }
 
 void TZIZIVUDIZF::edPosDblClick() {
+    // Typing is over: the keys go back to the video.
+    if (edPos->hasFocus()) pnVideo_Anz_Main->setFocus();
     const QString text = edPos->text();
     if (TrimBlanks(text).isEmpty()) {
         if (Image1->isVisible()) SetVideo(true);
@@ -1450,13 +1627,19 @@ bool TZIZIVUDIZF::waitForMedium(int xTimeoutMs) {
 }
 
 void TZIZIVUDIZF::showVideoMessage(const QString &xFile) {
-    auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Video"), xFile,
-                                QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("VideoMessage"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
-    QTimer::singleShot(1000, box, &QWidget::close);
+    // A note that closes itself after a second: it takes neither the
+    // activation nor the keys from the video.
+    auto *note = new QLabel(QStringLiteral("Video\n\n") + xFile, this,
+                            Qt::ToolTip | Qt::FramelessWindowHint);
+    note->setObjectName(QStringLiteral("VideoMessage"));
+    note->setAttribute(Qt::WA_DeleteOnClose);
+    note->setAttribute(Qt::WA_ShowWithoutActivating);
+    note->setFrameShape(QFrame::Box);
+    note->setMargin(12);
+    note->adjustSize();
+    note->move(mapToGlobal(rect().center()) - note->rect().center());
+    note->show();
+    QTimer::singleShot(1000, note, &QWidget::close);
 }
 
 void TZIZIVUDIZF::closeVideo() {
@@ -1464,9 +1647,25 @@ void TZIZIVUDIZF::closeVideo() {
     // clock instead of a player that holds nothing of this study.
     m_videoPath.clear();
     m_len = 0;
+    m_pos = 0;
+    m_videoWidth = m_videoHeight = -1;
     m_player->Stop();
+    showPlaying(false);
     VlcPlayer->hide();
     VideoButton(false);
+    // Nothing of the previous video may stay on display.
+    m_ctx.units().resetDisplayPosition();
+    pnLen->setText(QStringLiteral("0"));
+    setLengthText(QStringLiteral("0"));
+    TrackBar1->setValue(0);
+    edPos->clear();
+    setWindowTitle(QStringLiteral("ZiziVudiz-Analyse"));
+    StatusPanel1->clear();
+}
+
+void TZIZIVUDIZF::videoFailed(const QString &xFile) {
+    closeVideo();
+    m_ctx.dialogs().error(QStringLiteral("Das Video kann nicht abgespielt werden:\n") + xFile);
 }
 
 bool TZIZIVUDIZF::OpenFile(const QString &xFile) {
@@ -1504,7 +1703,7 @@ bool TZIZIVUDIZF::OpenFileS(const QString &xFile) {
 
     m_player->Play(xFile);
     if (m_player->GetState() == Player::StateError) {
-        closeVideo();
+        videoFailed(xFile);
         return false;
     }
     VideoButton(true);
@@ -1512,10 +1711,18 @@ bool TZIZIVUDIZF::OpenFileS(const QString &xFile) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     showVideoMessage(xFile);
 
-    // The player must hold the medium before it can be paused at the start.
+    // The player must hold the medium before it can be paused at the start;
+    // one it cannot read it reports at once.
     const bool started = waitForMedium(kMediumTimeoutMs);
-    if (!started || m_player->GetState() == Player::StateError) {
-        closeVideo();
+    if (started && m_player->GetState() != Player::StateError) {
+        // A video has its picture size once its first frame is shown;
+        // without one the file holds no video (sound only, or junk that
+        // happened to pass for a medium).
+        waitUntil([this] { return m_player->GetVideoWidth() > 0; }, kPictureTimeoutMs);
+    }
+    if (!started || m_player->GetState() == Player::StateError ||
+        m_player->GetVideoWidth() <= 0) {
+        videoFailed(xFile);
         return false;
     }
     // The video replaces a running study clock as the time source.
@@ -1527,9 +1734,9 @@ bool TZIZIVUDIZF::OpenFileS(const QString &xFile) {
         m_videoHeight = StrToIntLead(m_session->headerValue(QStringLiteral("DOD_vh")));
     } else {
         m_videoWidth = m_videoHeight = -1;
-        waitUntil(
-            [this] { return m_player->GetVideoLenInMs() > 0 && m_player->GetVideoWidth() > 0; },
-            kMediumTimeoutMs);
+        // A medium whose length is not known soon (a raw stream) plays on
+        // without one.
+        waitUntil([this] { return m_player->GetVideoLenInMs() > 0; }, kPictureTimeoutMs);
         m_videoWidth = m_player->GetVideoWidth();
         m_videoHeight = m_player->GetVideoHeight();
         fps = m_player->GetVideoFps();

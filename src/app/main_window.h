@@ -51,6 +51,11 @@ public:
     // full width when the video is wider than the area, else the full
     // height, centred. An empty rectangle when the size is not known.
     static QRect FitVideoRect(QSize xVideo, QSize xArea, int xStrip);
+    // Where the two windows go on a first start in the available area of a
+    // screen: the video window at the left, the data window beside it.
+    static void DefaultWindowRects(const QRect &xAvail, QRect *xMain, QRect *xData);
+    // Whether a window with that frame can be seen and taken hold of.
+    static bool IsOnSomeScreen(const QRect &xFrame);
 
     // --- MainWindowLink ---------------------------------------------------
     void SetFramePosM(qint64 xPos) override;
@@ -107,6 +112,10 @@ public:
     void OpenDatDlg(const QString &xDat, const QString &xTitel);
     // Opens the data window (created when missing) on a study document.
     void openStudy(const QString &xFile);
+    // Before the open study is closed or replaced: asks to save a changed
+    // study (Ja / Nein / Abbrechen); false when it must stay open (the user
+    // cancelled, or the save did not happen).
+    bool confirmCloseStudy();
     // Shows a picture in place of the video; true when it was loaded.
     bool OpenBild(const QString &xBild);
 
@@ -186,6 +195,11 @@ private:
                         const QKeySequence &xKey, void (TZIZIVUDIZF::*xSlot)());
     void restoreFormPos();
     void storeFormPos();
+    QRect availableArea() const;
+    QRect storedPosition(const QString &xWindowName) const;
+    static void applyPlacement(QWidget *xWindow, const QRect &xFrame);
+    void placeWindowsOnFirstStart();
+    void addPlaybackMenu(QMainWindow *xWindow);
 
     // Data window.
     void openDataWindow();
@@ -206,6 +220,8 @@ private:
     void showLengthText();
     bool waitForMedium(int xTimeoutMs);
     void closeVideo();
+    // A file that cannot be played: closed, and the user told which.
+    void videoFailed(const QString &xFile);
     void showVideoMessage(const QString &xFile);
     void updateMuteButton();
 

@@ -6,10 +6,14 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHash>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTranslator>
 
 namespace {
 
@@ -68,7 +72,15 @@ QString WidgetDialogs::openFileName(const QString &title, const QString &dir,
 
 QString WidgetDialogs::saveFileName(const QString &title, const QString &dir,
                                     const QString &filter) {
-    return QFileDialog::getSaveFileName(m_parent, title, dir, qtFilter(filter));
+    QFileDialog dialog(m_parent, title, dir, qtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension gets the filter's own, and the
+    // question before overwriting asks about that file.
+    const QRegularExpressionMatch ext =
+        QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+    if (ext.hasMatch()) dialog.setDefaultSuffix(ext.captured(1));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 void WidgetDialogs::status(const QString &text) {
@@ -80,6 +92,38 @@ void WidgetDialogs::busy(bool on) {
         SanduhrAn();
     else
         SanduhrAus();
+}
+
+bool InstallStockTranslations(const QString &xLanguage) {
+    // The program's language names and the locales of Qt's translations.
+    static const QHash<QString, QString> locales = {
+        {QStringLiteral("deutsch"), QStringLiteral("de")},
+        {QStringLiteral("english"), QStringLiteral("en")},
+        {QStringLiteral("francais"), QStringLiteral("fr")},
+        {QStringLiteral("français"), QStringLiteral("fr")},
+        {QStringLiteral("italiano"), QStringLiteral("it")},
+        {QStringLiteral("espanol"), QStringLiteral("es")},
+        {QStringLiteral("español"), QStringLiteral("es")},
+        {QStringLiteral("polski"), QStringLiteral("pl")},
+        {QStringLiteral("cesky"), QStringLiteral("cs")},
+    };
+    const QString name = xLanguage.trimmed().toLower();
+    const QString locale = locales.value(name.isEmpty() ? QStringLiteral("deutsch") : name);
+    // English is what Qt speaks already; an unknown language keeps it too.
+    if (locale.isEmpty() || locale == QLatin1String("en")) return false;
+    static QTranslator *installed = nullptr;
+    auto *translator = new QTranslator(qApp);
+    if (!translator->load(QLatin1String("qtbase_") + locale,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    installed = translator;
+    return QCoreApplication::installTranslator(translator);
 }
 
 void SanduhrAn() {

@@ -42,6 +42,11 @@ private:
     std::function<void(const QString &)> m_status;
 };
 
+// Qt's own texts (the buttons of message boxes, the file dialogs) in the
+// program's language (a language name such as "deutsch"; empty for the
+// default, German). False when Qt has no translation for it.
+bool InstallStockTranslations(const QString &xLanguage);
+
 // The hourglass for the whole application, then pending window messages run.
 // Calls nest: the normal cursor returns with the last SanduhrAus.
 void SanduhrAn();

@@ -23,6 +23,10 @@ const char *const RecordingEngine::kPlzStop = "cbPLZST";
 const char *const RecordingEngine::kEnterStop = "cbEnterST";
 const char *const RecordingEngine::kAaLimit = "cbAA";
 const char *const RecordingEngine::kDeleteMenuCaption = "Messwert löschen";
+const char *const RecordingEngine::kNoPointAtOrigin =
+    "Kein Messpunkt: Die Position ist der Beginn der Zeitaufnahme.";
+const char *const RecordingEngine::kNoPointBeforeOrigin =
+    "Kein Messpunkt: Die Position liegt vor dem Beginn der Zeitaufnahme (Startpos).";
 
 namespace {
 
@@ -129,7 +133,11 @@ bool RecordingEngine::Stopp() {
         now = position - origin;
         clock = s.timeUnits().ClockText(position);
     }
-    if (now == 0) return false;
+    // A press of "Messung" records a point or says why it does not.
+    if (now == 0) {
+        s.dialogs().message(QString::fromUtf8(kNoPointAtOrigin));
+        return false;
+    }
     if (last > 1 && now <= last) {
         if (s.mainWindow().IsPause())
             FZChange(now);
@@ -139,7 +147,10 @@ bool RecordingEngine::Stopp() {
     }
     // A first point before the origin would be stored as a negative
     // progressive time, which reads as a marked point.
-    if (now < 0) return false;
+    if (now < 0) {
+        s.dialogs().message(QString::fromUtf8(kNoPointBeforeOrigin));
+        return false;
+    }
     m_point.clock = clock;
     if (!cyclic) {
         m_point.element = s.elementCount() + 1;

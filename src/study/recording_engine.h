@@ -39,6 +39,9 @@ public:
     static const char *const kEnterStop;         // "cbEnterST": "Enter+Stop"
     static const char *const kAaLimit;           // "cbAA": "AA-Grenze"
     static const char *const kDeleteMenuCaption; // "Messwert löschen"
+    // Why "Messung" records nothing at the study's start or before it.
+    static const char *const kNoPointAtOrigin;
+    static const char *const kNoPointBeforeOrigin;
 
     // Fills the recording hooks of xElements. xClock (may be null) is the
     // study clock whose time replaces the player's position while it runs;

@@ -966,9 +966,23 @@ bool StudySession::CheckSave(int ok) {
             m_data.messages().GetMsg(QStringLiteral("PGMV20")), dir + fileNameOf(m_studyPath),
             QStringLiteral("ZiziVudiz (*.dod)"));
         file = chosen.compare(QLatin1String(" ")) > 0 ? chosen : QString();
+        // A name typed without an extension is a study all the same; the
+        // open dialog shows only ".dod" files.
+        if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += QLatin1String(".dod");
         shown = true;
     }
-    if (!file.isEmpty() && DatenSpeichern(file)) m_studyPath = file;
+    if (file.isEmpty()) return shown;
+    // Saving recomputes the measured values, which would reset the
+    // recording: a pending "Lösch Pos" time, the direction and the markers
+    // belong to the recording going on and stay.
+    const qint64 pending = m_pendingPos;
+    const QString direction = m_direction, split = m_split, pointMarker = m_pointMarker;
+    if (DatenSpeichern(file)) m_studyPath = file;
+    m_pendingPos = pending;
+    m_direction = direction;
+    m_split = split;
+    m_pointMarker = pointMarker;
+    emit measuredValuesRecomputed();
     return shown;
 }
 

@@ -4,11 +4,14 @@
 #include "app/app_context.h"
 #include "app/data_window.h"
 #include "app/main_window.h"
+#include "app/grid_view.h"
 #include "app/simple_popup.h"
+#include "app/widget_dialogs.h"
 #include "common/installation.h"
 #include "common/messages.h"
 #include "common/program_parameters.h"
 #include "common/registry.h"
+#include "common/string_grid.h"
 #include "common/time_units.h"
 #include "common/user_dialogs.h"
 #include "player/player.h"
@@ -26,6 +29,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -85,6 +92,23 @@ private slots:
     void choicePopup_data();
     void choicePopup();
 
+    void playbackKeysReachTheVideo();
+    void dataWindowPlaybackKeys();
+    void unitStepShowsAnotherFrame_data();
+    void unitStepShowsAnotherFrame();
+    void positionShownAfterPause();
+    void windowsSideBySide_data();
+    void windowsSideBySide();
+    void windowsOnFirstStartAndOffScreen();
+    void closeQuestion_data();
+    void closeQuestion();
+    void stockDialogsSpeakGerman();
+    void saveAsAddsTheExtension();
+    void unplayableVideo_data();
+    void unplayableVideo();
+    void missingVideoClosesThePrevious();
+    void withoutVideoPauses();
+
 private:
     // A started application: context, scripted dialogs and the main window.
     struct App {
@@ -105,6 +129,15 @@ private:
     // replaced, in dir.
     QString makeStudy(const QString &dir, const QString &media, const QString &vdFile,
                       const QString &vdLen, const QString &fps);
+    // A study in dir whose video is a copy of the 25 fps test video.
+    QString studyWithVideo(const QString &dir);
+    // Starts the application on study and waits until its video stands
+    // paused on the first frame (after Home, as the user would press it).
+    std::unique_ptr<App> startAtFirstFrame(const QString &study);
+    // A key as the user presses it: to the widget that has the focus.
+    static void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The key, then waits until the player has landed.
+    bool pressAndSettle(App &app, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     SystemInfo system() const;
     QString parFile() const;
@@ -739,6 +772,459 @@ void TestMainWindow::choicePopup() {
     QCOMPARE(ChooseFromList(units, current), expected);
     QCOMPARE(current, text);
     QCOMPARE(ticked, int(TimeUnits::HM));
+}
+
+// --- The first hour at the window ---------------------------------------------------------
+
+QString TestMainWindow::studyWithVideo(const QString &dir) {
+    const QString study = makeStudy(dir, QStringLiteral("v25.mp4"), QStringLiteral("v25.mp4"),
+                                    QStringLiteral("0"), QStringLiteral("25"));
+    if (study.isEmpty() || !QFile::copy(m_v25.file, dir + QLatin1String("/v25.mp4")))
+        return QString();
+    return study;
+}
+
+void TestMainWindow::pressKey(int key, Qt::KeyboardModifiers modifiers) {
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY2(focus, "no widget has the keyboard focus");
+    QTest::keyClick(focus, Qt::Key(key), modifiers);
+}
+
+bool TestMainWindow::pressAndSettle(App &app, int key, Qt::KeyboardModifiers modifiers) {
+    return settle(app, [&] { pressKey(key, modifiers); });
+}
+
+std::unique_ptr<TestMainWindow::App> TestMainWindow::startAtFirstFrame(const QString &study) {
+    auto app = start({study});
+    if (!app) return nullptr;
+    TZIZIVUDIZF &w = *app->window;
+    if (!QTest::qWaitFor([&] { return w.IsPause() && !w.player()->IsSeeking(); }, kSettle))
+        return nullptr;
+    // The window the user meets: the video window active, beside the data
+    // window, and the keys go to the video.
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }, kSettle))
+        return nullptr;
+    if (!pressAndSettle(*app, Qt::Key_Home) || shownFrame(*app) != 0) return nullptr;
+    return app;
+}
+
+// From start-up on, the keys of the menu "Wiedergabe" drive the video: also
+// after a time unit was chosen, a click on the video, a typed position and
+// another study opened. The position field takes keys only while the user
+// types into it.
+void TestMainWindow::playbackKeysReachTheVideo() {
+    const QString study = studyWithVideo(m_tmp.filePath(QStringLiteral("keys")));
+    QVERIFY(!study.isEmpty());
+    auto app = startAtFirstFrame(study);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    auto *edPos = w.findChild<QLineEdit *>(QStringLiteral("edPos"));
+    auto *video = w.findChild<QFrame *>(QStringLiteral("pnVideo_Anz_Main"));
+    QVERIFY(QApplication::focusWidget() != edPos);
+
+    QVERIFY(pressAndSettle(*app, Qt::Key_Right));
+    QVERIFY(pressAndSettle(*app, Qt::Key_Right));
+    QCOMPARE(shownFrame(*app), 2);
+    QVERIFY(pressAndSettle(*app, Qt::Key_Left));
+    QCOMPARE(shownFrame(*app), 1);
+    QVERIFY(pressAndSettle(*app, Qt::Key_Right, Qt::ShiftModifier));
+    QCOMPARE(shownFrame(*app), 2);
+    QVERIFY(pressAndSettle(*app, Qt::Key_Left, Qt::ShiftModifier));
+    QCOMPARE(shownFrame(*app), 1);
+    pressKey(Qt::Key_Space);
+    QVERIFY(w.IsPlaying());
+    pressKey(Qt::Key_Space);
+    QVERIFY(w.IsPause());
+    QVERIFY(pressAndSettle(*app, Qt::Key_Home));
+    QCOMPARE(shownFrame(*app), 0);
+
+    // After choosing a unit with its button.
+    app->dialogs.choices = {TimeUnits::Sek};
+    QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("bnEHT")), Qt::LeftButton);
+    QCOMPARE(w.timeUnits().currentUnit(), int(TimeUnits::Sek));
+    QVERIFY(pressAndSettle(*app, Qt::Key_Right, Qt::ShiftModifier));
+    QCOMPARE(shownFrame(*app), 25);
+
+    // Typing into the position field: the arrows move its cursor, not the
+    // video; Escape hands the keys back.
+    QTest::mouseClick(edPos, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), edPos);
+    QTest::keyClicks(edPos, QStringLiteral("1"));
+    pressKey(Qt::Key_Left);
+    pressKey(Qt::Key_Space);
+    QVERIFY(w.IsPause());
+    QTest::qWait(100);
+    QCOMPARE(shownFrame(*app), 25);
+    pressKey(Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), video);
+    QVERIFY(pressAndSettle(*app, Qt::Key_Right));
+    QCOMPARE(shownFrame(*app), 26);
+
+    // Ctrl+G, a position, Enter: the video goes there and has the keys again.
+    pressKey(Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), edPos);
+    edPos->selectAll();
+    QTest::keyClicks(edPos, QStringLiteral("0.4"));
+    QVERIFY(pressAndSettle(*app, Qt::Key_Return));
+    QCOMPARE(shownFrame(*app), 10);
+    QCOMPARE(QApplication::focusWidget(), video);
+    QVERIFY(pressAndSettle(*app, Qt::Key_Right));
+    QCOMPARE(shownFrame(*app), 11);
+
+    // A click on the video after the field had the focus.
+    QTest::mouseClick(edPos, Qt::LeftButton);
+    QTest::mouseClick(w.videoView(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), video);
+    QVERIFY(pressAndSettle(*app, Qt::Key_Left));
+    QCOMPARE(shownFrame(*app), 10);
+
+    // Another study opened with Ctrl+O.
+    const QString other = studyWithVideo(m_tmp.filePath(QStringLiteral("keys2")));
+    app->dialogs.fileNames = {other};
+    pressKey(Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w.session().studyPath(), other);
+    QVERIFY(QTest::qWaitFor([&] { return w.IsPause() && !w.player()->IsSeeking(); }, kSettle));
+    QVERIFY2(QApplication::focusWidget() == video,
+             QApplication::focusWidget()
+                 ? QApplication::focusWidget()->metaObject()->className()
+                 : (QApplication::activeWindow() ? "no focus" : "no active window"));
+    QVERIFY(pressAndSettle(*app, Qt::Key_Home));
+    QVERIFY(pressAndSettle(*app, Qt::Key_Right));
+    QCOMPARE(shownFrame(*app), 1);
+    closeApp(app);
+}
+
+// In the data window the arrows and Space belong to the grids; Ctrl with the
+// arrows steps the video, F5 plays and pauses, as its menu shows.
+void TestMainWindow::dataWindowPlaybackKeys() {
+    const QString study = studyWithVideo(m_tmp.filePath(QStringLiteral("datakeys")));
+    QVERIFY(!study.isEmpty());
+    auto app = startAtFirstFrame(study);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    TZemkvidF *data = w.dataWindow();
+    auto *menu = data->menuBar()->findChild<QMenu *>(QStringLiteral("Wiedergabe1"));
+    QVERIFY(menu);
+    QStringList shown;
+    for (const QAction *a : menu->actions())
+        shown << a->shortcut().toString();
+    QVERIFY(shown.contains(QStringLiteral("Ctrl+Right")));
+    QVERIFY(shown.contains(QStringLiteral("F5")));
+
+    data->activateWindow();
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == data; }, kSettle));
+    GridView *elements = data->viewOf(w.session().StringGridAA);
+    QTest::mouseClick(elements->viewport(), Qt::LeftButton, {},
+                      elements->visualRect(elements->indexOf(1, 1)).center());
+    QVERIFY2(data->isAncestorOf(QApplication::focusWidget()),
+             qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                     : QStringLiteral("none")));
+    QCOMPARE(QApplication::focusWidget(), elements);
+
+    QVERIFY(pressAndSettle(*app, Qt::Key_Right, Qt::ControlModifier));
+    QVERIFY(pressAndSettle(*app, Qt::Key_Right, Qt::ControlModifier));
+    QCOMPARE(shownFrame(*app), 2);
+    QVERIFY(pressAndSettle(*app, Qt::Key_Left, Qt::ControlModifier));
+    QCOMPARE(shownFrame(*app), 1);
+    QVERIFY(pressAndSettle(*app, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier));
+    QCOMPARE(shownFrame(*app), 2);
+    // The grid keeps its own keys.
+    pressKey(Qt::Key_Right);
+    pressKey(Qt::Key_Left);
+    QTest::qWait(100);
+    QCOMPARE(shownFrame(*app), 2);
+    pressKey(Qt::Key_F5);
+    QVERIFY(w.IsPlaying());
+    pressKey(Qt::Key_F5);
+    QVERIFY(w.IsPause());
+    closeApp(app);
+}
+
+void TestMainWindow::unitStepShowsAnotherFrame_data() {
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("forward"); // frames moved by one step forward
+    // TMU (36 ms) and mSec are shorter than a frame of 40 ms.
+    QTest::newRow("TMU") << int(TimeUnits::TMU) << 1;
+    QTest::newRow("mSec") << int(TimeUnits::MSec) << 1;
+    QTest::newRow("Frame") << int(TimeUnits::Frame) << 1;
+    QTest::newRow("HM") << int(TimeUnits::HM) << 15;
+}
+
+// The unit buttons always show another frame: a unit shorter than a frame
+// moves by one frame instead of landing in the frame on screen again.
+void TestMainWindow::unitStepShowsAnotherFrame() {
+    QFETCH(int, unit);
+    QFETCH(int, forward);
+    auto app = start();
+    QVERIFY(app);
+    QVERIFY(openVideo(*app, m_v25));
+    TZIZIVUDIZF &w = *app->window;
+    w.timeUnits().SetEHT(unit);
+    auto *next = w.findChild<QToolButton *>(QStringLiteral("tbEn"));
+    auto *previous = w.findChild<QToolButton *>(QStringLiteral("tbEv"));
+    QVERIFY(settle(*app, [&] { w.SetFramePosM(m_v25.msOf(2)); }));
+    QList<int> frames;
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(settle(*app, [&] { QTest::mouseClick(next, Qt::LeftButton); }));
+        frames << shownFrame(*app);
+    }
+    QVERIFY(settle(*app, [&] { QTest::mouseClick(previous, Qt::LeftButton); }));
+    frames << shownFrame(*app);
+    QCOMPARE(frames, QList<int>({2 + forward, 2 + 2 * forward, 2 + forward}));
+    QCOMPARE(m_v25.frameAt(w.mediaPosition()), frames.last());
+}
+
+// Paused during playback, the position display shows the frame on screen.
+void TestMainWindow::positionShownAfterPause() {
+    const QString study = studyWithVideo(m_tmp.filePath(QStringLiteral("pause")));
+    QVERIFY(!study.isEmpty());
+    auto app = startAtFirstFrame(study);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    w.timeUnits().SetEHT(TimeUnits::MSec);
+    auto *pnLen = w.findChild<QLabel *>(QStringLiteral("pnLen"));
+    for (int round = 0; round < 4; ++round) {
+        QSignalSpy times(w.player(), &Player::timeChanged);
+        pressKey(Qt::Key_Space);
+        QVERIFY(w.IsPlaying());
+        QVERIFY(QTest::qWaitFor([&] { return times.size() >= 3; }, kSettle));
+        pressKey(Qt::Key_Space);
+        QVERIFY(w.IsPause());
+        const int frame = m_v25.frameAt(w.mediaPosition());
+        QVERIFY(QTest::qWaitFor([&] { return shownFrame(*app) == frame; }, kSettle));
+        QTest::qWait(200);
+        QCOMPARE(shownFrame(*app), frame);
+        QCOMPARE(w.mediaPosition(), m_v25.msOf(frame));
+        QCOMPARE(pnLen->text(), w.timeUnits().PositionText(TimeUnits::MSec, m_v25.msOf(frame)));
+    }
+    closeApp(app);
+}
+
+void TestMainWindow::windowsSideBySide_data() {
+    QTest::addColumn<QRect>("avail");
+    QTest::newRow("1366 x 768") << QRect(0, 0, 1366, 768);
+    QTest::newRow("1920 x 1080 below a panel") << QRect(0, 27, 1920, 1053);
+    QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024);
+}
+
+void TestMainWindow::windowsSideBySide() {
+    QFETCH(QRect, avail);
+    QRect main, data;
+    TZIZIVUDIZF::DefaultWindowRects(avail, &main, &data);
+    QVERIFY(avail.contains(main));
+    QVERIFY(avail.contains(data));
+    QVERIFY(!main.intersects(data));
+    QCOMPARE(main.topLeft(), avail.topLeft());
+    QCOMPARE(data.left(), main.right() + 1);
+    QCOMPARE(data.right(), avail.right());
+    QCOMPARE(data.height(), avail.height());
+    // A larger screen gives both more room.
+    QVERIFY(main.width() >= 490);
+    QVERIFY(data.width() >= avail.width() / 2);
+}
+
+// On a first start the windows stand side by side, the video at the left;
+// a stored place off every screen is brought back.
+void TestMainWindow::windowsOnFirstStartAndOffScreen() {
+    auto app = start();
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    TZemkvidF *data = w.dataWindow();
+    const QRect avail = w.screen()->availableGeometry();
+    QVERIFY(QTest::qWaitFor([&] { return data->isVisible(); }, kSettle));
+    QCOMPARE(w.frameGeometry().topLeft(), avail.topLeft());
+    QVERIFY(data->frameGeometry().left() > w.frameGeometry().right());
+    QVERIFY(!w.frameGeometry().intersects(data->frameGeometry()));
+    closeApp(app);
+
+    app = start({}, false);
+    QVERIFY(app);
+    app->ctx->parameters().setValue(QStringLiteral("Pos_ZIZIVUDIZF"),
+                                    QStringLiteral("9000,7000,600,450"));
+    app->ctx->parameters().setValue(QStringLiteral("Pos_ZemkvidF"),
+                                    QStringLiteral("-3000,20,900,700"));
+    app->window.reset();
+    app->window = std::make_unique<TZIZIVUDIZF>(*app->ctx);
+    app->window->show();
+    QVERIFY(QTest::qWaitFor([&] { return app->window->firstPainted(); }, kSettle));
+    QVERIFY(TZIZIVUDIZF::IsOnSomeScreen(app->window->frameGeometry()));
+    QVERIFY(TZIZIVUDIZF::IsOnSomeScreen(app->window->dataWindow()->frameGeometry()));
+    QVERIFY(!TZIZIVUDIZF::IsOnSomeScreen(QRect(9000, 7000, 600, 450)));
+    closeApp(app);
+}
+
+void TestMainWindow::closeQuestion_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Abbrechen (or Escape) keeps the program open")
+        << int(UserDialogs::Answer::Cancel) << false << false;
+    QTest::newRow("Nein closes without saving") << int(UserDialogs::Answer::No) << true << false;
+    QTest::newRow("Ja saves, then closes") << int(UserDialogs::Answer::Yes) << true << true;
+}
+
+void TestMainWindow::closeQuestion() {
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    QFETCH(bool, saved);
+    const QString study = makeStudy(m_tmp.filePath(QStringLiteral("close_%1").arg(answer)),
+                                    "nothing.mp4", "nothing.mp4", "0", "25");
+    QFile original(study);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    auto app = start({study});
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    // A change the user made: a new work element's text.
+    StringGrid &elements = w.session().StringGridAA;
+    const int row = 1;
+    const int column = w.session().store().gridColumn(elements.objectName(), "BESCHR");
+    QVERIFY(column > 0);
+    elements.setCell(row, column, QStringLiteral("Neuer Ablaufabschnitt"));
+    w.session().setModified();
+
+    app->dialogs.answers = {UserDialogs::Answer(answer)};
+    QCOMPARE(w.close(), closes);
+    QCOMPARE(app->dialogs.questions.size(), 1);
+    QVERIFY(app->dialogs.questions.first().startsWith(study));
+    QCOMPARE(w.isVisible(), !closes);
+    QFile after(study);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    const QByteArray now = after.readAll();
+    QCOMPARE(now != before, saved);
+    if (saved) QVERIFY(now.contains("Neuer Ablaufabschnitt"));
+    if (!closes) {
+        // Nothing lost: the change is still there, and closing again asks again.
+        QVERIFY(w.dataWindow()->isVisible());
+        QVERIFY(w.session().isModified());
+        QCOMPARE(elements.cell(row, column), QStringLiteral("Neuer Ablaufabschnitt"));
+        app->dialogs.answers = {UserDialogs::Answer::No};
+        QVERIFY(w.close());
+    }
+    app.reset();
+}
+
+// Qt's own dialogs speak German in the German program, and Escape in the
+// question before closing means "Abbrechen".
+void TestMainWindow::stockDialogsSpeakGerman() {
+    QVERIFY(InstallStockTranslations(QStringLiteral("deutsch")));
+    QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Ja"));
+    QCOMPARE(box.button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Nein"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Abbrechen"));
+
+    WidgetDialogs dialogs;
+    QTimer escape;
+    connect(&escape, &QTimer::timeout, this, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    escape.start(50);
+    QCOMPARE(dialogs.question(QStringLiteral("Speichern?"), true), UserDialogs::Answer::Cancel);
+    escape.stop();
+}
+
+void TestMainWindow::saveAsAddsTheExtension() {
+    const QString dir = m_tmp.filePath(QStringLiteral("saveas"));
+    const QString study = makeStudy(dir, "nothing.mp4", "nothing.mp4", "0", "25");
+    auto app = start({study});
+    QVERIFY(app);
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == app->window.get(); },
+                            kSettle));
+    app->dialogs.fileNames = {dir + QLatin1String("/meine_studie")};
+    pressKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(QFileInfo(dir + QLatin1String("/meine_studie.dod")).isFile());
+    QVERIFY(!QFileInfo::exists(dir + QLatin1String("/meine_studie")));
+    QCOMPARE(app->window->session().studyPath(), dir + QLatin1String("/meine_studie.dod"));
+    closeApp(app);
+}
+
+void TestMainWindow::unplayableVideo_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // empty: made by ffmpeg, sound only
+    QTest::newRow("text named .mp4") << "notes.mp4" << QByteArray("Dies ist kein Video.\r\n");
+    QByteArray junk(64 * 1024, '\0');
+    QRandomGenerator generator(7);
+    for (char &c : junk)
+        c = char(generator.bounded(256));
+    QTest::newRow("random bytes named .avi") << "junk.avi" << junk;
+    QTest::newRow("sound only") << "sound.mp4" << QByteArray();
+}
+
+// A file that cannot be played is named in a message; nothing of the
+// previous video stays on display, and the window does not hang.
+void TestMainWindow::unplayableVideo() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    const QString file = m_tmp.filePath(QStringLiteral("bad/") + name);
+    QDir().mkpath(QFileInfo(file).path());
+    if (content.isEmpty()) {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
+                      "-c:a", "aac", file});
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    } else {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    auto app = start();
+    QVERIFY(app);
+    QVERIFY(openVideo(*app, m_v25));
+    TZIZIVUDIZF &w = *app->window;
+    QVERIFY(w.mediaLength() > 0);
+    app->dialogs.fileNames = {file};
+    QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("tbOpen")), Qt::LeftButton);
+    QVERIFY(!app->dialogs.messages.isEmpty());
+    QVERIFY(app->dialogs.messages.last().contains(file));
+    QCOMPARE(w.videoPath(), QString());
+    QCOMPARE(w.mediaLength(), qint64(0));
+    QVERIFY(!w.videoView()->isVisible());
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("pnLen"))->text(), QStringLiteral("0"));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("pnLenF"))->text(), QStringLiteral("/0"));
+    QVERIFY(w.findChild<QFrame *>(QStringLiteral("pnZeit"))->isVisible());
+    QVERIFY(!w.IsPlaying());
+    closeApp(app);
+}
+
+// A study whose video is missing, opened after one with a video, runs
+// without a video: the other study's video is closed.
+void TestMainWindow::missingVideoClosesThePrevious() {
+    const QString first = studyWithVideo(m_tmp.filePath(QStringLiteral("first")));
+    const QString second = makeStudy(m_tmp.filePath(QStringLiteral("second")), "verloren.mp4",
+                                     "verloren.mp4", "0", "25");
+    auto app = startAtFirstFrame(first);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    QVERIFY(!w.videoPath().isEmpty());
+    app->dialogs.fileNames = {second};
+    pressKey(Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w.session().studyPath(), second);
+    QCOMPARE(w.videoPath(), QString());
+    QCOMPARE(w.mediaLength(), qint64(0));
+    QVERIFY(!w.videoView()->isVisible());
+    const int state = w.player()->GetState();
+    QVERIFY(state != Player::StatePlaying && state != Player::StatePaused);
+    closeApp(app);
+}
+
+void TestMainWindow::withoutVideoPauses() {
+    const QString study = studyWithVideo(m_tmp.filePath(QStringLiteral("ohne")));
+    auto app = startAtFirstFrame(study);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    pressKey(Qt::Key_Space);
+    QVERIFY(w.IsPlaying());
+    w.action(QStringLiteral("OhneVideo1"))->trigger();
+    QVERIFY(!w.IsPlaying());
+    const qint64 there = w.player()->GetVideoPosInMs();
+    QTest::qWait(300);
+    QCOMPARE(w.player()->GetVideoPosInMs(), there);
+    QVERIFY(!w.videoView()->isVisible());
+    closeApp(app);
 }
 
 QTEST_MAIN(TestMainWindow)
