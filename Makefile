@@ -4,11 +4,13 @@
 
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
-PACKAGES := g++ cmake ninja-build ccache pkg-config qt6-base-dev libarchive-dev \
-            libssl-dev libbenchmark-dev libmpv-dev
+PACKAGES := g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-translations-l10n \
+            libarchive-dev libssl-dev libbenchmark-dev libmpv-dev
 # Only the tests need these: ffmpeg makes the test videos, LibreOffice reads
-# the exported spreadsheets and documents back.
-TEST_PACKAGES := ffmpeg fonts-dejavu-core libreoffice-calc-nogui libreoffice-writer-nogui
+# the exported spreadsheets and documents back, Xvfb gives the player's
+# OpenGL view a real X server.
+TEST_PACKAGES := ffmpeg fonts-dejavu-core libreoffice-calc-nogui libreoffice-writer-nogui \
+                 xvfb xauth libgl1-mesa-dri
 DEMO := $(BUILD)/ZemkMobil/demo_video.dod
 
 .PHONY: all deps test-deps configure build run test bench clean

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QOpenGLWidget>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -25,10 +26,11 @@ constexpr int VideoWidth = 320;
 constexpr int VideoHeight = 240;
 constexpr int SettleTimeout = 20000;
 
-// A player with a software-rendered view of the video's size.
+// A player with a view of the video's size: OpenGL under an X server (the
+// tests run there too, under Xvfb), libmpv's software renderer offscreen.
 struct Rig {
     MpvPlayer player{QStringLiteral("null")};
-    VideoView view{&player, nullptr, VideoView::Renderer::Software};
+    VideoView view{&player, nullptr, VideoView::Renderer::Auto};
 
     Rig() {
         view.resize(VideoWidth, VideoHeight);
@@ -60,6 +62,7 @@ private slots:
     void snapshotAtNativeSize();
     void rateAndVolumeBounds_data();
     void rateAndVolumeBounds();
+    void repaintIsNoNewFrame();
 
 private:
     void videoRows();
@@ -428,6 +431,40 @@ void TestMpvPlayer::rateAndVolumeBounds() {
     player.SetAudioVolume(volume);
     QCOMPARE(player.GetPlayRate(), expectedRate);
     QCOMPARE(player.GetAudioVolume(), expectedVolume);
+}
+
+// A repaint of the picture on screen (an expose, a resize) is no new frame:
+// counted as one, it let a frame step end while the old frame still showed.
+void TestMpvPlayer::repaintIsNoNewFrame() {
+    Rig rig;
+    if (rig.view.renderer() != VideoView::Renderer::OpenGL)
+        QSKIP("the OpenGL view needs an X server (this test also runs under Xvfb)");
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.view));
+    const Video video = m_videos.value(m_gop12);
+    QVERIFY(open(rig, video));
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(5)); }));
+    QOpenGLWidget *surface = rig.view.findChild<QOpenGLWidget *>();
+    QVERIFY(surface);
+
+    QSignalSpy shown(&rig.view, &VideoView::frameRendered);
+    for (int i = 0; i < 3; ++i) {
+        surface->repaint();
+        QTest::qWait(30);
+    }
+    QCOMPARE(shown.size(), 0);
+
+    // Steps with the old picture painted again at once: each ends only once
+    // its own frame has been drawn.
+    for (int k = 6; k <= 15; ++k) {
+        shown.clear();
+        QVERIFY(settle(rig, [&] {
+            rig.player.FrameStep();
+            surface->repaint();
+        }));
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(k));
+        QCOMPARE(rig.shownFrame(), k);
+    }
 }
 
 QTEST_MAIN(TestMpvPlayer)
