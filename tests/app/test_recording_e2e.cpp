@@ -19,6 +19,7 @@
 #include "study/study_clock.h"
 #include "study/study_session.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -67,6 +68,8 @@ private slots:
     void recordedTimesAreTheFramesShown();
     void cyclicRecordingThroughTheButtons();
     void studyClockWithoutVideo();
+    void startKeepsThePendingTimeAndTheDirection();
+    void messungRecordsOrSaysWhy();
 
 private:
     struct App {
@@ -477,6 +480,86 @@ void TestRecordingE2E::studyClockWithoutVideo() {
              QStringList({QString::number(times.at(0)), QString::number(times.at(1)),
                           QString::number(times.at(2) - times.at(0))}));
     QCOMPARE(LastUsedRow(s.StringGridAA), 3);
+}
+
+// A point at 840 ms lands on the wrong element; "Lösch Pos" keeps its time,
+// the direction is turned to ">", and "Start" (which saves the study) plays
+// on and pauses. Then the right element with "Enter+Stop" records the point
+// again at 840 ms: saving kept the pending time and the direction.
+void TestRecordingE2E::startKeepsThePendingTimeAndTheDirection() {
+    auto app = startNewStudy(&m_v25);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = app->w();
+    StudySession &s = app->s();
+    QPushButton *messung = app->button("agbStopp");
+    setChecked(*app, "cbAA", false);
+    setChecked(*app, "cbEnterST", true);
+    for (int frame : {5, 10, 21}) {
+        QVERIFY(settle(*app, [&] { w.SetFramePosM(frame * 40); }));
+        messung->click();
+    }
+    QCOMPARE(measured(*app, QStringLiteral("SAA")), QStringList({"1", "2", "3"}));
+    app->button("agbPos")->click();
+    QCOMPARE(measured(*app, QStringLiteral("M_FZ")), QStringList({"200", "400"}));
+    QCOMPARE(s.pendingPosition(), qint64(840));
+    GridView *points = app->data().viewOf(s.StringGrid1);
+    auto *corner = points->findChild<QAbstractButton *>();
+    QVERIFY(corner);
+    QTest::mouseClick(corner, Qt::LeftButton);
+    QCOMPARE(s.StringGrid1.cell(0, 0), QStringLiteral(">"));
+
+    const QString file = m_tmp.filePath(QStringLiteral("start_keeps.dod"));
+    QFile::remove(file);
+    app->dialogs.fileNames = {file};
+    app->button("agbvStart")->click();
+    QVERIFY(QFileInfo(file).isFile());
+    QVERIFY(w.IsPlaying());
+    QTest::qWait(200);
+    app->button("agbvStart")->click();
+    QVERIFY(w.IsPause());
+    QCOMPARE(s.pendingPosition(), qint64(840));
+    QCOMPARE(s.StringGrid1.cell(0, 0), QStringLiteral(">"));
+    QVERIFY(app->button("agbPos")->text().contains(u'\n'));
+
+    // The right element, then Enter (with "Enter+Stop") in the element grid.
+    GridView *elements = app->data().viewOf(s.StringGridAA);
+    QTest::mouseClick(elements->viewport(), Qt::LeftButton, {}, rowPoint(elements, 2));
+    QCOMPARE(s.StringGridAA.currentRow(), 2);
+    QTest::keyClick(elements, Qt::Key_Return);
+    QCOMPARE(measured(*app, QStringLiteral("M_FZ")), QStringList({"200", "400", "840"}));
+    QCOMPARE(measured(*app, QStringLiteral("SAA")), QStringList({"1", "2", "2"}));
+}
+
+// A press of "Messung" records a point or says why not: at the study's
+// start it says so; right after a pause it records the frame on screen.
+void TestRecordingE2E::messungRecordsOrSaysWhy() {
+    auto app = startNewStudy(&m_v25);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = app->w();
+    QPushButton *messung = app->button("agbStopp");
+    QCOMPARE(w.mediaPosition(), qint64(0));
+    const qsizetype told = app->dialogs.messages.size();
+    messung->click();
+    QVERIFY(measured(*app, QStringLiteral("M_FZ")).isEmpty());
+    QCOMPARE(app->dialogs.messages.size(), told + 1);
+    QVERIFY(app->dialogs.messages.last().startsWith(QStringLiteral("Kein Messpunkt")));
+
+    for (int round = 0; round < 5; ++round) {
+        QSignalSpy times(w.player(), &Player::timeChanged);
+        w.btnStart(1);
+        QVERIFY(w.IsPlaying());
+        QVERIFY(QTest::qWaitFor([&] { return times.size() >= 2; }, kSettle));
+        w.btnStart(1);
+        QVERIFY(w.IsPause());
+        QTest::mouseClick(messung, Qt::LeftButton);
+        QCOMPARE(LastUsedRow(app->s().StringGrid1), round + 1);
+        // The time taken is the frame that stays on screen.
+        QVERIFY(QTest::qWaitFor([&] { return !w.player()->IsSeeking(); }, kSettle));
+        QTest::qWait(100);
+        const int frame = shownFrame(*app);
+        QCOMPARE(measured(*app, QStringLiteral("M_FZ")).last(),
+                 QString::number(m_v25.msOf(frame)));
+    }
 }
 
 QTEST_MAIN(TestRecordingE2E)
