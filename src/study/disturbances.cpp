@@ -110,12 +110,15 @@ bool Disturbances::confirmCell(int xRow, const QString &xField, const QString &x
 bool Disturbances::agbST4Click() {
     const TimeUnits &units = m_session.timeUnits();
     const qint64 p = processTime();
-    // Minutes with the decimals of the unit Min: with the display unit's
-    // decimals a process time shown in TMU would be cut to whole minutes.
-    const QString minutes =
-        FloatToStrDez(unitDecimals(units, TimeUnits::Min),
-                      units.Convert(TimeUnits::MSec, TimeUnits::Min, double(p)));
-    const QString tmu = units.DurationText(TimeUnits::MSec, TimeUnits::TMU, p);
+    // Minutes and TMU each with the decimals of their own unit: with the
+    // display unit's decimals a process time shown in TMU would be cut to
+    // whole minutes, and one shown in Sek would carry hundredths of a TMU.
+    const auto inUnit = [&units, p](int xUnit) {
+        return FloatToStrDez(unitDecimals(units, xUnit),
+                             units.Convert(TimeUnits::MSec, xUnit, double(p)));
+    };
+    const QString minutes = inUnit(TimeUnits::Min);
+    const QString tmu = inUnit(TimeUnits::TMU);
 
     StringGrid &aa = m_session.StringGridAA;
     int row = std::max(1, aa.currentRow());

@@ -50,19 +50,19 @@ private slots:
         QTest::addColumn<QString>("captions"); // begin|end|disturbance|process
         QTest::newRow("120 %") << qint64(12000) << qint64(72000) << 120 << 120 << qint64(60000)
                                << qint64(72000)
-                               << "Beginn\n10|Ende\n70|Störung\n60|Prozesszeit\n72";
+                               << "Beginn\n10.00|Ende\n70.00|Störung\n60.00|Prozesszeit\n72.00";
         QTest::newRow("below 60 becomes 100")
             << qint64(12000) << qint64(72000) << 50 << 100 << qint64(60000) << qint64(60000)
-            << "Beginn\n10|Ende\n70|Störung\n60|Prozesszeit\n60";
+            << "Beginn\n10.00|Ende\n70.00|Störung\n60.00|Prozesszeit\n60.00";
         QTest::newRow("end before begin")
             << qint64(72000) << qint64(12000) << 120 << 120 << qint64(-60000) << qint64(-72000)
-            << "Beginn\n70|Ende\n10|Störung\n-60|Prozesszeit\n-72";
+            << "Beginn\n70.00|Ende\n10.00|Störung\n-60.00|Prozesszeit\n-72.00";
         QTest::newRow("half up to even")
             << qint64(2000) << qint64(2125) << 102 << 102 << qint64(125) << qint64(128)
-            << "Beginn\n0|Ende\n0|Störung\n0|Prozesszeit\n0";
+            << "Beginn\n0|Ende\n0.13|Störung\n0.13|Prozesszeit\n0.13";
         QTest::newRow("half down to even")
             << qint64(2000) << qint64(2075) << 110 << 110 << qint64(75) << qint64(82)
-            << "Beginn\n0|Ende\n0|Störung\n0|Prozesszeit\n0";
+            << "Beginn\n0|Ende\n0.08|Störung\n0.08|Prozesszeit\n0.08";
     }
     void beginEndAndProcessTime() {
         QFETCH(qint64, begin);
@@ -107,11 +107,12 @@ private slots:
         }
         QCOMPARE(written, (QList<bool>{true, false, true, true, true, false, true, false}));
         const QString pgmv10 = f.msg("PGMV10") + ": ";
-        QCOMPARE(f.dialogs.messages, (QStringList{pgmv10 + "20", pgmv10 + "50", pgmv10 + "30"}));
+        QCOMPARE(f.dialogs.messages,
+                 (QStringList{pgmv10 + "20.00", pgmv10 + "50.00", pgmv10 + "30.00"}));
         QCOMPARE(f.column(f.g3(), "M_BEGINN"), texts("2000,10000,20000,31000,40000"));
         QCOMPARE(f.column(f.g3(), "M_ENDE"), texts("5000,20000,30000,39000,50000"));
         QCOMPARE(f.column(f.g3(), "M_DAUER"), texts("3000,10000,10000,8000,10000"));
-        QCOMPARE(f.column(f.g3(), "DAUEREHT"), texts("3,10,10,8,10"));
+        QCOMPARE(f.column(f.g3(), "DAUEREHT"), texts("3.00,10.00,10.00,8.00,10.00"));
         QCOMPARE(f.column(f.g3(), "AANR"), texts("0,0,0,0,0"));
         QCOMPARE(f.column(f.g3(), "ZART"), texts(",,,,"));
         QCOMPARE(f.column(f.g3(), "BZEIT"), texts("08:00:07,08:00:22,08:00:32,08:00:41,08:00:52"));
@@ -135,9 +136,10 @@ private slots:
         QTest::newRow("time analysis, unit TMU") << false << int(TimeUnits::TMU) << "A_TG"
                                                  << "1.2000"
                                                  << "1.0000";
+        // 72 s are 1999.944 TMU with the system's factor.
         QTest::newRow("SVZ analysis") << true << int(TimeUnits::Sek) << "TE"
-                                      << "2000"
-                                      << "1667";
+                                      << "1999.9"
+                                      << "1666.6";
     }
     void processTimeIntoElement() {
         QFETCH(bool, svz);
