@@ -382,7 +382,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, stored);
         Env e;
-        e.loadLines({});
+        e.loadLines(e.elements(1));
         const QString full = file.startsWith(u'/') ? file : e.inst->BildDir + file;
         QCOMPARE(e.s->mediaStoredForm(full), stored);
         if (!file.endsWith(".MP4")) QCOMPARE(e.s->mediaExpanded(stored), full);
@@ -846,7 +846,7 @@ private slots:
         QFETCH(QString, fz);
         QFETCH(QString, sfz);
         Env e;
-        e.loadLines({});
+        e.loadLines(e.elements(1));
         e.s->StringGrid1.setCell(1, e.col("FZ"), fz);
         e.s->StringGrid1.setCell(1, e.col("SFZ"), "99");
         e.s->WriteSFZ(e.s->StringGrid1);
