@@ -215,11 +215,12 @@ def read_definitions(ini_path):
 
 def read_decimals(ini_path):
     """The decimals the study's numbers are written with: those of the
-    display unit TMU (section VEHTDEZ) and those of the HM times (field FZ of
-    ZEMKZT20, the same for EZ and the intervals' HM times)."""
+    display unit TMU (section VEHTDEZ), those of the HM times (field FZ of
+    ZEMKZT20, the same for EZ and the intervals' HM times) and those of the
+    study's duration in minutes (ZAG of ZEMKZT50)."""
     with open(ini_path, "rb") as f:
         lines = f.read().decode("cp1252").split("\r\n")
-    section, tmu, hm = None, 0, 0
+    section, tmu, hm, zag = None, 0, 0, 0
     for line in lines:
         if line.startswith("["):
             section = line[1 : line.index("]")]
@@ -227,7 +228,9 @@ def read_decimals(ini_path):
             tmu = int(line.split(";")[1])
         elif section == "ZEMKZT20.IND" and line.startswith("FZ="):
             hm = int(line.split(";")[4])
-    return tmu, hm
+        elif section == "ZEMKZT50.IND" and line.startswith("ZAG="):
+            zag = int(line.split(";")[4])
+    return tmu, hm, zag
 
 
 def table_section(name, fields, rows):
@@ -351,7 +354,7 @@ def element_rows():
 
 def build_study(defs, decimals, video_len_ms):
     points = measuring_points()
-    tmu_dez, hm_dez = decimals
+    tmu_dez, hm_dez, zag_dez = decimals
     last_ms = points[-1][2]
     header = dict(HEADER)
     header.update({"ZAD": STUDY_DATE, "ZAB": clock_text(0), "ZAE": clock_text(last_ms)})
@@ -360,7 +363,7 @@ def build_study(defs, decimals, video_len_ms):
         "ZAD": STUDY_DATE,
         "ZAB": clock_text(0),
         "ZAE": clock_text(last_ms),
-        "ZAG": fmt_dez(last_ms / 60000, 2),
+        "ZAG": fmt_dez(last_ms / 60000, zag_dez),
     }
     dod = [
         "[DOD]",

@@ -917,7 +917,14 @@ void StudySession::writeTimeAnalysis(const QString &xMedia) {
         take.setValue(QStringLiteral("ZAB"), begin);
     }
     take.setValue(QStringLiteral("ZAE"), lastTime);
-    take.setValue(QStringLiteral("ZAG"), FloatToStrDez(2, double(LastFZ()) / 60000.0));
+    // The duration in minutes with the field's decimals (a frame is less
+    // than a thousandth of a minute).
+    const DefinitionStore &store = m_data.store();
+    const int zt50 = store.tableNumber(kZT50);
+    take.setValue(QStringLiteral("ZAG"),
+                  FloatToStrDez(store.decimals(zt50, store.fieldNumber(zt50, QStringLiteral("ZAG")),
+                                               m_data.parameters()),
+                                double(LastFZ()) / 60000.0));
     writeRecord(kZT50, take);
 
     MWInit(StringGrid1);

@@ -226,6 +226,7 @@ private slots:
                      "P_SUM TI_SUM0 SO_SUM AZ_SUM GTIB GTIU GTI GTG GTE GTR G_MX G_STAND")
             << minutes;
         QTest::newRow("value-add split, minutes") << "ZEMKZTWS" << words("WS_MIN") << minutes;
+        QTest::newRow("duration, minutes") << "ZEMKZT50" << words("ZAG") << minutes;
     }
     void timeFieldsHoldAFrame() {
         QFETCH(QString, table);

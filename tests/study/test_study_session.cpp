@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(savedCell(text, "ZEMKZT00", 1, "BESCHR"), QString("Prüfstand Ä"));
         QCOMPARE(savedCell(text, "ZEMKZT00", 1, "MEDIA"), QString("fehlt"));
         QCOMPARE(savedCell(text, "ZEMKZT50", 1, "ZAE"), QString("08:00:12"));
-        QCOMPARE(savedCell(text, "ZEMKZT50", 1, "ZAG"), QString("0.20"));
+        QCOMPARE(savedCell(text, "ZEMKZT50", 1, "ZAG"), QString("0.2000"));
         QCOMPARE(savedCell(text, "ZEMKZT10", 1, "BESCHR1"), QString("Größe prüfen"));
         QVERIFY(bytes.contains(cp1252("Prüfstand Ä")));
         QStringList dod;
@@ -461,7 +461,7 @@ private slots:
         QCOMPARE(savedCell(text, "ZEMKZT50", 1, "ZNR"), QString("1"));
         QCOMPARE(savedCell(text, "ZEMKZT50", 1, "ZAB"), QString("08:30:05"));
         QCOMPARE(savedCell(text, "ZEMKZT50", 1, "ZAE"), QString("08:31:35"));
-        QCOMPARE(savedCell(text, "ZEMKZT50", 1, "ZAG"), QString("1.50"));
+        QCOMPARE(savedCell(text, "ZEMKZT50", 1, "ZAG"), QString("1.5000"));
 
         // No video, no clock: the stored date and begin stay; no measuring
         // point: no measured table, ZAE of the header as it was.
