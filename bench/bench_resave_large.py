@@ -2,14 +2,16 @@
 """Peak memory and time of "zizivudiz-cli resave" on large studies.
 
   bench/bench_resave_large.py [--cli BUILD/zizivudiz-cli] [--points N] [--runs R]
+                              [--headers N ...]
 
 1. A cyclic study of N measuring points (default 1 000 000, about 75 MB:
-   20 work elements, every row with its derived cells, a time of day and a
-   remark, as a long recording leaves it) is resaved R times; each run's
+   20 work elements, every row with its derived cells and a time of day, as
+   a long recording leaves it) is resaved R times; each run's
    wall time and peak resident memory (the child's maximum RSS) are printed.
 2. Reading is linear in the size of the file: documents that repeat one
-   section header 25 000, 50 000, 100 000 and 200 000 times are resaved and
-   their times printed; doubling the count should about double the time.
+   section header 25 000, 50 000, 100 000 and 200 000 times (or the counts
+   given) are resaved and their times printed; doubling the count should
+   about double the time.
 
 The installation is the directory of the program (a build tree is one).
 """
@@ -39,8 +41,8 @@ def study_text(points):
         hm_ez = round(ez / 600, 2)
         hm_fz = round(fz / 600, 2)
         clock = "%02d:%02d:%02d" % (8 + fz // 3600000 % 16, fz // 60000 % 60, fz // 1000 % 60)
-        lines.append("%d\t%d\t%d\t100\t\t%.2f\t%.2f\t%.2f\t\t\t%d\t%d\t%d\t%d\t%s\tPunkt %d" % (
-            element, cycle, element, hm_ez, hm_fz, hm_fz, ez // 1000, fz // 1000, ez, fz, clock, i))
+        lines.append("%d\t%d\t%d\t100\t\t%.2f\t%.2f\t%.2f\t\t\t%d\t%d\t%d\t%d\t%s\t" % (
+            element, cycle, element, hm_ez, hm_fz, hm_fz, ez // 1000, fz // 1000, ez, fz, clock))
     return ("\r\n".join(lines) + "\r\n").encode("cp1252")
 
 
@@ -67,6 +69,7 @@ def main():
     parser.add_argument("--cli", default=os.path.join(here, "..", "build", "zizivudiz-cli"))
     parser.add_argument("--points", type=int, default=1000000)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--headers", type=int, nargs="*", default=[25000, 50000, 100000, 200000])
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory() as tmp:
@@ -82,7 +85,7 @@ def main():
         os.remove(src)
 
         print("repeated section headers:")
-        for count in (25000, 50000, 100000, 200000):
+        for count in args.headers:
             doc = os.path.join(tmp, "headers.dod")
             with open(doc, "wb") as f:
                 f.write(repeated_headers(count))

@@ -565,10 +565,10 @@ void StudySession::WriteGridTab(StringGrid &gGrid, const QString &xTabName) {
     const QString table = xTabName.isEmpty() ? store.tableOfGrid(gGrid.objectName()) : xTabName;
     if (table.isEmpty()) return;
     const int last = LastUsedRow(gGrid);
-    if (last == 0) {
-        removeSection(table);
-        return;
-    }
+    // The old lines go before the new ones are made: a long table is not
+    // held twice.
+    removeSection(table);
+    if (last == 0) return;
     const QStringList fields = store.fieldList(table);
     const int n = int(fields.size());
     QStringList content;
@@ -585,10 +585,7 @@ void StudySession::WriteGridTab(StringGrid &gGrid, const QString &xTabName) {
         }
         content << guardLine(line);
     }
-    if (content.size() > 1)
-        putSection(table, content);
-    else
-        removeSection(table);
+    if (content.size() > 1) putSection(table, content);
 }
 
 // --- Work-element table --------------------------------------------------------------------
