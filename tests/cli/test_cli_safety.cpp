@@ -66,7 +66,9 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("text file") << QByteArray("Einkaufsliste\r\nBrot\r\n");
         QTest::newRow("binary junk") << QByteArray("\x00\x01\xfe\xff[\x1b\x7f", 8).repeated(300);
-        QTest::newRow("video") << QByteArray("\x00\x00\x00\x20" "ftypisom\x00\x00\x02\x00", 16) +
+        QTest::newRow("video") << QByteArray("\x00\x00\x00\x20"
+                                             "ftypisom\x00\x00\x02\x00",
+                                             16) +
                                       QByteArray(4000, '\x11');
         QTest::newRow("empty file") << QByteArray();
         ZipEntry other = archiveEntry(kStudy);
@@ -74,9 +76,8 @@ private slots:
         QTest::newRow("archive without the document") << buildZipArchive({other}, "x");
         QTest::newRow("7-Zip archive (version 5.1), another password")
             << buildZipArchive({archiveEntry(kStudy, 0x33)}, "anders");
-        QTest::newRow("archive of line breaks beyond the line limit")
-            << buildZipArchive({archiveEntry("[ZEMKZT20]\r\n" + QByteArray(kDodMaxLines, '\n'))},
-                               "x");
+        QTest::newRow("archive of line breaks beyond the line limit") << buildZipArchive(
+            {archiveEntry("[ZEMKZT20]\r\n" + QByteArray(kDodMaxLines, '\n'))}, "x");
     }
     void refusedDocuments() {
         QFETCH(QByteArray, bytes);
@@ -130,7 +131,8 @@ private slots:
         QVERIFY(QDir().mkpath(disk));
         if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
             QSKIP("no tmpfs here");
-        const auto unmount = qScopeGuard([&disk] { ::umount(QFile::encodeName(disk).constData()); });
+        const auto unmount =
+            qScopeGuard([&disk] { ::umount(QFile::encodeName(disk).constData()); });
         const QString in = disk + "/in.dod";
         QVERIFY(writeBytes(in, kStudy));
         {

@@ -170,7 +170,8 @@ private slots:
         QTest::newRow("truncated") << good.left(good.size() / 2) << kPassword;
         ZipEntry other = entry(Enc::AE2, true);
         other.name = "zip.tmp.bak";
-        QTest::newRow("archive without zip.tmp") << buildZipArchive({other}, kPassword) << kPassword;
+        QTest::newRow("archive without zip.tmp")
+            << buildZipArchive({other}, kPassword) << kPassword;
     }
     void archiveFailures() {
         QFETCH(QByteArray, bytes);

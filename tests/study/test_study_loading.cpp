@@ -49,7 +49,8 @@ private slots:
     void refusedDocumentKeepsOpenStudy_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("text") << QByteArray("Notizen zur Schicht\r\n[Pause]\r\n");
-        QTest::newRow("binary junk") << QByteArray("\x7f\x45\x4c\x46\x02\x01\x01\x00", 8).repeated(64);
+        QTest::newRow("binary junk")
+            << QByteArray("\x7f\x45\x4c\x46\x02\x01\x01\x00", 8).repeated(64);
         ZipEntry other;
         other.name = "bild.png";
         other.content = "kein Dokument";
@@ -72,7 +73,8 @@ private slots:
         f.s->vReadDatList(other);
 
         QCOMPARE(f.dialogs.messages.size(), 1);
-        QVERIFY2(f.dialogs.messages.first().contains(other), qPrintable(f.dialogs.messages.first()));
+        QVERIFY2(f.dialogs.messages.first().contains(other),
+                 qPrintable(f.dialogs.messages.first()));
         QCOMPARE(f.s->documentText(), text);
         QCOMPARE(f.column(f.s->StringGrid1, "M_FZ"), points);
         QCOMPARE(readBytes(other), bytes);

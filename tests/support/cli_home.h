@@ -27,7 +27,8 @@ public:
         QDir().mkpath(home);
         QFile::copy(QStringLiteral(ZZ_SOURCE_DIR "/data/ZIZIVUDIZ.INI"), home + "/ZIZIVUDIZ.INI");
         QFile gst(home + "/ZEMK_INI.GST");
-        if (gst.open(QIODevice::WriteOnly)) gst.write("[ZEMKZT]\r\nTempDir=1\r\nDOD_PASSWORD=x\r\n");
+        if (gst.open(QIODevice::WriteOnly))
+            gst.write("[ZEMKZT]\r\nTempDir=1\r\nDOD_PASSWORD=x\r\n");
         QFile fd(home + "/ZEMK__FD.IOI");
         if (fd.open(QIODevice::WriteOnly)) fd.close();
     }
