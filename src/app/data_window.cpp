@@ -97,6 +97,38 @@ QWidget *hBox(QWidget *xParent, const QList<QWidget *> &xWidgets, bool xStretch 
     return box;
 }
 
+// Puts the second of two widgets of a grid row below the first while the
+// row is narrower than both need side by side.
+class WrapOnResize : public QObject {
+public:
+    WrapOnResize(QWidget *xPage, QWidget *xFirst, QWidget *xSecond)
+        : QObject(xPage), m_first(xFirst), m_second(xSecond) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Resize) return false;
+        auto *page = static_cast<QWidget *>(watched);
+        auto *grid = qobject_cast<QGridLayout *>(page->layout());
+        if (!grid) return false;
+        const QMargins m = grid->contentsMargins();
+        const int room = page->width() - m.left() - m.right();
+        const int need = m_first->sizeHint().width() + grid->horizontalSpacing() +
+                         m_second->minimumSizeHint().width();
+        const bool wrap = room < need;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(m_second), &row, &column, &rowSpan, &columnSpan);
+        if (wrap != (row == 1)) {
+            grid->removeWidget(m_second);
+            grid->addWidget(m_second, wrap ? 1 : 0, wrap ? 0 : 1, 1, wrap ? 2 : 1);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_first;
+    QWidget *m_second;
+};
+
 // A page of a page control, named, with its layout.
 template <class Layout> QWidget *newPage(QWidget *xParent, const char *xName, Layout *&xLayout) {
     auto *page = new QWidget(xParent);
@@ -147,8 +179,8 @@ TZemkvidF::TZemkvidF(StudySession &xSession, WorkElements &xWork, QWidget *paren
     applyFonts();
     m_agbST5->setText(msg("PGMV04") + u'\n' + TimeUnits::unitName(m_s.timeUnits().currentUnit()));
     const ProgramParameters &par = m_s.parameters();
-    m_pnLG->setFixedWidth(std::max(20, par.intValue(QStringLiteral("pnLG"), 50)));
-    m_pnZART->setFixedWidth(std::max(20, par.intValue(QStringLiteral("pnZART"), 90)));
+    applyListPanelWidth(m_pnLG, m_btLG, "pnLG", 50);
+    applyListPanelWidth(m_pnZART, m_btZart, "pnZART", 90);
     for (QCheckBox *box : findChildren<QCheckBox *>())
         if (!box->objectName().isEmpty()) box->setChecked(par.checkBoxState(box->objectName()));
     const QStringList levels = Catalogs::svzLevelNames(m_s.dataModule().definitionLines());
@@ -373,10 +405,26 @@ QWidget *TZemkvidF::buildListPanel(const QString &xName, QPushButton *&xButton, 
     layout->addWidget(xButton);
     xList = new QListWidget(panel);
     xList->setObjectName(QStringLiteral("lb") + xName);
-    xList->setUniformItemSizes(true);
+    // Long entries wrap within the panel instead of being cut off.
+    xList->setWordWrap(true);
+    xList->setTextElideMode(Qt::ElideNone);
+    xList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    xList->setResizeMode(QListView::Adjust);
     xList->setToolTip(QStringLiteral("Doppelklick oder zweiter Klick: in die Zeile übernehmen"));
     layout->addWidget(xList, 1);
     return panel;
+}
+
+// The stored widths are pixels of the small font the windows were laid out
+// for; at today's default font the panel grows with the font, and at least
+// so far that its heading can be read.
+void TZemkvidF::applyListPanelWidth(QWidget *xPanel, QPushButton *xButton, const char *xKey,
+                                    int xDefault) {
+    const int setting = std::max(20, m_s.parameters().intValue(QLatin1String(xKey), xDefault));
+    const QFontMetrics metrics(xButton->font());
+    const int scaled = setting * std::max(5, metrics.averageCharWidth()) / 5;
+    const int heading = metrics.horizontalAdvance(xButton->text()) + 16;
+    xPanel->setFixedWidth(std::max(scaled, std::min(heading, 3 * setting)));
 }
 
 QWidget *TZemkvidF::buildVideoPage() {
@@ -490,8 +538,13 @@ QWidget *TZemkvidF::buildVideoPage() {
 }
 
 QWidget *TZemkvidF::buildRecordingPage() {
-    QHBoxLayout *layout = nullptr;
-    QWidget *page = newPage(this, "tsZeitAnalyse", layout);
+    QGridLayout *grid = nullptr;
+    QWidget *page = newPage(this, "tsZeitAnalyse", grid);
+    // The kind of study and the options stand beside the buttons, or below
+    // them where the window is too narrow for one row.
+    auto *rest = new QWidget(page);
+    auto *layout = new QHBoxLayout(rest);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     const QList<QPushButton *> starts = makeStartButtons(QString());
     // The recording buttons act through the recording engine; they are
@@ -516,10 +569,13 @@ QWidget *TZemkvidF::buildRecordingPage() {
     });
     connect(m_agbDel, &QPushButton::clicked, this, [this] { m_engine->agbDelClick(); });
     connect(m_agbPos, &QPushButton::clicked, this, [this] { m_engine->agbPosClick(); });
-    layout->addWidget(hBox(
+    QWidget *buttons = hBox(
         page,
         {starts.at(0), starts.at(1), m_agbStopp, m_agbSplitt, m_agbDel, m_agbPos, starts.at(2)},
-        false));
+        false);
+    grid->addWidget(buttons, 0, 0, Qt::AlignLeft);
+    grid->addWidget(rest, 0, 1);
+    page->installEventFilter(new WrapOnResize(page, buttons, rest));
 
     // Kind of study and options.
     layout->addWidget(radioPair(m_rbZyk, QStringLiteral("rbZyklisch"), QStringLiteral("zyklisch"),
@@ -938,6 +994,9 @@ void TZemkvidF::fillListBox(int xBox, const QStringList &xItems) {
     QListWidget *list = m_lists[size_t(xBox)];
     list->clear();
     list->addItems(xItems);
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setToolTip(list->item(i)->text());
+    if (xBox == WorkElements::lbZART && m_pnZART) applyListPanelWidth(m_pnZART, m_btZart, "pnZART", 90);
 }
 
 bool TZemkvidF::loadCatalog(const char *xKind, QPushButton *xButton, int xBox, bool xInteractive) {
@@ -1566,9 +1625,8 @@ void TZemkvidF::timeUnitChanged() {
 }
 
 void TZemkvidF::settingsChanged() {
-    const ProgramParameters &par = m_s.parameters();
-    m_pnLG->setFixedWidth(std::max(20, par.intValue(QStringLiteral("pnLG"), 50)));
-    m_pnZART->setFixedWidth(std::max(20, par.intValue(QStringLiteral("pnZART"), 90)));
+    applyListPanelWidth(m_pnLG, m_btLG, "pnLG", 50);
+    applyListPanelWidth(m_pnZART, m_btZart, "pnZART", 90);
     applyFonts();
     SetLG();
     showMeasuredGrid(m_s.currentMeasuredIndex());

@@ -183,6 +183,8 @@ private:
                             const QString &xHint = QString());
     void wireGrids();
     void wireSession();
+    void applyListPanelWidth(QWidget *xPanel, QPushButton *xButton, const char *xKey,
+                             int xDefault);
     void restorePosition();
     void storePosition();
     void applyFonts();

@@ -1,11 +1,12 @@
 // zizivudiz: time studies after REFA from video.
 //
-//   zizivudiz [--home DIR] [STUDY.dod] [--grab FILE.png]
+//   zizivudiz [--home DIR] [STUDY.dod] [--grab FILE.png | --grab-screen FILE.png]
 //
 // --home names the installation directory; without it the directory of the
 // executable is the installation (the build tree is one). STUDY is the study
 // document to open. --grab (for the documentation) opens the study, waits
-// until its video shows, saves a picture of the main window and quits.
+// until its video shows, saves a picture of the main window and quits;
+// --grab-screen does the same with the whole screen (both windows).
 #include "app/app_context.h"
 #include "app/main_window.h"
 #include "app/widget_dialogs.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTimer>
 
 #include <clocale>
@@ -22,8 +24,9 @@
 
 namespace {
 
-// Saves a picture of the window once the video shows its first frame.
-void grabWhenReady(TZIZIVUDIZF *xWindow, const QString &xFile) {
+// Saves a picture of the window (or of the whole screen) once the video
+// shows its first frame.
+void grabWhenReady(TZIZIVUDIZF *xWindow, const QString &xFile, bool xScreen) {
     auto *poll = new QTimer(xWindow);
     auto *clock = new QElapsedTimer;
     clock->start();
@@ -34,7 +37,10 @@ void grabWhenReady(TZIZIVUDIZF *xWindow, const QString &xFile) {
         poll->stop();
         // One more round of painting after the last seek.
         QTimer::singleShot(500, xWindow, [=] {
-            const bool saved = xWindow->grab().save(xFile, "PNG");
+            const QPixmap picture = xScreen && xWindow->screen()
+                                        ? xWindow->screen()->grabWindow(0)
+                                        : xWindow->grab();
+            const bool saved = picture.save(xFile, "PNG");
             delete clock;
             if (!saved) std::fprintf(stderr, "zizivudiz: cannot write %s\n", qPrintable(xFile));
             QCoreApplication::exit(saved ? 0 : 1);
@@ -55,13 +61,16 @@ int main(int argc, char **argv) {
 
     QStringList args = app.arguments().mid(1);
     QString grabFile;
-    const qsizetype grab = args.indexOf(QStringLiteral("--grab"));
-    if (grab >= 0) {
+    bool grabScreen = false;
+    for (const QString &option : {QStringLiteral("--grab"), QStringLiteral("--grab-screen")}) {
+        const qsizetype grab = args.indexOf(option);
+        if (grab < 0) continue;
         if (grab + 1 >= args.size()) {
-            std::fprintf(stderr, "zizivudiz: --grab needs a file name\n");
+            std::fprintf(stderr, "zizivudiz: %s needs a file name\n", qPrintable(option));
             return 2;
         }
         grabFile = args.at(grab + 1);
+        grabScreen = option == QLatin1String("--grab-screen");
         args.remove(grab, 2);
     }
     QString home = QCoreApplication::applicationDirPath();
@@ -82,7 +91,7 @@ int main(int argc, char **argv) {
     auto *window = new TZIZIVUDIZF(context);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
-    if (!grabFile.isEmpty()) grabWhenReady(window, grabFile);
+    if (!grabFile.isEmpty()) grabWhenReady(window, grabFile, grabScreen);
     const int result = app.exec();
     if (!grabFile.isEmpty()) delete window;
     return result;

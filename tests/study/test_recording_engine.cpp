@@ -315,17 +315,21 @@ private slots:
     void refusedPoints_data() {
         QTest::addColumn<bool>("afterFirst");
         QTest::addColumn<qint64>("position");
-        QTest::addColumn<bool>("message");
-        QTest::newRow("same time") << true << qint64(22000) << true;
-        QTest::newRow("earlier") << true << qint64(15000) << true;
-        QTest::newRow("at the origin") << true << qint64(2000) << false;
-        QTest::newRow("first point at the origin") << false << qint64(2000) << false;
-        QTest::newRow("first point before the origin") << false << qint64(1500) << false;
+        QTest::addColumn<QString>("message"); // a message key, or the text itself
+        // Every refused point says why.
+        QTest::newRow("same time") << true << qint64(22000) << "PGMV16";
+        QTest::newRow("earlier") << true << qint64(15000) << "PGMV16";
+        QTest::newRow("at the origin")
+            << true << qint64(2000) << QString::fromUtf8(RecordingEngine::kNoPointAtOrigin);
+        QTest::newRow("first point at the origin")
+            << false << qint64(2000) << QString::fromUtf8(RecordingEngine::kNoPointAtOrigin);
+        QTest::newRow("first point before the origin")
+            << false << qint64(1500) << QString::fromUtf8(RecordingEngine::kNoPointBeforeOrigin);
     }
     void refusedPoints() {
         QFETCH(bool, afterFirst);
         QFETCH(qint64, position);
-        QFETCH(bool, message);
+        QFETCH(QString, message);
         RecordingFixture f;
         f.load(studyDocument(true, 3, 2000));
         f.main.playing = true;
@@ -333,7 +337,9 @@ private slots:
         const QStringList before = f.points("M_FZ");
         f.point(position);
         QCOMPARE(f.points("M_FZ"), before);
-        QCOMPARE(f.dialogs.messages, message ? QStringList{f.msg("PGMV16")} : QStringList());
+        const QString text = message.startsWith(QLatin1String("PGMV")) ? f.msg(qPrintable(message))
+                                                                       : message;
+        QCOMPARE(f.dialogs.messages, QStringList{text});
         QCOMPARE(f.s->elementCount(), 3);
     }
 

@@ -12,12 +12,10 @@
 
 namespace {
 
-// The definition file of the source tree, which this file lies in (at
-// tests/support/; the build names sources by their absolute paths).
+// The definition file of the source tree (named by the build, so that it
+// does not depend on how the compiler spells this file's path).
 QString shippedDefinitionFile() {
-    QDir dir = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
-    dir.cd(QStringLiteral("../.."));
-    return dir.filePath(QStringLiteral("data/ZIZIVUDIZ.INI"));
+    return QStringLiteral(ZZ_SOURCE_DIR "/data/ZIZIVUDIZ.INI");
 }
 
 } // namespace
