@@ -8,6 +8,7 @@
 #include "common/text_utils.h"
 #include "common/user_dialogs.h"
 #include "evaluation/time_type_pointers.h"
+#include "evaluation/value_add_shares.h"
 #include "study/definition_store.h"
 
 #include <charconv>
@@ -378,21 +379,7 @@ void StudyEvaluation::writeHeader(QStringList &xHeader) {
 }
 
 void StudyEvaluation::writeElementShares(StringGrid &xElements, const QStringList &xHeader) {
-    const QString table = m_store.tableOfGrid(xElements.objectName());
-    const int colWs = m_store.tableColumn(table, QStringLiteral("WS"));
-    const int colPws = m_store.tableColumn(table, QStringLiteral("PWS"));
-    const int colTg = m_store.tableColumn(table, QStringLiteral("A_TG"));
-    if (colWs < 0 || colPws < 0) return;
-    const double total =
-        StrToFloatAny(headerValue(xHeader, "GTG")) + StrToFloatAny(headerValue(xHeader, "GTRG"));
-    if (total == 0) return;
-    const int t = m_store.tableNumber(table);
-    const int decimals = m_store.decimals(t, colPws - 1, m_par);
-    const int last = LastUsedRow(xElements);
-    for (int r = 1; r <= last; ++r) {
-        const double share = std::nearbyint(StrToFloatAny(xElements.cell(r, colTg)) / total * 100);
-        xElements.setCell(r, colPws, FloatToStrDez(decimals, share));
-    }
+    AA_WS_Proz(xElements, m_store, m_par, xHeader);
 }
 
 void StudyEvaluation::reportMissingFields() {
