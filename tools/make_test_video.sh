@@ -10,6 +10,9 @@
 #   --frames N    number of frames                            (default 75)
 #   --size WxH    picture size, W a multiple of 16            (default 320x240)
 #   --audio       add a sine tone as an AAC audio track
+#   --pts-ms EXPR frame N starts at EXPR milliseconds (an ffmpeg expression
+#                 of N), for videos whose frame rate varies; the file then
+#                 keeps whole milliseconds as its time base
 set -euo pipefail
 
 rate=25
@@ -17,6 +20,7 @@ gop=12
 frames=75
 size=320x240
 audio=0
+pts_ms=
 
 usage() {
     sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
@@ -30,6 +34,7 @@ while [ $# -gt 0 ]; do
     --frames) frames=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
     --audio) audio=1; shift ;;
+    --pts-ms) pts_ms=$2; shift 2 ;;
     -h | --help) usage ;;
     --*) echo "unknown option: $1" >&2; usage ;;
     *) break ;;
@@ -68,8 +73,15 @@ if [ "$audio" -eq 1 ]; then
     audio_opts=(-c:a aac -b:a 64k)
 fi
 
+timing=()
+trim="trim=end_frame=$frames"
+if [ -n "$pts_ms" ]; then
+    trim="$trim,settb=1/1000,setpts='round(($pts_ms)*0.001/TB)'"
+    timing=(-fps_mode passthrough -enc_time_base:v 1:1000 -video_track_timescale 1000)
+fi
+
 ffmpeg -hide_banner -loglevel error -y "${inputs[@]}" "${maps[@]}" \
-    -vf "$filter,trim=end_frame=$frames" \
+    -vf "$filter,$trim" "${timing[@]}" \
     -c:v libx264 -preset ultrafast -bf 2 -g "$gop" -keyint_min "$gop" \
     -x264-params scenecut=0 -pix_fmt yuv420p \
     "${audio_opts[@]}" "$out"

@@ -26,6 +26,9 @@
 
 namespace {
 
+// How far a frame's time may lie from the frame grid (time bases round).
+constexpr double kFrameTolerance = 0.0015;
+
 // Reply id of the commands that start a seek or step; a failure ends them.
 constexpr quint64 OpCommand = 1;
 
@@ -143,7 +146,9 @@ void MpvPlayer::tryFinishStep() {
         startEndSeek(m_opTargetMs, false);
     } else if (!m_viewAttached || m_stepRenders > 0 || m_waitTimedOut) {
         m_waitTimer->stop();
-        finishOp(doubleProperty("time-pos", m_stepFrom));
+        const double landed = doubleProperty("time-pos", m_stepFrom);
+        noteFrameDuration(landed - m_stepFrom);
+        finishOp(landed);
     } else if (!m_waitTimer->isActive()) {
         m_waitTimer->start();
     }
@@ -228,6 +233,12 @@ void MpvPlayer::onPlaybackRestart() {
         } else if (flagProperty("eof-reached")) {
             // The time lies in the last frame; settle its time.
             startEndSeek(m_opTargetMs, false);
+        } else if (m_state != StatePlaying && m_gridTarget >= 0 &&
+                   std::abs(landed - m_gridTarget) > kFrameTolerance) {
+            // No frame starts where the grid says: the frame rate varies.
+            // From now on seeks go to the time itself.
+            m_irregular = true;
+            startSeek(m_opTargetMs);
         } else if (m_state != StatePlaying && landed * 1000.0 > m_opTargetMs + 1e-6) {
             // Landed on the frame after the one that contains the time.
             m_op = Op::Correct;
@@ -236,8 +247,11 @@ void MpvPlayer::onPlaybackRestart() {
             finishOp(landed);
         }
         break;
-    case Op::Correct:
     case Op::StepBack:
+        noteFrameDuration(m_posSec - landed);
+        finishOp(landed);
+        break;
+    case Op::Correct:
         finishOp(landed);
         break;
     default:
@@ -248,6 +262,7 @@ void MpvPlayer::onPlaybackRestart() {
 void MpvPlayer::onTimePos(double seconds) {
     if (!m_started) return;
     if (m_op == Op::None && m_state == StatePlaying) {
+        noteFrameDuration(seconds - m_posSec);
         m_posSec = seconds;
         emitPosition(frameTimeToMs(seconds));
     } else if (m_op == Op::None && m_state == StatePaused && m_pauseSettle->isActive() &&
@@ -292,13 +307,18 @@ void MpvPlayer::startSeek(qint64 ms) {
     m_opToEnd = false;
     double target = ms / 1000.0;
     const double fps = GetVideoFps();
-    if (fps > 0) {
+    m_gridTarget = -1;
+    if (fps > 0 && !m_irregular) {
         // The start of the frame that contains the time, on the frame grid
         // of the frame on screen (exact for a constant frame rate whatever
-        // the time of the first frame).
+        // the time of the first frame). A video whose frames keep no grid
+        // (a variable frame rate) is sought at the time itself: libmpv then
+        // shows the frame that contains it, or the next one, which one step
+        // back corrects.
         const double anchor = m_state == StatePlaying ? 0.0 : m_posSec;
         const double frames = std::floor((target - anchor) * fps + 1e-6);
         target = qMax(0.0, anchor + frames / fps);
+        m_gridTarget = target;
     }
     const QByteArray at = QByteArray::number(target, 'f', 9);
     command({"seek", at.constData(), "absolute+exact"});
@@ -389,6 +409,8 @@ void MpvPlayer::FrameBackStep() {
 
 void MpvPlayer::resetMedium() {
     m_pauseSettle->stop();
+    m_irregular = false;
+    m_gridTarget = -1;
     m_started = false;
     m_buffering = false;
     m_op = Op::None;
@@ -564,6 +586,17 @@ double MpvPlayer::doubleProperty(const char *name, double fallback) const {
     double value = 0;
     if (mpv_get_property(m_mpv, name, MPV_FORMAT_DOUBLE, &value) < 0) return fallback;
     return value;
+}
+
+// The time between two neighbouring frames as seen playing or stepping: one
+// that is not the frame rate's shows frames off any grid.
+void MpvPlayer::noteFrameDuration(double seconds) {
+    const double fps = GetVideoFps();
+    if (m_irregular || fps <= 0 || seconds <= 0) return;
+    const double expected = 1.0 / fps;
+    // Only neighbours tell (playback may skip reporting a frame).
+    if (seconds < 1.5 * expected && std::abs(seconds - expected) > kFrameTolerance)
+        m_irregular = true;
 }
 
 // No frame starts in the last half frame before the end of the medium.

@@ -80,6 +80,7 @@ private:
     double doubleProperty(const char *name, double fallback = 0) const;
     bool flagProperty(const char *name) const;
     bool isBeyondLastFrame(double seconds) const;
+    void noteFrameDuration(double seconds);
 
     mpv_handle *m_mpv = nullptr;
     std::atomic_bool m_wakeupPending{false};
@@ -103,6 +104,9 @@ private:
     bool m_waitTimedOut = false;
     bool m_viewAttached = false;
     qint64 m_nextSeekMs = -1; // a seek asked for while another was on its way
+    // The medium's frames were seen off the grid of its frame rate.
+    bool m_irregular = false;
+    double m_gridTarget = -1; // where a seek on the grid should land, else -1
     // Just paused: frames already on their way to the screen are still
     // shown, and their times are the position.
     QTimer *m_pauseSettle;

@@ -63,6 +63,7 @@ private slots:
     void rateAndVolumeBounds_data();
     void rateAndVolumeBounds();
     void repaintIsNoNewFrame();
+    void variableFrameRate();
 
 private:
     void videoRows();
@@ -465,6 +466,79 @@ void TestMpvPlayer::repaintIsNoNewFrame() {
         QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(k));
         QCOMPARE(rig.shownFrame(), k);
     }
+}
+
+// A video whose frame rate changes (30, 24 and 50 frames per second, then
+// 32/34 ms as phones record): seeks land on the frame that contains the
+// time, steps on the neighbouring frame, also after playing across the
+// changes.
+void TestMpvPlayer::variableFrameRate() {
+    const auto startOf = [](int n) -> qint64 {
+        if (n < 30) return n * 1000 / 30;
+        if (n < 54) return 1000 + (n - 30) * 1000 / 24;
+        if (n < 104) return 2000 + (n - 54) * 20;
+        return 3000 + 33 * (n - 104) + (n - 104) % 2;
+    };
+    const int frames = 150;
+    const QString file = m_dir.filePath(QStringLiteral("vfr.mp4"));
+    if (!QFileInfo::exists(file)) {
+        QProcess make;
+        make.start(QStringLiteral("bash"),
+                   {QStringLiteral(ZZ_SOURCE_DIR "/tools/make_test_video.sh"), "--rate", "50",
+                    "--frames", QString::number(frames), "--pts-ms",
+                    "if(lt(N,30),floor(N*1000/30),if(lt(N,54),1000+floor((N-30)*1000/24),"
+                    "if(lt(N,104),2000+(N-54)*20,3000+33*(N-104)+mod(N-104,2))))",
+                    file});
+        QVERIFY(make.waitForFinished(120000) && make.exitCode() == 0);
+    }
+    Video video;
+    video.file = file;
+    video.frames = frames;
+    Rig rig;
+    QVERIFY(open(rig, video));
+
+    QList<int> wrong;
+    const auto check = [&](int expected) {
+        if (rig.shownFrame() != expected || rig.player.GetVideoPosInMs() != startOf(expected))
+            wrong << expected;
+    };
+    // Seeks to frame starts and into the middle of frames.
+    for (int k : {1, 17, 29, 30, 31, 53, 54, 55, 80, 103, 104, 105, 106, 130, 148}) {
+        QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(startOf(k)); }));
+        check(k);
+        const qint64 middle = (startOf(k) + startOf(k + 1)) / 2;
+        QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(middle); }));
+        check(k);
+    }
+    // Steps forward across both changes of rate, and back.
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(startOf(26)); }));
+    for (int k = 27; k <= 110; ++k) {
+        QVERIFY(settle(rig, [&] { rig.player.FrameStep(); }));
+        check(k);
+    }
+    for (int k = 109; k >= 98; --k) {
+        QVERIFY(settle(rig, [&] { rig.player.FrameBackStep(); }));
+        check(k);
+    }
+    // Played across the change into the jittered part, paused: a seek still
+    // lands on the frame that contains the time.
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(startOf(95)); }));
+    rig.player.Resume();
+    QVERIFY(QTest::qWaitFor([&] { return rig.player.GetVideoPosInMs() > startOf(112); },
+                            SettleTimeout));
+    rig.player.Pause();
+    QVERIFY(QTest::qWaitFor([&] { return !rig.player.IsSeeking(); }, SettleTimeout));
+    for (int k : {110, 120, 108, 121}) {
+        QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(startOf(k) + 1); }));
+        check(k);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("landed wrong for frames %1")
+                                             .arg([&] {
+                                                 QStringList l;
+                                                 for (int k : wrong)
+                                                     l << QString::number(k);
+                                                 return l.join(u' ');
+                                             }())));
 }
 
 QTEST_MAIN(TestMpvPlayer)
