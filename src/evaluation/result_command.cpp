@@ -1,6 +1,7 @@
 #include "evaluation/result_command.h"
 
 #include "common/installation.h"
+#include "evaluation/svz_results.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
 #include "study/study_session.h"
@@ -51,7 +52,10 @@ bool ResultCommand::gbErgebnisClick(RecordForm *xForm) {
     bool ok = true;
     s.SanduhrAn();
     if (svz) {
-        if (m_svz) m_svz();
+        if (m_svz)
+            m_svz();
+        else
+            runSvzEvaluation(s, m_pointers);
     } else {
         const QStringList old = readHeader(s, table);
         QStringList header = old;

@@ -20,7 +20,7 @@ public:
         : m_session(xSession), m_pointers(xPointers) {}
 
     // The evaluation of an SVZ analysis, run in place of the time-analysis
-    // evaluation (none set: an SVZ analysis is not evaluated here).
+    // evaluation (none set: runSvzEvaluation, svz_results.h).
     void setSvzEvaluation(std::function<void()> xEvaluate) { m_svz = std::move(xEvaluate); }
 
     // The button. xForm is the header form of the result page when it shows
