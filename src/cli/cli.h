@@ -35,3 +35,9 @@ int rewriteStudy(CliContext &ctx, const QStringList &args, const QString &comman
                  const std::function<bool(StudySession &)> &change);
 int cmdEvaluate(CliContext &ctx, const QStringList &args);
 int cmdExport(CliContext &ctx, const QStringList &args);
+int cmdChart(CliContext &ctx, const QStringList &args);
+
+class QCoreApplication;
+// The application object: a widget toolkit on the offscreen platform for the
+// command "chart", the core application for every other command.
+std::unique_ptr<QCoreApplication> makeCliApplication(int &argc, char **argv);

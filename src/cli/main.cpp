@@ -28,6 +28,8 @@ const Command kCommands[] = {
      cmdRecompute},
     {"export", "export IN.dod TABLE OUT  export one table of a study (txt, csv, xls, doc, html)",
      cmdExport},
+    {"chart", "chart IN.dod NAME OUT [--element N]  draw a value-add or cost chart (png, svg, pdf)",
+     cmdChart},
 };
 
 QString usageText() {
@@ -63,8 +65,8 @@ void cliErr(const QString &text) {
 }
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    const std::unique_ptr<QCoreApplication> app = makeCliApplication(argc, argv);
+    QStringList args = app->arguments().mid(1);
     // Asked for (or called bare), the usage is the answer, not an error.
     if (args.isEmpty() || isHelp(args.first())) {
         cliOut(usageText());

@@ -1,0 +1,43 @@
+// The value-add and cost charts drawn with Qt Charts from the chart data of
+// the core (evaluation/value_add.h): pies for the shares, bars with their
+// values for the time types and the cost comparisons. A chart without a
+// point is hidden. Each chart saves itself as a picture (PNG, SVG or PDF,
+// by the file's extension) from its context menu "Bild speichern"; the
+// command-line program renders the same charts without a window.
+#pragma once
+
+#include "evaluation/value_add.h"
+
+#include <QChartView>
+#include <QString>
+
+class UserDialogs;
+
+// The chart of xData (title, series, axis), owned by the caller.
+QChart *makeChart(const ChartData &xData);
+
+// Writes what xView shows into xFile: PNG, SVG (texts as text) or PDF by the
+// extension. False, with the reason in *xError, for another extension or a
+// file that cannot be written.
+bool saveChartPicture(QChartView &xView, const QString &xFile, QString *xError);
+// The picture extensions the charts are saved in.
+bool isChartPictureFile(const QString &xFile);
+
+class ChartPanel : public QChartView {
+    Q_OBJECT
+public:
+    // xName is the chart's name (ChartWS, ChartZart ...), also its objectName.
+    explicit ChartPanel(const QString &xName, UserDialogs &xDialogs, QWidget *parent = nullptr);
+
+    // Draws the data; hidden without a point.
+    void showData(const ChartData &xData);
+
+    // Asks for a file and saves the chart ("Bild speichern").
+    void saveAs();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    UserDialogs &m_dialogs;
+};

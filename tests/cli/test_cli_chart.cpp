@@ -1,0 +1,133 @@
+// zizivudiz-cli chart: the value-add and cost charts of a stored study drawn
+// without a display; the SVG read back holds the chart's title, labels and
+// values as text; a chart without a positive value writes nothing.
+#include "cli_home.h"
+#include "evaluation/value_add.h"
+#include "study/definition_store.h"
+#include "study_fixture.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+// The texts of an SVG file, in drawing order.
+QStringList svgTexts(const QString &xFile) {
+    const QString svg = QString::fromUtf8(readBytes(xFile));
+    QStringList texts;
+    static const QRegularExpression text(QStringLiteral("<text[^>]*>([^<]*)</text>"));
+    for (const QRegularExpressionMatch &m : text.globalMatch(svg))
+        texts += m.captured(1).trimmed();
+    return texts;
+}
+
+} // namespace
+
+class TestCliChart : public QObject {
+    Q_OBJECT
+
+    CliHome m_home;
+    QString m_study; // the demonstration study evaluated, element 2 split and costed
+
+private slots:
+    void initTestCase() {
+        const QString demo = m_home.path("demo.dod");
+        QVERIFY(QFile::copy(ZZ_SOURCE_DIR "/data/ZemkMobil/demo_video.dod", demo));
+        QFile::setPermissions(demo, QFile::ReadOwner | QFile::WriteOwner);
+        const QString evaluated = m_home.path("evaluated.dod");
+        QCOMPARE(m_home.run({"evaluate", demo, "-o", evaluated}).code, 0);
+
+        // Shares and costs of element 2 as "Berechnen" leaves them.
+        StudyFixture f;
+        f.openStudy(evaluated);
+        StringGrid &aa = f.s->StringGridAA;
+        const QStringList values{"KSTD_V=60", "A_TG=1.5", "JMENGE=1000", "RPP=20", "IK=900"};
+        for (const QString &v : values)
+            aa.setCell(2, f.col(aa, v.section('=', 0, 0)), v.section('=', 1));
+        ValueAddGrid grid;
+        grid.ReadWSDef(f.store().ReadGridTabTitel("StringGridWS", "ZEMKZTWS", f.s->parameters()),
+                       ValueAddCategories::forLanguage(*f.inst, f.data->definitionLines()));
+        grid.setCell(1, ValueAddGrid::kColShare, "50");
+        grid.setCell(2, ValueAddGrid::kColShare, "50");
+        ValueAddCommand(*f.s, grid).splitElement(2);
+        m_study = m_home.path("study.dod");
+        QVERIFY(f.s->DatenSpeichern(m_study));
+    }
+
+    void svgReadBack_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("pie of an element's split")
+            << QStringList{"ChartWSOpt", "--element", "2"}
+            << QStringList{"Wertschöpfungsanteile", "w: 0.750 (50.0 %)", "u: 0.750 (50.0 %)"};
+        QTest::newRow("bars of an element's costs") << QStringList{"ChartFKOpt", "--element", "2"}
+                                                    << QStringList{"Fertigungskostenvergleich",
+                                                                   "EUR",
+                                                                   "1500",
+                                                                   "1200",
+                                                                   "Summe FK",
+                                                                   "Summe FK (Opt.)"};
+        QTest::newRow("bars of the time types")
+            << QStringList{"ChartZart"} << QStringList{"Zeitart-Gliederung in Prozent",
+                                                       "%",
+                                                       "54.3",
+                                                       "8.5",
+                                                       "28.5",
+                                                       "8.7",
+                                                       "S",
+                                                       "TB",
+                                                       "TM",
+                                                       "TN"};
+    }
+    void svgReadBack() {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, texts);
+        const QString out = m_home.path(args.first() + ".svg");
+        const CliRun r = m_home.run(QStringList{"chart", m_study, args.first(), out} + args.mid(1));
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QStringList shown = svgTexts(out);
+        for (const QString &t : texts)
+            QVERIFY2(shown.contains(t), qPrintable(t + " not in " + shown.join('|')));
+    }
+
+    // PNG and PDF by the extension; the picture is really one.
+    void otherFormats_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("png") << "ws.png" << QByteArray("\x89PNG");
+        QTest::newRow("pdf") << "ws.pdf" << QByteArray("%PDF");
+    }
+    void otherFormats() {
+        QFETCH(QString, name);
+        const QString out = m_home.path(name);
+        QCOMPARE(m_home.run({"chart", m_study, "ChartWS", out}).code, 0);
+        QTEST(readBytes(out).left(4), "magic");
+    }
+
+    // A chart without a positive value, an unknown chart or format, and an
+    // element the study does not have: a message, and nothing written.
+    void refused_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("hidden chart")
+            << QStringList{"ChartIKOpt", "x.svg"} << 1 << "chart ChartIKOpt has no positive value";
+        QTest::newRow("unknown chart") << QStringList{"ChartX", "x.svg"} << 2 << "no chart ChartX";
+        QTest::newRow("unknown format")
+            << QStringList{"ChartWS", "x.gif"} << 2 << "no picture format";
+        QTest::newRow("no such element")
+            << QStringList{"ChartWSOpt", "x.svg", "--element", "99"} << 1 << "no element 99";
+    }
+    void refused() {
+        QFETCH(QStringList, args);
+        args[1] = m_home.path(args.at(1));
+        const CliRun r = m_home.run(QStringList{"chart", m_study} + args);
+        QTEST(r.code, "code");
+        QFETCH(QString, message);
+        QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+        QVERIFY(!QFile::exists(args.at(1)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliChart)
+#include "test_cli_chart.moc"
