@@ -27,8 +27,8 @@ std::vector<ValueAddShare> AA_WS_Proz(StringGrid &xElements, const DefinitionSto
     const auto headerNumber = [&](const char *xField) {
         return StrToFloatAny(xHeader.value(xStore.fieldNumber(header, QLatin1String(xField))));
     };
-    const double total =
-        svz ? headerNumber("GTE") + headerNumber("GTR") : headerNumber("GTG") + headerNumber("GTRG");
+    const double total = svz ? headerNumber("GTE") + headerNumber("GTR")
+                             : headerNumber("GTG") + headerNumber("GTRG");
     if (total == 0) return shares;
 
     const int colValue = xStore.tableColumn(table, QLatin1String(svz ? "TEG" : "A_TG"));

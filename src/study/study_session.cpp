@@ -620,8 +620,7 @@ void StudySession::SetAA(int ok) {
     StringGridAA.setRowSelect(true);
     m_highestElement = LastUsedRow(StringGridAA);
     SetAA_AA();
-    // The simulation data of the work elements are rebuilt by the simulation
-    // page when it is built; nothing to rebuild here yet.
+    emit workElementsLoaded();
 }
 
 void StudySession::SetAA_AA() {

@@ -307,6 +307,9 @@ signals:
     // After every MWInit: the recompute has reset the recording markers and
     // the pending position, which whoever shows them redraws.
     void measuredValuesRecomputed();
+    // SetAA has loaded the work-element table (the simulation rebuilds its
+    // cycles from it).
+    void workElementsLoaded();
 
 private:
     struct SlotState {
