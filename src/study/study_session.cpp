@@ -347,6 +347,10 @@ void StudySession::Record::setValue(const QString &xField, const QString &xValue
         conform();
         i = indexOfField(fields, xField);
     }
+    // An empty value for a cell beyond the end of the record line is what
+    // the line holds already; padding the line up to it would change the
+    // saved bytes from one save to the next.
+    if (text.isEmpty() && lines.at(1).count(kTab) < i) return;
     SetFeld(lines[1], text, kTab, i);
 }
 
