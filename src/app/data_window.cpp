@@ -1599,6 +1599,10 @@ void TZemkvidF::StringGrid1DblClick(StringGrid &xGrid, int xRow) {
     emit showVideoRequested();
 }
 
+void TZemkvidF::positionAtPoint(int xRow) {
+    StringGrid1DblClick(m_s.currentMeasuredGrid(), xRow);
+}
+
 void TZemkvidF::selectFirstMeasuredRow() {
     SelectRow(m_s.currentMeasuredGrid(), 1);
 }

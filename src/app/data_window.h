@@ -131,6 +131,9 @@ public:
     // The header form's texts into the header record (when it shows one);
     // true when a value changed.
     bool storeHeaderForm();
+    // Positions the player at measured row xRow as a double click on the
+    // row does (the start of its element; the row selected).
+    void positionAtPoint(int xRow);
 
 signals:
     void visibilityChanged(bool visible);

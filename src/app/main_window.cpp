@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/data_window.h"
+#include "app/timeline.h"
 #include "app/translate_window.h"
 #include "app/widget_dialogs.h"
 #include "common/file_utils.h"
@@ -301,6 +302,7 @@ TZIZIVUDIZF::TZIZIVUDIZF(AppContext &xContext, QWidget *parent)
     m_engine = std::make_unique<RecordingEngine>(*m_session, *m_work, m_recordingClock.get());
     m_disturbances = std::make_unique<Disturbances>(*m_session, *m_engine);
     setStudyClock(m_recordingClock.get());
+    buildTimeline();
     // Positioning from the tables sets the row the next play-to-next runs to.
     connect(m_engine.get(), &RecordingEngine::rowPositioned, this,
             [this](double xPos) { m_rowFZ = xPos; });
@@ -567,6 +569,36 @@ void TZIZIVUDIZF::buildWidgets() {
     connect(bnEHT, &QToolButton::clicked, this, &TZIZIVUDIZF::bnEHTClick);
     // Snapshots are saved and shown by their own part of the window.
     tbFoto->setEnabled(false);
+}
+
+// The study on a timeline between the video and the controls.
+void TZIZIVUDIZF::buildTimeline() {
+    m_timeline = new Timeline(m_session.get(), &m_ctx.units(), centralWidget());
+    m_timeline->setFixedHeight(26);
+    m_timeline->setToolTip(QString());
+    if (auto *column = qobject_cast<QVBoxLayout *>(centralWidget()->layout()))
+        column->insertWidget(1, m_timeline);
+    m_timeline->setVisible(tbStop->isVisibleTo(this));
+    connect(m_timeline, &Timeline::segmentClicked, this, [this](int xRow) {
+        if (m_data) m_data->positionAtPoint(xRow);
+    });
+    // Dragging a point moves it as recording over it while paused does,
+    // with the same refusals.
+    connect(m_timeline, &Timeline::pointDragged, this, [this](int xRow, qint64 xTime) {
+        if (&m_session->currentMeasuredGrid() != &m_session->StringGrid1) return;
+        // A point lies on a frame: the one under the mouse, whose time the
+        // player reports for it.
+        const TimeUnits &units = m_ctx.units();
+        const double fps = units.framesPerSecond();
+        qint64 time = xTime;
+        if (fps > 0) {
+            const double frame = std::floor(double(xTime + units.studyOrigin()) * fps / 1000.0 + 1e-9);
+            time = qint64(std::ceil(frame * 1000.0 / fps - 1e-6)) - units.studyOrigin();
+        }
+        m_session->StringGrid1.setCurrentRow(xRow);
+        if (time > 0 && m_engine->FZChange(time) && !m_videoPath.isEmpty())
+            SetFramePosM(time + units.studyOrigin());
+    });
 }
 
 QAction *TZIZIVUDIZF::addCommand(QMenu *xMenu, const QString &xName, const QString &xText,
@@ -1179,6 +1211,7 @@ bool TZIZIVUDIZF::eventFilter(QObject *watched, QEvent *event) {
 // ---- Displays -----------------------------------------------------------------------------
 
 void TZIZIVUDIZF::SetpnUhrCaption() {
+    if (m_timeline) m_timeline->setCursorTime(m_pos - m_ctx.units().studyOrigin());
     QString text;
     if (!m_ctx.units().takeDisplayPosition(m_pos, &text)) return;
     if (pnLen->text() != text) pnLen->setText(text);
@@ -1196,6 +1229,7 @@ void TZIZIVUDIZF::setLengthText(const QString &xText) {
 
 void TZIZIVUDIZF::showLengthText() {
     TimeUnits &units = m_ctx.units();
+    if (m_timeline) m_timeline->setLength(m_len - units.studyOrigin());
     setLengthText(units.PositionText(units.currentUnit(), m_len));
 }
 
@@ -1545,6 +1579,7 @@ void TZIZIVUDIZF::VideoButton(bool xVisible) {
     for (QWidget *w : std::initializer_list<QWidget *>{tbBn, tbBv, tbEn, tbEv, tbMn, tbMv, tbStop,
                                                        bnRate, TrackBar1, edPos, pnLen})
         w->setVisible(xVisible);
+    if (m_timeline) m_timeline->setVisible(xVisible);
     tbPlay->setVisible(xVisible && !IsPlaying());
     tbPause->setVisible(xVisible && IsPlaying());
     tbPlayNext->setEnabled(xVisible);

@@ -34,6 +34,7 @@ class StudyClock;
 class StudySession;
 class TZemkvidF;
 class TimeUnits;
+class Timeline;
 class VideoView;
 class WorkElements;
 
@@ -131,6 +132,7 @@ public:
     TimeUnits &timeUnits();
     Player *player() const;
     VideoView *videoView() const { return VlcPlayer; }
+    Timeline *timeline() const { return m_timeline; }
     StudySession &session() { return *m_session; }
     WorkElements &workElements() { return *m_work; }
     RecordingEngine &recordingEngine() { return *m_engine; }
@@ -191,6 +193,7 @@ private:
     void FormClose();
     void buildWidgets();
     void buildMenus();
+    void buildTimeline();
     QAction *addCommand(QMenu *xMenu, const QString &xName, const QString &xText,
                         const QKeySequence &xKey, void (TZIZIVUDIZF::*xSlot)());
     void restoreFormPos();
@@ -256,6 +259,7 @@ private:
     QLabel *pnZeitu = nullptr;
     QLabel *pnZeitEF = nullptr;
     QSlider *TrackBar1 = nullptr;
+    Timeline *m_timeline = nullptr;
     QToolButton *tbPlayNext = nullptr, *tbFoto = nullptr, *tbMute = nullptr, *tbOpen = nullptr,
                 *tbDat = nullptr;
     QLineEdit *edPos = nullptr;

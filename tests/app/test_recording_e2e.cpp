@@ -7,6 +7,7 @@
 #include "app/data_window.h"
 #include "app/grid_view.h"
 #include "app/main_window.h"
+#include "app/timeline.h"
 #include "common/installation.h"
 #include "common/messages.h"
 #include "common/registry.h"
@@ -70,6 +71,7 @@ private slots:
     void studyClockWithoutVideo();
     void startKeepsThePendingTimeAndTheDirection();
     void messungRecordsOrSaysWhy();
+    void timelineShowsAndMovesThePoints();
 
 private:
     struct App {
@@ -560,6 +562,68 @@ void TestRecordingE2E::messungRecordsOrSaysWhy() {
         QCOMPARE(measured(*app, QStringLiteral("M_FZ")).last(),
                  QString::number(m_v25.msOf(frame)));
     }
+}
+
+// The timeline under the video: a segment per point from its start to its
+// point; a click positions the player as a double click on the row does, a
+// dragged point moves onto the frame under the mouse, and a drag past its
+// neighbour is refused with the message of a moved point.
+void TestRecordingE2E::timelineShowsAndMovesThePoints() {
+    auto app = startNewStudy(&m_v25);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = app->w();
+    StudySession &s = app->s();
+    setChecked(*app, "cbAA", false);
+    for (int frame : {5, 10, 15, 20}) {
+        QVERIFY(settle(*app, [&] { w.SetFramePosM(frame * 40); }));
+        app->button("agbStopp")->click();
+    }
+    Timeline *t = w.timeline();
+    QVERIFY(t && t->isVisible());
+    QList<QList<qint64>> shown;
+    for (const TimelineModel::Segment &seg : t->model().segments())
+        shown << QList<qint64>{seg.start, seg.end, seg.element, seg.row};
+    QCOMPARE(shown, (QList<QList<qint64>>{
+                        {0, 200, 1, 1}, {200, 400, 2, 2}, {400, 600, 3, 3}, {600, 800, 4, 4}}));
+    const int y = t->height() / 2;
+
+    // A click into the third segment: the player at its start, row 3 chosen.
+    QVERIFY(settle(*app, [&] { QTest::mouseClick(t, Qt::LeftButton, {}, QPoint(t->xOf(500), y)); }));
+    QCOMPARE(shownFrame(*app), 10);
+    QCOMPARE(s.StringGrid1.currentRow(), 3);
+
+    // The second point dragged into frame 11.
+    const auto drag = [&](qint64 xFrom, qint64 xTo) {
+        const QPoint from(t->xOf(xFrom), y), to(t->xOf(xTo), y);
+        QTest::mousePress(t, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), t->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(t, &move);
+        QTest::mouseRelease(t, Qt::LeftButton, {}, to);
+    };
+    const qint64 target = 460;
+    const int frame = m_v25.frameAt(t->timeAt(t->xOf(target)));
+    QVERIFY(settle(*app, [&] { drag(400, target); }));
+    QCOMPARE(measured(*app, QStringLiteral("M_FZ")),
+             QStringList({"200", QString::number(m_v25.msOf(frame)), "600", "800"}));
+    QCOMPARE(shownFrame(*app), frame);
+    QCOMPARE(t->model().segments().at(1).end, m_v25.msOf(frame));
+
+    // Past the next point: refused, nothing moves.
+    const qsizetype told = app->dialogs.messages.size();
+    drag(m_v25.msOf(frame), 700);
+    QCOMPARE(app->dialogs.messages.size(), told + 1);
+    QCOMPARE(measured(*app, QStringLiteral("M_FZ")),
+             QStringList({"200", QString::number(m_v25.msOf(frame)), "600", "800"}));
+
+    // The wheel zooms in around the mouse.
+    const qint64 span = t->viewTo() > 0 ? t->viewTo() - t->viewFrom() : w.mediaLength();
+    QWheelEvent wheel(QPointF(t->xOf(600), y), t->mapToGlobal(QPointF(t->xOf(600), y)), QPoint(),
+                      QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(t, &wheel);
+    QVERIFY(t->viewTo() > 0);
+    QVERIFY(t->viewTo() - t->viewFrom() < span * 2 / 3);
+    QVERIFY(t->viewFrom() <= 600 && 600 <= t->viewTo());
 }
 
 QTEST_MAIN(TestRecordingE2E)

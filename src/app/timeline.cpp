@@ -1,0 +1,342 @@
+#include "app/timeline.h"
+
+#include "common/string_grid.h"
+#include "common/time_units.h"
+#include "study/definition_store.h"
+#include "study/study_session.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+qint64 msOf(const QString &xCell) {
+    bool ok = false;
+    const qint64 v = xCell.trimmed().toLongLong(&ok);
+    return ok ? std::llabs(v) : 0;
+}
+
+// Neighbouring elements get well-told-apart colours.
+QColor elementColour(int xElement) {
+    return QColor::fromHsv((xElement * 67) % 360, 120, 225);
+}
+
+constexpr int kTickReach = 4; // pixels either side of a tick that take hold of it
+
+} // namespace
+
+// ---- Model ------------------------------------------------------------------------------
+
+void TimelineModel::rebuild(const StudySession &xSession) {
+    auto &session = const_cast<StudySession &>(xSession);
+    m_segments.clear();
+    m_intervals.clear();
+    const MeasuredColumns &mc = session.store().measuredColumns();
+    const StringGrid &g = session.StringGrid1;
+    if (mc.M_FZ >= 0 && mc.M_EZ >= 0) {
+        const int last = LastUsedRow(g);
+        m_segments.reserve(last);
+        for (int r = 1; r <= last; ++r) {
+            Segment s;
+            s.end = msOf(g.cell(r, mc.M_FZ));
+            if (s.end <= 0) continue;
+            s.start = std::max<qint64>(0, s.end - msOf(g.cell(r, mc.M_EZ)));
+            s.row = r;
+            s.element = g.cell(r, 1).trimmed().toInt();
+            s.cycle = g.cell(r, 2).trimmed().toInt();
+            if (mc.SK >= 0) {
+                const QString mark = g.cell(r, mc.SK).trimmed();
+                s.interruption = mark == QLatin1String("-");
+                s.split = mark == QLatin1String("+");
+            }
+            m_segments << s;
+        }
+        // A recording is in time order; one edited out of it is sorted so
+        // that lookups by time hold.
+        std::stable_sort(m_segments.begin(), m_segments.end(),
+                         [](const Segment &a, const Segment &b) { return a.end < b.end; });
+    }
+    const StringGrid &g3 = session.StringGrid3;
+    const DefinitionStore &store = session.store();
+    const int begin = store.gridColumn(g3.objectName(), QStringLiteral("M_BEGINN"));
+    const int end = store.gridColumn(g3.objectName(), QStringLiteral("M_ENDE"));
+    const int type = store.gridColumn(g3.objectName(), QStringLiteral("ZART"));
+    if (begin >= 0 && end >= 0) {
+        const int last = LastUsedRow(g3);
+        for (int r = 1; r <= last; ++r) {
+            Interval i{msOf(g3.cell(r, begin)), msOf(g3.cell(r, end)),
+                       type >= 0 ? g3.cell(r, type).trimmed() : QString()};
+            if (i.end > i.begin) m_intervals << i;
+        }
+    }
+}
+
+int TimelineModel::firstEndingFrom(qint64 xTime) const {
+    const auto it = std::lower_bound(m_segments.cbegin(), m_segments.cend(), xTime,
+                                     [](const Segment &s, qint64 t) { return s.end < t; });
+    return int(it - m_segments.cbegin());
+}
+
+int TimelineModel::segmentAt(qint64 xTime) const {
+    const int i = firstEndingFrom(xTime);
+    if (i >= m_segments.size()) return -1;
+    const Segment &s = m_segments.at(i);
+    return s.start < xTime || (s.start == 0 && xTime == 0) ? i : -1;
+}
+
+qint64 TimelineModel::lastTime() const {
+    qint64 last = m_segments.isEmpty() ? 0 : m_segments.constLast().end;
+    for (const Interval &i : m_intervals)
+        last = std::max(last, i.end);
+    return last;
+}
+
+// ---- Widget -----------------------------------------------------------------------------
+
+Timeline::Timeline(StudySession *xSession, TimeUnits *xUnits, QWidget *parent)
+    : QWidget(parent), m_session(xSession), m_units(xUnits) {
+    setObjectName(QStringLiteral("Timeline"));
+    setMinimumHeight(22);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    if (!m_session) return;
+    // Whatever changes the measured values or the intervals shows at the
+    // next paint.
+    for (StringGrid *grid : {&m_session->StringGrid1, &m_session->StringGrid3}) {
+        connect(grid, &QAbstractItemModel::dataChanged, this, &Timeline::markDirty);
+        connect(grid, &QAbstractItemModel::rowsInserted, this, &Timeline::markDirty);
+        connect(grid, &QAbstractItemModel::rowsRemoved, this, &Timeline::markDirty);
+        connect(grid, &QAbstractItemModel::modelReset, this, &Timeline::markDirty);
+        connect(grid, &QAbstractItemModel::layoutChanged, this, &Timeline::markDirty);
+    }
+}
+
+void Timeline::markDirty() {
+    m_dirty = true;
+    update();
+}
+
+void Timeline::ensureModel() {
+    if (!m_dirty || !m_session) return;
+    m_dirty = false;
+    m_model.rebuild(*m_session);
+}
+
+const TimelineModel &Timeline::model() {
+    ensureModel();
+    return m_model;
+}
+
+void Timeline::setLength(qint64 xLength) {
+    m_length = std::max<qint64>(0, xLength);
+    update();
+}
+
+qint64 Timeline::fullLength() const {
+    return std::max<qint64>({m_length, m_model.lastTime(), 1000});
+}
+
+void Timeline::setView(qint64 xFrom, qint64 xTo) {
+    const qint64 full = fullLength();
+    qint64 span = std::clamp<qint64>(xTo - xFrom, 40, full);
+    xFrom = std::clamp<qint64>(xFrom, 0, full - span);
+    m_from = xFrom;
+    m_to = span >= full ? 0 : xFrom + span;
+    update();
+}
+
+void Timeline::setCursorTime(qint64 xTime) {
+    if (xTime == m_cursor) return;
+    m_cursor = xTime;
+    // Zoomed in, the view follows the cursor during playback.
+    if (m_to > 0 && (xTime < m_from || xTime > m_to)) {
+        const qint64 span = m_to - m_from;
+        setView(xTime - span / 10, xTime - span / 10 + span);
+    }
+    update();
+}
+
+int Timeline::xOf(qint64 xTime) const {
+    const qint64 to = m_to > 0 ? m_to : fullLength();
+    const double scale = double(width()) / double(std::max<qint64>(1, to - m_from));
+    return int(std::floor(double(xTime - m_from) * scale));
+}
+
+qint64 Timeline::timeAt(int xX) const {
+    const qint64 to = m_to > 0 ? m_to : fullLength();
+    return m_from + qint64(std::llround(double(xX) * double(to - m_from) / std::max(1, width())));
+}
+
+void Timeline::paintEvent(QPaintEvent *) {
+    ensureModel();
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, QColor(0x30, 0x30, 0x30));
+    const QVector<TimelineModel::Segment> &segs = m_model.segments();
+    const int top = 3, height = r.height() - 6;
+    const qint64 to = m_to > 0 ? m_to : fullLength();
+
+    const int first = m_model.firstEndingFrom(m_from);
+    const int last = std::min<int>(m_model.firstEndingFrom(to), int(segs.size()) - 1);
+    const int visible = last - first + 1;
+    if (visible > width()) {
+        // More segments than pixels: each pixel column shows the segment
+        // that covers its middle, neighbouring columns of one segment as
+        // one rectangle.
+        int runStart = 0, runSegment = -2;
+        const auto flush = [&](int x) {
+            if (runSegment >= 0) {
+                const TimelineModel::Segment &s = segs.at(runSegment);
+                p.fillRect(QRect(runStart, top, x - runStart, height),
+                           s.interruption ? QColor(0x80, 0x80, 0x80) : elementColour(s.element));
+            }
+        };
+        for (int x = 0; x < width(); ++x) {
+            const int seg = m_model.segmentAt(timeAt(x) + (to - m_from) / (2 * width()));
+            if (seg != runSegment) {
+                flush(x);
+                runStart = x;
+                runSegment = seg;
+            }
+        }
+        flush(width());
+    } else {
+        for (int i = std::max(0, first); i <= last; ++i) {
+            const TimelineModel::Segment &s = segs.at(i);
+            const int x0 = xOf(s.start), x1 = std::max(xOf(s.end), x0 + 1);
+            const QRect box(x0, top, x1 - x0, height);
+            if (s.interruption) {
+                p.fillRect(box, QBrush(QColor(0xa0, 0xa0, 0xa0), Qt::BDiagPattern));
+            } else {
+                p.fillRect(box, elementColour(s.element));
+                if (box.width() > 18) {
+                    p.setPen(QColor(0x20, 0x20, 0x20));
+                    p.drawText(box.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                               QString::number(s.element));
+                }
+            }
+        }
+        // The measuring points; a split part's point is drawn short.
+        if (visible * 3 < width()) {
+            p.setPen(QPen(Qt::white, 1));
+            for (int i = std::max(0, first); i <= last; ++i) {
+                const int x = xOf(segs.at(i).end);
+                p.drawLine(x, segs.at(i).split ? top + height / 2 : top, x, top + height);
+            }
+        }
+    }
+    // Disturbances as a band along the bottom.
+    for (const TimelineModel::Interval &i : m_model.intervals()) {
+        if (i.end < m_from || i.begin > to) continue;
+        const int x0 = xOf(i.begin), x1 = std::max(xOf(i.end), x0 + 1);
+        p.fillRect(QRect(x0, r.height() - 5, x1 - x0, 4), QColor(0xe0, 0x40, 0x40));
+    }
+    if (m_dragRow >= 0 && m_dragX >= 0) {
+        p.setPen(QPen(QColor(0xff, 0xd0, 0x40), 2, Qt::DashLine));
+        p.drawLine(m_dragX, 0, m_dragX, r.height());
+    }
+    const int cx = xOf(m_cursor);
+    p.setPen(QPen(QColor(0xff, 0x30, 0x30), 2));
+    p.drawLine(cx, 0, cx, r.height());
+}
+
+int Timeline::tickNear(int xX) const {
+    const QVector<TimelineModel::Segment> &segs = m_model.segments();
+    int best = -1, bestDistance = kTickReach + 1;
+    const int i = m_model.firstEndingFrom(timeAt(xX - kTickReach));
+    for (int k = i; k < segs.size(); ++k) {
+        const int d = std::abs(xOf(segs.at(k).end) - xX);
+        if (xOf(segs.at(k).end) > xX + kTickReach) break;
+        if (d < bestDistance) {
+            best = k;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void Timeline::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    ensureModel();
+    const int x = int(event->position().x());
+    m_pressX = x;
+    const int tick = tickNear(x);
+    m_dragRow = tick >= 0 ? m_model.segments().at(tick).row : -1;
+    m_dragX = -1;
+}
+
+void Timeline::mouseMoveEvent(QMouseEvent *event) {
+    if (m_dragRow >= 0 && (event->buttons() & Qt::LeftButton)) {
+        const int x = int(event->position().x());
+        if (std::abs(x - m_pressX) >= 2 || m_dragX >= 0) {
+            m_dragX = x;
+            update();
+        }
+    }
+}
+
+void Timeline::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    const int x = int(event->position().x());
+    const int row = m_dragRow;
+    const bool dragged = row >= 0 && m_dragX >= 0;
+    m_dragRow = -1;
+    m_dragX = -1;
+    update();
+    if (dragged) {
+        emit pointDragged(row, std::max<qint64>(1, timeAt(x)));
+        return;
+    }
+    ensureModel();
+    const int seg = m_model.segmentAt(timeAt(x));
+    if (seg >= 0) emit segmentClicked(m_model.segments().at(seg).row);
+}
+
+void Timeline::wheelEvent(QWheelEvent *event) {
+    const int steps = event->angleDelta().y() / 120;
+    if (steps == 0) return;
+    const qint64 at = timeAt(int(event->position().x()));
+    const qint64 to = m_to > 0 ? m_to : fullLength();
+    const double factor = std::pow(1.25, -steps);
+    const qint64 from = at - qint64(double(at - m_from) * factor);
+    setView(from, from + qint64(double(to - m_from) * factor));
+    event->accept();
+}
+
+QString Timeline::hint(int xSegment) const {
+    const TimelineModel::Segment &s = m_model.segments().at(xSegment);
+    QString text = QStringLiteral("Ablaufabschnitt %1, %2 %3")
+                       .arg(s.element)
+                       .arg(m_session && !m_session->isCyclic() ? QStringLiteral("MA")
+                                                                 : QStringLiteral("Zyklus"))
+                       .arg(s.cycle);
+    if (m_units) {
+        const int unit = m_units->currentUnit();
+        text += QStringLiteral("\nEz %1 %2")
+                    .arg(m_units->DurationText(TimeUnits::MSec, unit, s.end - s.start),
+                         TimeUnits::unitName(unit));
+    }
+    if (s.interruption) text += QStringLiteral("\nUnterbrechung");
+    return text;
+}
+
+bool Timeline::event(QEvent *event) {
+    if (event->type() == QEvent::ToolTip) {
+        ensureModel();
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int seg = m_model.segmentAt(timeAt(help->pos().x()));
+        if (seg >= 0)
+            QToolTip::showText(help->globalPos(), hint(seg), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
