@@ -35,6 +35,12 @@ int rewriteStudy(CliContext &ctx, const QStringList &args, const QString &comman
                  const std::function<bool(StudySession &)> &change);
 int cmdEvaluate(CliContext &ctx, const QStringList &args);
 int cmdExport(CliContext &ctx, const QStringList &args);
+int cmdSimulate(CliContext &ctx, const QStringList &args);
+
+class StringGrid;
+// Exports a grid as "export" does, in the format xOut's extension selects;
+// the exit code (problems told on standard error).
+int exportGrid(StringGrid &xGrid, const QString &xOut);
 int cmdChart(CliContext &ctx, const QStringList &args);
 
 class QCoreApplication;

@@ -1,10 +1,13 @@
 // zizivudiz-cli evaluate IN.dod [-o OUT.dod]: loads a study, runs what the
 // button "Ergebnis  berechnen" runs, saves it (in place unless -o names
 // another file) and prints the standard time per unit, the setup time, the
-// study epsilon and the numbers of elements and cycles.
+// study epsilon and the numbers of elements and cycles; for an SVZ analysis
+// the time per unit, setup and order time in TMU and the time per unit with
+// allowances in minutes.
 #include "cli/cli.h"
 
 #include "evaluation/result_command.h"
+#include "evaluation/svz_results.h"
 #include "evaluation/time_type_pointers.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
@@ -30,23 +33,27 @@ int cmdEvaluate(CliContext &ctx, const QStringList &args) {
     // saves nothing.
     QString report;
     const auto evaluate = [&ctx, &report](StudySession &session) {
-        if (session.analysis() != StudySession::Analysis::ZT) {
-            cliErr(QStringLiteral("zizivudiz-cli: %1 is an SVZ analysis, not a time analysis\n")
-                       .arg(session.studyPath()));
-            return false;
-        }
         TimeTypePointerTable pointers;
         pointers.load(ctx.inst->IniDir, session.dataModule().definitionLines());
         ResultCommand command(session, pointers);
         if (!command.gbErgebnisClick()) return false;
-        const QStringList header =
-            session.recordValues(QLatin1String(StudyEvaluation::kHeaderTable));
-        const QStringList fields =
-            session.store().fieldList(QLatin1String(StudyEvaluation::kHeaderTable));
+        const bool svz = session.analysis() == StudySession::Analysis::SV;
+        const QLatin1String table(svz ? SvzEvaluation::kHeaderTable
+                                      : StudyEvaluation::kHeaderTable);
+        const QStringList header = session.recordValues(table);
+        const QStringList fields = session.store().fieldList(table);
         const auto value = [&](const char *field) {
             const QString v = header.value(fields.indexOf(QLatin1String(field)));
             return v.isEmpty() ? QStringLiteral("0") : v;
         };
+        if (svz) {
+            report = QStringLiteral("time per unit (GTE): %1 TMU\n"
+                                    "setup time (GTR): %2 TMU\n"
+                                    "order time (GTA): %3 TMU\n"
+                                    "time per unit with allowances (MTE): %4 min\n")
+                         .arg(value("GTE"), value("GTR"), value("GTA"), value("MTE"));
+            return true;
+        }
         report =
             QStringLiteral("time per unit (Te): %1 min\n"
                            "setup time (Tr): %2 min\n"

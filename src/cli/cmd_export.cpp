@@ -56,7 +56,11 @@ int cmdExport(CliContext &ctx, const QStringList &args) {
     int width = 0;
     session.ReadGridTab(grid, table, titles, true, true, width);
 
-    const TableExportResult result = ExportTable(grid, out);
+    return exportGrid(grid, out);
+}
+
+int exportGrid(StringGrid &xGrid, const QString &out) {
+    const TableExportResult result = ExportTable(xGrid, out);
     if (!result.ok) {
         cliErr(QStringLiteral("zizivudiz-cli: %1\n").arg(result.error));
         return 1;

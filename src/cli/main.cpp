@@ -28,6 +28,8 @@ const Command kCommands[] = {
      cmdRecompute},
     {"export", "export IN.dod TABLE OUT  export one table of a study (txt, csv, xls, doc, html)",
      cmdExport},
+    {"simulate", "simulate IN.dod OUT [--cycles N]  export the simulated cycles of a study",
+     cmdSimulate},
     {"chart", "chart IN.dod NAME OUT [--element N]  draw a value-add or cost chart (png, svg, pdf)",
      cmdChart},
 };

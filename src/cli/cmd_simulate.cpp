@@ -1,0 +1,55 @@
+// zizivudiz-cli simulate IN.dod OUT [--cycles N]: opens a study as the data
+// window does (which simulates its cycles once the work elements are loaded),
+// simulates with the study's stored number of cycles and time degree, or N
+// cycles, and exports the cycle grid - the measured-value table's columns,
+// one row per simulated piece - as "export" writes a table. IN is not
+// changed.
+#include "cli/cli.h"
+
+#include "common/numbers.h"
+#include "common/time_units.h"
+#include "evaluation/simulation.h"
+#include "study/data_module.h"
+#include "study/main_window_link.h"
+#include "study/study_session.h"
+
+#include <QFileInfo>
+
+int cmdSimulate(CliContext &ctx, const QStringList &args) {
+    QStringList files;
+    int cycles = -1;
+    bool ok = true;
+    for (qsizetype i = 0; i < args.size() && ok; ++i) {
+        if (args.at(i) == QLatin1String("--cycles") && i + 1 < args.size() && cycles < 0) {
+            cycles = args.at(++i).toInt(&ok);
+            ok = ok && cycles >= 0;
+        } else if (!args.at(i).startsWith(u'-') && files.size() < 2) {
+            files << args.at(i);
+        } else {
+            ok = false;
+        }
+    }
+    if (!ok || files.size() != 2) {
+        cliErr(
+            QStringLiteral("usage: zizivudiz-cli [--home DIR] simulate IN.dod OUT [--cycles N]\n"));
+        return 2;
+    }
+    const QString in = files.at(0);
+    if (!QFileInfo(in).isFile()) {
+        cliErr(QStringLiteral("zizivudiz-cli: no such file: %1\n").arg(in));
+        return 1;
+    }
+
+    DataModule data(*ctx.inst);
+    data.start(&ctx.dialogs);
+    TimeUnits units;
+    InitTimeUnits(units, data);
+    NoVideoMainWindow main;
+    StudySession session(data, units, ctx.dialogs, main);
+    simulateOnElementLoad(session);
+    session.setStudyPath(QFileInfo(in).absoluteFilePath());
+    if (!session.vReadDatList(QFileInfo(in).absoluteFilePath())) return 1;
+    Simulations_Dat(session, cycles >= 0 ? cycles : session.simulationCycles(),
+                    session.simulationRating());
+    return exportGrid(session.StringGrid2, files.at(1));
+}
