@@ -2,8 +2,10 @@
 #include "app/data_window.h"
 
 #include "app/grid_view.h"
+#include "app/optimization_page.h"
 #include "app/record_form_binder.h"
 #include "app/result_page.h"
+#include "app/total_optimization_page.h"
 #include "app/translate_window.h"
 #include "common/font_color.h"
 #include "common/installation.h"
@@ -171,6 +173,9 @@ TZemkvidF::TZemkvidF(StudySession &xSession, WorkElements &xWork, QWidget *paren
     // The evaluation's buttons (after the page handler, which fills the
     // detail grid before the result page filters it).
     new ResultPage(*this);
+    // The value-add pages (" Optimierung ", " Gesamt-Optimierung ") and the
+    // result page's charts, after the page handler has placed the elements.
+    new TotalOptimizationPage(*this, *new OptimizationPage(*this));
 
     // FormCreate, in its order.
     m_we.gridExit();
@@ -832,7 +837,6 @@ QWidget *TZemkvidF::buildOptimisationPage() {
     bl->addWidget(m_vO);
     QPushButton *calc = makeButton(QStringLiteral("agbRechAmort"), QStringLiteral("Berechnen"),
                                    QStringLiteral("Investitionen der Maßnahmen summieren"));
-    connect(calc, &QPushButton::clicked, this, [this] { m_we.agbRechAmortClick(); });
     bl->addWidget(hBox(box, {calc}));
     layout->addWidget(box, 1);
     return page;

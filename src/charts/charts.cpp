@@ -45,11 +45,13 @@ QChart *makeChart(const ChartData &xData) {
             slice->setLabelVisible(true);
             if (p.colour >= 0) slice->setColor(colourOf(p.colour));
         }
-        series->setPieSize(0.6);
+        series->setPieSize(0.5);
         chart->addSeries(series);
         chart->legend()->hide();
         return chart;
     }
+    // A hidden chart draws nothing: no axes without a bar.
+    if (xData.points.isEmpty()) return chart;
     auto *series = new QBarSeries;
     double top = 0;
     for (const ChartPoint &p : xData.points) {

@@ -1,0 +1,179 @@
+#include "app/optimization_page.h"
+
+#include "app/data_window.h"
+#include "app/grid_view.h"
+#include "app/value_add_view.h"
+#include "charts/charts.h"
+#include "study/data_module.h"
+#include "study/definition_store.h"
+#include "study/study_session.h"
+#include "study/work_elements.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The cost figures of an element: typed in, then computed.
+const char *const kInputs[] = {"KSTD_V", "JMENGE", "IK", "RPP"};
+const char *const kResults[] = {"FK_ST", "FK", "RP", "FK_O", "AMORT"};
+const char *const kCaptions[] = {
+    "Stundensatz (€)",    "Jahresmenge",     "Investitionskosten",
+    "Ratiopotential (%)", "FK/Stück (€)",    "Summe FK  (€)",
+    "Ratiopotential",     "Summe FK (Opt.)", "  Amortisationsdauer (Jahre):"};
+
+} // namespace
+
+OptimizationPage::OptimizationPage(TZemkvidF &xWindow)
+    : QObject(&xWindow), m_w(xWindow), m_look(currentValueAddLook(xWindow.session())) {
+    refreshLook();
+    build();
+    StudySession &s = m_w.session();
+    connect(&s.StringGridAA, &StringGrid::currentCellChanged, this, [this](int row) {
+        if (shown()) showElement(row);
+    });
+    connect(m_w.pageControl1(), &QTabWidget::currentChanged, this, [this] {
+        if (shown()) opened();
+    });
+    // The elements' codes and shares in the category colours, in whichever
+    // table the grid holds.
+    connect(&s.StringGridAA, &QAbstractItemModel::modelReset, this,
+            &OptimizationPage::paintElementGrid);
+    paintElementGrid();
+}
+
+void OptimizationPage::paintElementGrid() {
+    StudySession &s = m_w.session();
+    GridView *view = m_w.viewOf(s.StringGridAA);
+    if (!view) return;
+    for (int col : std::as_const(m_paintedColumns))
+        view->setItemDelegateForColumn(col, nullptr);
+    m_paintedColumns.clear();
+    const int ws = s.store().gridColumn(s.StringGridAA.objectName(), QStringLiteral("WS"));
+    const int pws = s.store().gridColumn(s.StringGridAA.objectName(), QStringLiteral("PWS"));
+    if (ws < 0 || pws < 0) return;
+    if (!m_elementDelegate) {
+        m_elementDelegate = new ValueAddDelegate(m_look, ws, view);
+        WorkElements &we = m_w.workElements();
+        m_elementDelegate->setEditorKinds(
+            [&we, &s](int xCol) { return we.editgridGetEditorType(s.StringGridAA, xCol); });
+    }
+    m_elementDelegate->setCodeColumn(ws);
+    for (int col : {ws, pws}) {
+        view->setItemDelegateForColumn(col, m_elementDelegate);
+        m_paintedColumns += col;
+    }
+}
+
+void OptimizationPage::refreshLook() {
+    StudySession &s = m_w.session();
+    m_look = currentValueAddLook(s);
+    m_grid.ReadWSDef(
+        s.store().ReadGridTabTitel(m_grid.objectName(), QStringLiteral("ZEMKZTWS"), s.parameters()),
+        m_look.categories);
+}
+
+void OptimizationPage::build() {
+    QWidget *page = m_w.findChild<QWidget *>(QStringLiteral("tsOptimierung"));
+    auto *layout = page ? qobject_cast<QVBoxLayout *>(page->layout()) : nullptr;
+    if (!layout) return;
+
+    auto *split = new QSplitter(Qt::Horizontal, page);
+    auto *aa = new QWidget(split);
+    m_aaSlot = new QVBoxLayout(aa);
+    m_aaSlot->setContentsMargins(0, 0, 0, 0);
+
+    auto *ws = new QGroupBox(QStringLiteral("Wertschöpfung"), split);
+    auto *wl = new QVBoxLayout(ws);
+    wl->setContentsMargins(4, 4, 4, 4);
+    m_view = makeValueAddView(m_grid, m_look, ws);
+    wl->addWidget(m_view);
+
+    auto *costs = new QGroupBox(QStringLiteral("Kosten"), split);
+    costs->setObjectName(QStringLiteral("gbKosten"));
+    auto *form = new QFormLayout(costs);
+    int i = 0;
+    const auto addField = [&](const char *field, bool input) {
+        auto *edit = new QLineEdit(costs);
+        edit->setObjectName(QStringLiteral("opt_") + QLatin1String(field));
+        edit->setReadOnly(!input);
+        if (input)
+            connect(edit, &QLineEdit::editingFinished, this,
+                    [this, f = QLatin1String(field)] { costEdited(f); });
+        form->addRow(QString::fromUtf8(kCaptions[i++]), edit);
+        m_costs.insert(QLatin1String(field), edit);
+    };
+    for (const char *f : kInputs)
+        addField(f, true);
+    for (const char *f : kResults)
+        addField(f, false);
+    m_split = split;
+    layout->insertWidget(0, split, 3);
+
+    auto *charts = new QWidget(page);
+    auto *cl = new QHBoxLayout(charts);
+    cl->setContentsMargins(0, 0, 0, 0);
+    for (const char *name : {"ChartWSOpt", "ChartFKOpt", "ChartIKOpt"}) {
+        auto *chart = new ChartPanel(QLatin1String(name), m_w.session().dialogs(), charts);
+        m_charts += chart;
+        cl->addWidget(chart);
+    }
+    layout->addWidget(charts, 3);
+
+    if (auto *calc = m_w.findChild<QPushButton *>(QStringLiteral("agbRechAmort")))
+        connect(calc, &QPushButton::clicked, this, &OptimizationPage::agbRechAmortClick);
+}
+
+bool OptimizationPage::shown() const {
+    return m_w.pageControl1()->currentIndex() == TZemkvidF::PageOptimierung;
+}
+
+void OptimizationPage::opened() {
+    // The elements take the most room the first time, when the page has its size.
+    if (m_split && !m_sized) {
+        const int w = m_split->width();
+        m_split->setSizes({w * 5 / 12, w * 4 / 12, w * 3 / 12});
+        m_sized = true;
+    }
+    // The work elements come along to the page, to choose the element.
+    if (auto *gb = m_w.findChild<QGroupBox *>(QStringLiteral("gbAA")); gb && m_aaSlot)
+        m_aaSlot->addWidget(gb);
+    m_look = currentValueAddLook(m_w.session());
+    showElement(m_w.session().StringGridAA.currentRow());
+}
+
+void OptimizationPage::costEdited(const QString &xField) {
+    StudySession &s = m_w.session();
+    const int row = s.StringGridAA.currentRow();
+    const int col = s.store().gridColumn(s.StringGridAA.objectName(), xField);
+    const QString text = m_costs.value(xField)->text().trimmed();
+    if (row < 1 || col < 0 || s.StringGridAA.cell(row, col) == text) return;
+    s.StringGridAA.setCell(row, col, text);
+    s.setModified();
+}
+
+void OptimizationPage::agbRechAmortClick() {
+    if (QLineEdit *amort = m_costs.value(QStringLiteral("AMORT"))) amort->setFocus();
+    ValueAddCommand(m_w.session(), m_grid).agbRechAmortClick();
+    showElement(m_w.session().StringGridAA.currentRow());
+}
+
+void OptimizationPage::showElement(int xRow) {
+    StudySession &s = m_w.session();
+    const StringGrid &aa = s.StringGridAA;
+    ValueAddCommand(s, m_grid).showElement(xRow);
+    const auto field = [&](const QString &f) {
+        const int col = s.store().gridColumn(aa.objectName(), f);
+        return col < 0 || xRow < 1 ? QString() : aa.cell(xRow, col);
+    };
+    for (auto it = m_costs.cbegin(); it != m_costs.cend(); ++it)
+        it.value()->setText(field(it.key()));
+    for (ChartPanel *chart : std::as_const(m_charts))
+        chart->showData(
+            chartOfRecord(chart->objectName(), field, s.dataModule().definitionLines(), m_look));
+}

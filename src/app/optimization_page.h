@@ -1,0 +1,57 @@
+// The page " Optimierung " of the data window: beside the work elements the
+// value-add grid of the selected element (a share per category, typed in)
+// and its cost figures (hourly rate, quantity per year, investment and
+// rationalisation potential typed in; cost per piece and per year, saving
+// and amortisation computed), the measures of the element with "Berechnen",
+// and the element's charts (value-add shares, cost comparison, investment
+// against saving). The logic is ValueAddCommand; this connects it to the
+// window's widgets, found by their objectNames.
+#pragma once
+
+#include "evaluation/value_add.h"
+
+#include <QHash>
+#include <QObject>
+
+class ChartPanel;
+class GridView;
+class QLineEdit;
+class QSplitter;
+class ValueAddDelegate;
+class QVBoxLayout;
+class TZemkvidF;
+
+class OptimizationPage : public QObject {
+    Q_OBJECT
+public:
+    explicit OptimizationPage(TZemkvidF &xWindow);
+
+    ValueAddGrid &valueAddGrid() { return m_grid; }
+    const ValueAddLook &look() const { return m_look; }
+    // The look read again (categories, "FWColor"), the grid rebuilt.
+    void refreshLook();
+
+    // "Berechnen".
+    void agbRechAmortClick();
+    // Shows element row xRow: its split, its cost figures and its charts.
+    void showElement(int xRow);
+
+private:
+    void build();
+    bool shown() const;
+    void opened();
+    void costEdited(const QString &xField);
+    void paintElementGrid();
+
+    TZemkvidF &m_w;
+    ValueAddGrid m_grid;
+    ValueAddLook m_look;
+    GridView *m_view = nullptr;
+    QVBoxLayout *m_aaSlot = nullptr;
+    QSplitter *m_split = nullptr;
+    bool m_sized = false;
+    QHash<QString, QLineEdit *> m_costs;
+    QList<ChartPanel *> m_charts;
+    ValueAddDelegate *m_elementDelegate = nullptr;
+    QList<int> m_paintedColumns;
+};

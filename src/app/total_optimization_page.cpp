@@ -1,0 +1,153 @@
+#include "app/total_optimization_page.h"
+
+#include "app/data_window.h"
+#include "app/grid_view.h"
+#include "app/optimization_page.h"
+#include "app/value_add_view.h"
+#include "charts/charts.h"
+#include "common/messages.h"
+#include "common/numbers.h"
+#include "study/data_module.h"
+#include "study/definition_store.h"
+#include "study/study_session.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kHeader = "ZEMKZT00";
+const std::pair<const char *, const char *> kTotals[] = {
+    {"GIK", "Investitionskosten"},
+    {"GFK_ST", "FK/Stück (€)"},
+    {"GFK", "Summe FK  (€)"},
+    {"GRP", "Ratiopotential"},
+    {"GFK_O", "Summe FK (Opt.)"},
+    {"GJMENGE", "Jahresmenge"},
+    {"GAMORT", "  Amortisationsdauer (Jahre):"}};
+
+} // namespace
+
+TotalOptimizationPage::TotalOptimizationPage(TZemkvidF &xWindow, OptimizationPage &xElementPage)
+    : QObject(&xWindow), m_w(xWindow), m_element(xElementPage) {
+    build();
+    buildResultCharts();
+    connect(m_w.pageControl1(), &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == TZemkvidF::PageGesamt)
+            opened();
+        else
+            closed();
+        if (page == TZemkvidF::PageErgebnis) showStudyCharts();
+    });
+    // After the evaluation the header record is shown again.
+    if (auto *button = m_w.findChild<QPushButton *>(QStringLiteral("gbErgebnis")))
+        connect(button, &QPushButton::clicked, this, &TotalOptimizationPage::showStudyCharts);
+}
+
+void TotalOptimizationPage::build() {
+    QWidget *page = m_w.findChild<QWidget *>(QStringLiteral("tsGesamtOptimierung"));
+    if (!page) return;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto *split = new QSplitter(Qt::Horizontal, page);
+    auto *aa = new QWidget(split);
+    m_aaSlot = new QVBoxLayout(aa);
+    m_aaSlot->setContentsMargins(0, 0, 0, 0);
+
+    auto *ws = new QGroupBox(QStringLiteral("Wertschöpfung"), split);
+    auto *wl = new QVBoxLayout(ws);
+    wl->setContentsMargins(4, 4, 4, 4);
+    GridView *view = makeValueAddView(m_element.valueAddGrid(), m_element.look(), ws);
+    view->setObjectName(QStringLiteral("StringGridWSG"));
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    wl->addWidget(view);
+
+    auto *totals = new QGroupBox(QStringLiteral("Kosten gesamt"), split);
+    totals->setObjectName(QStringLiteral("gbKostenGesamt"));
+    auto *form = new QFormLayout(totals);
+    for (const auto &[field, caption] : kTotals) {
+        auto *edit = new QLineEdit(totals);
+        edit->setObjectName(QStringLiteral("gopt_") + QLatin1String(field));
+        edit->setReadOnly(true);
+        form->addRow(QString::fromUtf8(caption), edit);
+        m_totals.insert(QLatin1String(field), edit);
+    }
+    m_split = split;
+    layout->addWidget(split, 3);
+
+    auto *charts = new QWidget(page);
+    auto *cl = new QHBoxLayout(charts);
+    cl->setContentsMargins(0, 0, 0, 0);
+    for (const char *name : {"ChartGWSOpt", "ChartGFKOpt", "ChartGIKOpt"}) {
+        auto *chart = new ChartPanel(QLatin1String(name), m_w.session().dialogs(), charts);
+        m_charts += chart;
+        cl->addWidget(chart);
+    }
+    layout->addWidget(charts, 3);
+}
+
+void TotalOptimizationPage::buildResultCharts() {
+    // Beside the header form of the result page.
+    auto *area = m_w.findChild<QScrollArea *>(QStringLiteral("ScrollBoxZA"));
+    auto *box = area ? qobject_cast<QBoxLayout *>(area->parentWidget()->layout()) : nullptr;
+    if (!box) return;
+    auto *charts = new QWidget(area->parentWidget());
+    charts->setObjectName(QStringLiteral("pnResultCharts"));
+    auto *cl = new QHBoxLayout(charts);
+    cl->setContentsMargins(0, 0, 0, 0);
+    for (const char *name : {"ChartWS", "ChartZart"}) {
+        auto *chart = new ChartPanel(QLatin1String(name), m_w.session().dialogs(), charts);
+        m_charts += chart;
+        cl->addWidget(chart);
+    }
+    box->insertWidget(box->indexOf(area) + 1, charts, 1);
+}
+
+void TotalOptimizationPage::showStudyCharts() {
+    StudySession &s = m_w.session();
+    const auto field = [&](const QString &f) { return s.recordValue(QLatin1String(kHeader), f); };
+    const ValueAddLook look = currentValueAddLook(s);
+    for (ChartPanel *chart : std::as_const(m_charts))
+        chart->showData(
+            chartOfRecord(chart->objectName(), field, s.dataModule().definitionLines(), look));
+    for (auto it = m_totals.cbegin(); it != m_totals.cend(); ++it)
+        it.value()->setText(field(it.key()));
+}
+
+void TotalOptimizationPage::opened() {
+    // The elements take the most room the first time, when the page has its size.
+    if (m_split && !m_sized) {
+        const int w = m_split->width();
+        m_split->setSizes({w * 5 / 12, w * 4 / 12, w * 3 / 12});
+        m_sized = true;
+    }
+    StudySession &s = m_w.session();
+    if (auto *gb = m_w.findChild<QGroupBox *>(QStringLiteral("gbAA")); gb && m_aaSlot) {
+        m_aaSlot->addWidget(gb);
+        const QString title = s.dataModule().messages().GetMsg(QStringLiteral("PGMV37"));
+        if (!title.isEmpty()) gb->setTitle(title);
+    }
+    // Only the elements that promise a saving.
+    StringGrid &aa = s.StringGridAA;
+    const int rpp = s.store().gridColumn(aa.objectName(), QStringLiteral("RPP"));
+    if (rpp >= 0) {
+        aa.setRowFilter([&aa, rpp](int r) { return StrToFloatAny(aa.cell(r, rpp)) > 0; });
+        m_filtered = true;
+    }
+    m_element.refreshLook();
+    m_element.valueAddGrid().showSplit(
+        s.recordValue(QLatin1String(kHeader), QStringLiteral("GS_WS")));
+    showStudyCharts();
+}
+
+void TotalOptimizationPage::closed() {
+    if (!m_filtered) return;
+    m_w.session().StringGridAA.clearRowFilter();
+    m_filtered = false;
+}

@@ -1,0 +1,230 @@
+// The value-add pages of the data window on the demonstration study, used
+// with the mouse and the keys: costs and shares typed in on " Optimierung ",
+// "Berechnen" and the element's charts; " Gesamt-Optimierung " with the
+// elements that promise a saving and the study's charts; the result page's
+// charts; "Bild speichern" from a chart's context menu. With ZZ_GRAB_DIR
+// set, the pages are also grabbed there as pictures (the README's).
+#include "app/data_window.h"
+#include "app/grid_view.h"
+#include "charts/charts.h"
+#include "common/numbers.h"
+#include "common/system_format.h"
+#include "evaluation/value_add.h"
+#include "study/definition_store.h"
+#include "study/work_elements.h"
+#include "study_fixture.h"
+#include "temporary_registry.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+class TestOptimizationPages : public QObject {
+    Q_OBJECT
+
+    TemporaryRegistry m_registry;
+    std::unique_ptr<StudyFixture> m_f;
+    std::unique_ptr<WorkElements> m_we;
+    std::unique_ptr<TZemkvidF> m_window;
+
+    StudySession &s() { return *m_f->s; }
+    QString element(int row, const char *field) { return m_f->cell(s().StringGridAA, row, field); }
+
+    bool openPage(int page) {
+        QTabBar *tabs = m_window->pageControl1()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        QCoreApplication::processEvents();
+        return m_window->pageControl1()->currentIndex() == page;
+    }
+    bool click(const char *button) {
+        auto *b = m_window->findChild<QAbstractButton *>(button);
+        if (!b || !b->isVisible() || !b->isEnabled()) return false;
+        QTest::mouseClick(b, Qt::LeftButton);
+        return true;
+    }
+    // A click on a cell of a view, the cell made current.
+    static bool clickCell(GridView *view, int row, int col) {
+        if (!view || !view->isVisible()) return false;
+        const QModelIndex at = view->indexOf(row, col);
+        view->scrollTo(at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        return view->grid()->currentRow() == row;
+    }
+    // A click on an element row (its first visible cell).
+    bool clickElement(int row) {
+        GridView *view = m_window->viewOf(s().StringGridAA);
+        int col = 1;
+        while (view && col < s().StringGridAA.gridColumnCount() && view->isColumnHidden(col))
+            ++col;
+        return clickCell(view, row, col);
+    }
+    // Keys typed as a user types them: each to the widget with the focus.
+    static void type(const QString &text) {
+        for (QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    bool typeInto(const char *edit, const QString &text) {
+        auto *e = m_window->findChild<QLineEdit *>(edit);
+        if (!e || !e->isVisible()) return false;
+        QTest::mouseClick(e, Qt::LeftButton);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        type(text);
+        return true;
+    }
+    ChartPanel *chart(const char *name) { return m_window->findChild<ChartPanel *>(name); }
+    bool chartShown(const char *name) {
+        ChartPanel *c = chart(name);
+        return c && c->isVisible() && c->chart() && !c->chart()->series().isEmpty();
+    }
+    void grab(const char *name) {
+        const QString dir = qEnvironmentVariable("ZZ_GRAB_DIR");
+        if (dir.isEmpty()) return;
+        QTest::qWait(100);
+        QVERIFY(m_window->grab().save(dir + "/" + name));
+    }
+
+    // Costs and shares of element 2 typed in, then "Berechnen".
+    void enterElement2() {
+        QVERIFY(openPage(TZemkvidF::PageErgebnis) && click("gbErgebnis"));
+        QVERIFY(openPage(TZemkvidF::PageOptimierung));
+        QVERIFY(clickElement(2));
+        QVERIFY(typeInto("opt_KSTD_V", "60"));
+        QVERIFY(typeInto("opt_JMENGE", "1000"));
+        QVERIFY(typeInto("opt_RPP", "20"));
+        QVERIFY(typeInto("opt_IK", "900"));
+        auto *ws = m_window->findChild<GridView *>("StringGridWS");
+        QVERIFY(clickCell(ws, 1, ValueAddGrid::kColShare));
+        type("60");
+        QVERIFY(clickCell(ws, 3, ValueAddGrid::kColShare));
+        type("40");
+        QVERIFY(click("agbRechAmort"));
+    }
+
+private slots:
+    void init() {
+        SystemFormat::instance().reset();
+        m_f = std::make_unique<StudyFixture>();
+        QVERIFY(m_f->isValid());
+        const QString demo = m_f->exe + "demo_video.dod";
+        QVERIFY(QFile::copy(ZZ_SOURCE_DIR "/data/ZemkMobil/demo_video.dod", demo));
+        QFile::setPermissions(demo, QFile::ReadOwner | QFile::WriteOwner);
+        m_we = std::make_unique<WorkElements>(s());
+        m_window = std::make_unique<TZemkvidF>(s(), *m_we);
+        s().setStudyPath(demo);
+        m_window->vReadDatList(demo);
+        m_window->resize(1366, 768);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup() {
+        m_window.reset();
+        m_we.reset();
+        m_f.reset();
+        SystemFormat::instance().reset();
+    }
+
+    // The header's charts appear on the result page once it is evaluated.
+    void resultCharts() {
+        QVERIFY(openPage(TZemkvidF::PageErgebnis));
+        QVERIFY(!chartShown("ChartWS") && !chartShown("ChartZart"));
+        QVERIFY(click("gbErgebnis"));
+        QVERIFY(chartShown("ChartWS"));
+        QVERIFY(chartShown("ChartZart"));
+        grab("result_page.png");
+    }
+
+    void optimisation() {
+        enterElement2();
+        const double aTg = StrToFloatAny(element(2, "A_TG"));
+        QVERIFY(aTg > 0);
+        QCOMPARE(element(2, "IK"), "900");
+        QCOMPARE(element(2, "FK"), FloatToStrDez(2, aTg * 1000));
+        QCOMPARE(element(2, "RP"), FloatToStrDez(2, aTg * 200));
+        QCOMPARE(element(2, "AS_WS"), "w=" + FloatToStrDez(3, aTg * 0.6) + QChar(6) +
+                                          "v=" + FloatToStrDez(3, aTg * 0.4));
+        // The focus went to the amortisation, which shows the result.
+        auto *amort = m_window->findChild<QLineEdit *>("opt_AMORT");
+        QCOMPARE(QApplication::focusWidget(), amort);
+        QCOMPARE(amort->text(), element(2, "AMORT"));
+        for (const char *name : {"ChartWSOpt", "ChartFKOpt", "ChartIKOpt"})
+            QVERIFY2(chartShown(name), name);
+        grab("optimierung.png");
+
+        // Another element without costs or split hides the charts; back on
+        // element 2 the split is shown again.
+        QVERIFY(clickElement(1));
+        QVERIFY(!chartShown("ChartWSOpt") && !chartShown("ChartFKOpt"));
+        QVERIFY(clickElement(2));
+        QCOMPARE(m_window->findChild<GridView *>("StringGridWS")->grid()->cell(1, 2), "60");
+        QVERIFY(chartShown("ChartWSOpt"));
+    }
+
+    void totalOptimisation() {
+        enterElement2();
+        QVERIFY(openPage(TZemkvidF::PageErgebnis) && click("gbErgebnis"));
+        QVERIFY(openPage(TZemkvidF::PageGesamt));
+        // Only element 2 promises a saving.
+        QCOMPARE(s().StringGridAA.shownRows(), QList<int>{2});
+        auto *gb = m_window->findChild<QGroupBox *>("gbAA");
+        QCOMPARE(gb->title(), "Ablaufabschnitte mit Ratiopotential");
+        QVERIFY(gb->isVisible());
+        QCOMPARE(m_window->findChild<QLineEdit *>("gopt_GIK")->text(),
+                 s().recordValue("ZEMKZT00", "GIK"));
+        QVERIFY(StrToFloatAny(s().recordValue("ZEMKZT00", "GRP")) > 0);
+        const StringGrid *ws = m_window->findChild<GridView *>("StringGridWSG")->grid();
+        QCOMPARE(ws->cell(1, 2), "60");
+        QCOMPARE(ws->cell(3, 2), "40");
+        for (const char *name : {"ChartGWSOpt", "ChartGFKOpt", "ChartGIKOpt"})
+            QVERIFY2(chartShown(name), name);
+        grab("gesamt_optimierung.png");
+
+        QVERIFY(openPage(TZemkvidF::PageDaten));
+        QVERIFY(!s().StringGridAA.isFiltered());
+        QCOMPARE(gb->title(), "Ablaufabschnitte");
+    }
+
+    // "Bild speichern" from the context menu of a chart, in each format.
+    void saveChartPicture_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("png") << "chart.png" << QByteArray("\x89PNG");
+        QTest::newRow("svg") << "chart.svg" << QByteArray("<?xm");
+        QTest::newRow("pdf") << "chart.pdf" << QByteArray("%PDF");
+    }
+    void saveChartPicture() {
+        QFETCH(QString, file);
+        QVERIFY(openPage(TZemkvidF::PageErgebnis) && click("gbErgebnis"));
+        ChartPanel *pie = chart("ChartWS");
+        QVERIFY(pie && pie->isVisible());
+        const QString path = m_f->exe + file;
+        m_f->dialogs.fileNames << path;
+        bool offered = false;
+        QTimer::singleShot(200, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu) return;
+            offered =
+                menu->actions().size() == 1 && menu->actions().first()->text() == "Bild speichern";
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        const QPoint at = pie->rect().center();
+        QTest::mouseClick(pie->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, pie->mapToGlobal(at));
+        if (!QFile::exists(path)) QApplication::sendEvent(pie->viewport(), &event);
+        QVERIFY(offered);
+        QTEST(readBytes(path).left(4), "magic");
+    }
+};
+
+QTEST_MAIN(TestOptimizationPages)
+#include "test_optimization_pages.moc"
