@@ -20,6 +20,7 @@
 #include "common/ui_helpers.h"
 #include "player/mpv_player.h"
 #include "player/video_view.h"
+#include "evaluation/value_add.h"
 #include "study/disturbances.h"
 #include "study/recording_engine.h"
 #include "study/study_clock.h"
@@ -827,6 +828,17 @@ void TZIZIVUDIZF::FormShow() {
                    m_ctx.valueAddCategories);
 
     TranslateWindow(this, translator);
+
+    // The timeline paints an element in its value-add category's colour.
+    ValueAddLook look{ValueAddCategories(m_ctx.valueAddCategories),
+                      ValueAddColours(m_ctx.parameters())};
+    m_timeline->setElementColours([this, look](int xElement) {
+        if (look.categories.lines().isEmpty()) return -1;
+        const StringGrid &elements = m_session->StringGridAA;
+        const int ws = m_session->store().gridColumn(elements.objectName(), QStringLiteral("WS"));
+        if (ws < 0 || xElement < 1 || xElement >= elements.gridRowCount()) return -1;
+        return look.colourOfCode(TrimBlanks(elements.cell(xElement, ws)));
+    });
 }
 
 void TZIZIVUDIZF::FormPaint() {

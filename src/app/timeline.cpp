@@ -22,9 +22,13 @@ qint64 msOf(const QString &xCell) {
     return ok ? std::llabs(v) : 0;
 }
 
-// Neighbouring elements get well-told-apart colours.
-QColor elementColour(int xElement) {
-    return QColor::fromHsv((xElement * 67) % 360, 120, 225);
+// A segment in its category's colour; otherwise neighbouring elements get
+// well-told-apart colours.
+QColor segmentColour(const TimelineModel::Segment &xSegment) {
+    if (xSegment.colour >= 0)
+        return QColor(xSegment.colour & 0xff, (xSegment.colour >> 8) & 0xff,
+                      (xSegment.colour >> 16) & 0xff);
+    return QColor::fromHsv((xSegment.element * 67) % 360, 120, 225);
 }
 
 constexpr int kTickReach = 4; // pixels either side of a tick that take hold of it
@@ -33,7 +37,8 @@ constexpr int kTickReach = 4; // pixels either side of a tick that take hold of 
 
 // ---- Model ------------------------------------------------------------------------------
 
-void TimelineModel::rebuild(const StudySession &xSession) {
+void TimelineModel::rebuild(const StudySession &xSession,
+                            const std::function<int(int xElement)> &xColour) {
     auto &session = const_cast<StudySession &>(xSession);
     m_segments.clear();
     m_intervals.clear();
@@ -50,6 +55,7 @@ void TimelineModel::rebuild(const StudySession &xSession) {
             s.row = r;
             s.element = g.cell(r, 1).trimmed().toInt();
             s.cycle = g.cell(r, 2).trimmed().toInt();
+            if (xColour) s.colour = xColour(s.element);
             if (mc.SK >= 0) {
                 const QString mark = g.cell(r, mc.SK).trimmed();
                 s.interruption = mark == QLatin1String("-");
@@ -107,15 +113,21 @@ Timeline::Timeline(StudySession *xSession, TimeUnits *xUnits, QWidget *parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     if (!m_session) return;
-    // Whatever changes the measured values or the intervals shows at the
-    // next paint.
-    for (StringGrid *grid : {&m_session->StringGrid1, &m_session->StringGrid3}) {
+    // Whatever changes the measured values, the intervals or the elements'
+    // categories shows at the next paint.
+    for (StringGrid *grid :
+         {&m_session->StringGrid1, &m_session->StringGrid3, &m_session->StringGridAA}) {
         connect(grid, &QAbstractItemModel::dataChanged, this, &Timeline::markDirty);
         connect(grid, &QAbstractItemModel::rowsInserted, this, &Timeline::markDirty);
         connect(grid, &QAbstractItemModel::rowsRemoved, this, &Timeline::markDirty);
         connect(grid, &QAbstractItemModel::modelReset, this, &Timeline::markDirty);
         connect(grid, &QAbstractItemModel::layoutChanged, this, &Timeline::markDirty);
     }
+}
+
+void Timeline::setElementColours(std::function<int(int xElement)> xColour) {
+    m_colour = std::move(xColour);
+    markDirty();
 }
 
 void Timeline::markDirty() {
@@ -126,7 +138,7 @@ void Timeline::markDirty() {
 void Timeline::ensureModel() {
     if (!m_dirty || !m_session) return;
     m_dirty = false;
-    m_model.rebuild(*m_session);
+    m_model.rebuild(*m_session, m_colour);
 }
 
 const TimelineModel &Timeline::model() {
@@ -195,7 +207,7 @@ void Timeline::paintEvent(QPaintEvent *) {
             if (runSegment >= 0) {
                 const TimelineModel::Segment &s = segs.at(runSegment);
                 p.fillRect(QRect(runStart, top, x - runStart, height),
-                           s.interruption ? QColor(0x80, 0x80, 0x80) : elementColour(s.element));
+                           s.interruption ? QColor(0x80, 0x80, 0x80) : segmentColour(s));
             }
         };
         for (int x = 0; x < width(); ++x) {
@@ -215,7 +227,7 @@ void Timeline::paintEvent(QPaintEvent *) {
             if (s.interruption) {
                 p.fillRect(box, QBrush(QColor(0xa0, 0xa0, 0xa0), Qt::BDiagPattern));
             } else {
-                p.fillRect(box, elementColour(s.element));
+                p.fillRect(box, segmentColour(s));
                 if (box.width() > 18) {
                     p.setPen(QColor(0x20, 0x20, 0x20));
                     p.drawText(box.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,

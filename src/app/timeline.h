@@ -12,6 +12,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+
 class StudySession;
 class TimeUnits;
 
@@ -27,6 +29,7 @@ public:
         int cycle = 0;   // cycle, or worker of a non-cyclic study
         bool interruption = false;
         bool split = false;
+        int colour = -1; // r + 256 g + 65536 b, or -1: the element's own
     };
     struct Interval {
         qint64 begin = 0;
@@ -34,7 +37,9 @@ public:
         QString type;
     };
 
-    void rebuild(const StudySession &xSession);
+    // xColour gives an element's colour (r + 256 g + 65536 b), or -1.
+    void rebuild(const StudySession &xSession,
+                 const std::function<int(int xElement)> &xColour = {});
     // For tests and benchmarks: segments in time order of their ends.
     void setSegments(QVector<Segment> xSegments) { m_segments = std::move(xSegments); }
 
@@ -60,6 +65,9 @@ public:
     Timeline(StudySession *xSession, TimeUnits *xUnits, QWidget *parent = nullptr);
 
     const TimelineModel &model();
+    // The colour of an element's segments (r + 256 g + 65536 b, -1 for the
+    // element's own): its value-add category's.
+    void setElementColours(std::function<int(int xElement)> xColour);
     TimelineModel &mutableModel() { return m_model; }
     // The whole length shown when zoomed out: the medium's, at least the
     // last point's.
@@ -101,6 +109,7 @@ private:
     StudySession *m_session;
     TimeUnits *m_units;
     TimelineModel m_model;
+    std::function<int(int)> m_colour;
     bool m_dirty = true;
     qint64 m_length = 0;
     qint64 m_cursor = 0;

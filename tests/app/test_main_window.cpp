@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/grid_view.h"
 #include "app/simple_popup.h"
+#include "app/timeline.h"
 #include "app/widget_dialogs.h"
 #include "common/installation.h"
 #include "common/messages.h"
@@ -13,6 +14,7 @@
 #include "common/registry.h"
 #include "common/string_grid.h"
 #include "common/time_units.h"
+#include "evaluation/value_add.h"
 #include "common/user_dialogs.h"
 #include "player/player.h"
 #include "player/video_view.h"
@@ -108,6 +110,7 @@ private slots:
     void unplayableVideo();
     void missingVideoClosesThePrevious();
     void withoutVideoPauses();
+    void timelineColoursByCategory();
 
 private:
     // A started application: context, scripted dialogs and the main window.
@@ -1224,6 +1227,35 @@ void TestMainWindow::withoutVideoPauses() {
     QTest::qWait(300);
     QCOMPARE(w.player()->GetVideoPosInMs(), there);
     QVERIFY(!w.videoView()->isVisible());
+    closeApp(app);
+}
+
+// The timeline paints an element in the colour of its value-add category.
+void TestMainWindow::timelineColoursByCategory() {
+    const QString study = makeStudy(m_tmp.filePath(QStringLiteral("colours")), "nothing.mp4",
+                                    "nothing.mp4", "0", "25");
+    auto app = start({study});
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    const ValueAddLook look{ValueAddCategories(app->ctx->valueAddCategories),
+                            ValueAddColours(app->ctx->parameters())};
+    QVERIFY(!look.categories.lines().isEmpty());
+    StringGrid &elements = w.session().StringGridAA;
+    const int ws = w.session().store().gridColumn(elements.objectName(), "WS");
+    const QVector<TimelineModel::Segment> &segments = w.timeline()->model().segments();
+    QCOMPARE(segments.size(), LastUsedRow(w.session().StringGrid1));
+    QSet<int> colours;
+    for (const TimelineModel::Segment &seg : segments) {
+        const int expected = look.colourOfCode(elements.cell(seg.element, ws).trimmed());
+        QVERIFY(expected >= 0);
+        QCOMPARE(seg.colour, expected);
+        colours << seg.colour;
+    }
+    QVERIFY(colours.size() >= 2);
+    // A changed category shows at once.
+    elements.setCell(1, ws, elements.cell(4, ws));
+    QCOMPARE(w.timeline()->model().segments().constFirst().colour,
+             look.colourOfCode(elements.cell(4, ws).trimmed()));
     closeApp(app);
 }
 
