@@ -140,7 +140,7 @@ private slots:
         QVERIFY(click("gbErgebnis"));
         QVERIFY(chartShown("ChartWS"));
         QVERIFY(chartShown("ChartZart"));
-        grab("result_page.png");
+        grab("result_charts.png");
     }
 
     void optimisation() {
@@ -159,6 +159,23 @@ private slots:
         for (const char *name : {"ChartWSOpt", "ChartFKOpt", "ChartIKOpt"})
             QVERIFY2(chartShown(name), name);
         grab("optimierung.png");
+
+        // The element's code in the colour of its category ("u", the
+        // second); its share of the study a bar in that colour on white.
+        GridView *aa = m_window->viewOf(s().StringGridAA);
+        const int rgb = ValueAddColours(s().parameters()).categoryColour(1);
+        const QColor u(rgb & 0xff, (rgb >> 8) & 0xff, rgb >> 16);
+        const auto pixel = [&](const char *field, bool right) {
+            const QModelIndex at = aa->indexOf(1, m_f->col(s().StringGridAA, field));
+            aa->scrollTo(at);
+            const QRect r = aa->visualRect(at);
+            return aa->viewport()->grab().toImage().pixelColor(
+                (right ? r.topRight() + QPoint(-2, 0) : r.topLeft() + QPoint(2, 0)) + QPoint(0, 3));
+        };
+        QCOMPARE(pixel("WS", false), u);
+        QVERIFY(StrToFloatAny(element(1, "PWS")) >= 10);
+        QCOMPARE(pixel("PWS", false), u);
+        QCOMPARE(pixel("PWS", true), QColor(Qt::white));
 
         // Another element without costs or split hides the charts; back on
         // element 2 the split is shown again.
