@@ -5,6 +5,7 @@
 #include "app/optimization_page.h"
 #include "app/record_form_binder.h"
 #include "app/result_page.h"
+#include "app/simulation_page.h"
 #include "app/total_optimization_page.h"
 #include "app/translate_window.h"
 #include "common/font_color.h"
@@ -173,6 +174,7 @@ TZemkvidF::TZemkvidF(StudySession &xSession, WorkElements &xWork, QWidget *paren
     // The evaluation's buttons (after the page handler, which fills the
     // detail grid before the result page filters it).
     new ResultPage(*this);
+    new SimulationPage(*this);
     // The value-add pages (" Optimierung ", " Gesamt-Optimierung ") and the
     // result page's charts, after the page handler has placed the elements.
     new TotalOptimizationPage(*this, *new OptimizationPage(*this));
@@ -739,8 +741,8 @@ QWidget *TZemkvidF::buildSimulationPage() {
     connect(m_rgZY, &QSpinBox::valueChanged, this, &TZemkvidF::rgZYChange);
 
     m_agbST6 = makeButton(QStringLiteral("agbST6"), QString(), QStringLiteral("Zeitgrad"));
-    // The simulation and the detail text of a code are the simulation's
-    // own; they wait for it.
+    // "Simulation" is the simulation page's (which enables it); the detail
+    // text of a code waits for the MTM information window.
     QPushButton *simulation =
         makeButton(QStringLiteral("agbSimulation"), QStringLiteral("Simulation"),
                    QStringLiteral("Zyklen aus den Ablaufabschnitten"));

@@ -221,8 +221,9 @@ int Simulations_Dat(StudySession &xSession, int xCycles, int xTimeDegree) {
     return int(points.size());
 }
 
-void simulateOnElementLoad(StudySession &xSession) {
-    QObject::connect(&xSession, &StudySession::workElementsLoaded, &xSession, [&xSession] {
+void simulateOnElementLoad(StudySession &xSession, QObject *xContext) {
+    QObject *context = xContext ? xContext : &xSession;
+    QObject::connect(&xSession, &StudySession::workElementsLoaded, context, [&xSession] {
         Simulations_Dat(xSession, xSession.simulationCycles(), xSession.simulationRating());
     });
 }

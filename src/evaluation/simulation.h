@@ -11,6 +11,7 @@
 #include <vector>
 
 class DefinitionStore;
+class QObject;
 class StringGrid;
 class StudySession;
 
@@ -71,5 +72,6 @@ std::vector<SimulatedPoint> simulateCycles(const std::vector<SimulationStep> &xS
 int Simulations_Dat(StudySession &xSession, int xCycles, int xTimeDegree);
 
 // Runs Simulations_Dat with the study's stored cycles and time degree
-// whenever the session has loaded its work-element table.
-void simulateOnElementLoad(StudySession &xSession);
+// whenever the session has loaded its work-element table, as long as
+// xContext (the session when none) lives.
+void simulateOnElementLoad(StudySession &xSession, QObject *xContext = nullptr);
