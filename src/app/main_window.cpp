@@ -23,6 +23,7 @@
 #include "evaluation/value_add.h"
 #include "study/disturbances.h"
 #include "study/recording_engine.h"
+#include "study/recovery_journal.h"
 #include "study/study_clock.h"
 #include "study/study_session.h"
 #include "study/work_elements.h"
@@ -303,6 +304,8 @@ TZIZIVUDIZF::TZIZIVUDIZF(AppContext &xContext, QWidget *parent)
     m_engine = std::make_unique<RecordingEngine>(*m_session, *m_work, m_recordingClock.get());
     m_disturbances = std::make_unique<Disturbances>(*m_session, *m_engine);
     setStudyClock(m_recordingClock.get());
+    m_journal = std::make_unique<RecoveryJournal>(*m_session);
+    m_journal->setUnsavedDirectory(m_ctx.installation().UserParDir);
     buildTimeline();
     // Positioning from the tables sets the row the next play-to-next runs to.
     connect(m_engine.get(), &RecordingEngine::rowPositioned, this,
@@ -323,6 +326,7 @@ TZIZIVUDIZF::~TZIZIVUDIZF() {
     delete m_data;
     m_data = nullptr;
     m_studyClock = nullptr;
+    m_journal.reset();
     m_disturbances.reset();
     m_engine.reset();
     m_recordingClock.reset();
@@ -886,7 +890,37 @@ void TZIZIVUDIZF::addPlaybackMenu(QMainWindow *xWindow) {
     }
 }
 
+// A study whose recovery journal holds changes newer than its file (the
+// program ended without saving them) is offered to be restored as it was.
+void TZIZIVUDIZF::offerRecovery(const QString &xFile) {
+    if (!m_journal->hasChanges(xFile)) {
+        m_journal->begin(xFile);
+        return;
+    }
+    const QString journal = m_journal->journalFile(xFile);
+    const QString text =
+        QStringLiteral("Für %1 gibt es Änderungen vom %2, die nicht gespeichert wurden.\n\n"
+                       "Ja: Wiederherstellen (danach speichern)\nNein: Verwerfen")
+            .arg(xFile.isEmpty() ? QStringLiteral("die neue Studie") : xFile,
+                 QFileInfo(journal).lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+    if (m_ctx.dialogs().question(text) != UserDialogs::Answer::Yes) {
+        m_journal->discard(xFile);
+        m_journal->begin(xFile);
+        return;
+    }
+    SanduhrAn();
+    const int applied = m_journal->replay(xFile);
+    if (applied > 0) {
+        // The recording goes on from the restored points.
+        m_session->MWInit(m_session->StringGrid1);
+        m_session->setModified();
+    }
+    m_journal->begin(xFile, true);
+    SanduhrAus();
+}
+
 void TZIZIVUDIZF::readStudy(const QString &xFile) {
+    m_journal->stop();
     SanduhrAn();
     const QString previous = m_session->studyPath();
     m_session->setStudyPath(xFile);
@@ -901,6 +935,13 @@ void TZIZIVUDIZF::readStudy(const QString &xFile) {
     }
     // A document that was refused leaves the open study as it was.
     if (!read) m_session->setStudyPath(previous);
+    m_suppress = false;
+    SanduhrAus();
+    if (read)
+        offerRecovery(xFile);
+    else
+        m_journal->begin(previous, true);
+    m_suppress = true;
     // A study whose video is missing runs without one: the previous
     // study's video must not take its points.
     if (!xFile.isEmpty() && m_session->studyPath() == xFile && m_session->videoFile().isEmpty() &&
@@ -923,7 +964,9 @@ bool TZIZIVUDIZF::confirmCloseStudy() {
         // A save that was cancelled or failed keeps the study open.
         return !m_session->isModified();
     case UserDialogs::Answer::No:
+        // Thrown away on purpose: nothing to restore either.
         m_session->setModified(false);
+        m_journal->discard(path);
         return true;
     case UserDialogs::Answer::Cancel:
         break;
@@ -974,10 +1017,16 @@ void TZIZIVUDIZF::FormClose() {
     Translator &translator = m_ctx.translator();
     if (translator.collectMode() > 0)
         m_ctx.dialogs().message(QStringLiteral("Stringliste in Zwischenablage nach Programm-Ende"));
+    // Saved or thrown away: a journal is only kept for changes nobody saw
+    // through to the end.
+    const QString journalStudy = m_session->studyPath();
+    const bool unsaved = m_session->isModified();
     if (m_data) {
         m_data->setHideOnClose(false);
         m_data->close();
     }
+    m_journal->stop();
+    if (!unsaved || !m_session->isModified()) m_journal->discard(journalStudy);
     Timer1->stop();
     Timer2->stop();
     storeFormPos();
@@ -1857,6 +1906,10 @@ void TZIZIVUDIZF::O_DateiClick() {
 void TZIZIVUDIZF::Neu1Click() {
     if (!m_data) return;
     m_data->Datei_Neu();
+    // The new study has no file yet: its changes go to the journal of
+    // studies without one.
+    m_journal->discard(QString());
+    m_journal->begin(m_session->studyPath());
     btnStop();
 }
 

@@ -30,6 +30,7 @@ class QSlider;
 class QTimer;
 class QToolButton;
 class RecordingEngine;
+class RecoveryJournal;
 class StudyClock;
 class StudySession;
 class TZemkvidF;
@@ -207,6 +208,7 @@ private:
     // Data window.
     void openDataWindow();
     void readStudy(const QString &xFile);
+    void offerRecovery(const QString &xFile);
     void updateDataButton();
 
     // Recent files.
@@ -246,6 +248,7 @@ private:
     std::unique_ptr<StudyClock> m_recordingClock;
     std::unique_ptr<RecordingEngine> m_engine;
     std::unique_ptr<Disturbances> m_disturbances;
+    std::unique_ptr<RecoveryJournal> m_journal;
     TZemkvidF *m_data = nullptr;
     MpvPlayer *m_player = nullptr;
 

@@ -92,6 +92,7 @@ void StringGrid::setContents(int xCols, QList<QStringList> xRows) {
     clampCurrent();
     structureChanged();
     endResetModel();
+    emit gridReplaced();
     emit columnWidthsChanged();
 }
 
@@ -114,6 +115,7 @@ void StringGrid::insertGridRows(int xRow, int xCount) {
     endInsertRows();
     clampCurrent();
     structureChanged();
+    emit gridRowsInserted(at, xCount);
 }
 
 void StringGrid::removeGridRows(int xRow, int xCount) {
@@ -138,6 +140,7 @@ void StringGrid::removeGridRows(int xRow, int xCount) {
     if (shownRemoved) endRemoveRows();
     clampCurrent();
     structureChanged();
+    emit gridRowsRemoved(at, count);
 }
 
 void StringGrid::setGridRowCount(int xRows) {
@@ -171,6 +174,7 @@ void StringGrid::setGridColumnCount(int xCols) {
         endRemoveColumns();
     clampCurrent();
     structureChanged();
+    emit gridReplaced();
     emit columnWidthsChanged();
 }
 
@@ -192,6 +196,8 @@ void StringGrid::endUpdate() {
     if (m_updateDepth == 0 || --m_updateDepth > 0) return;
     m_dirtyBottom = std::min(m_dirtyBottom, gridRowCount() - 1);
     m_dirtyRight = std::min(m_dirtyRight, m_cols - 1);
+    if (m_dirtyTop >= 0 && std::max(1, m_dirtyTop) <= m_dirtyBottom)
+        emit gridRowsEdited(std::max(1, m_dirtyTop), m_dirtyBottom);
     if (m_dirtyTop >= 0 && m_dirtyTop <= m_dirtyBottom && m_dirtyLeft <= m_dirtyRight) {
         // The model rows of the changed grid rows: a block without filter,
         // the shown rows inside the range with one.
@@ -234,6 +240,7 @@ void StringGrid::cellChanged(int xRow, int xCol) {
         emit headerDataChanged(Qt::Horizontal, xCol, xCol);
         return;
     }
+    emit gridRowsEdited(xRow, xRow);
     const int row = modelRowOf(xRow);
     if (row < 0) return;
     const QModelIndex at = index(row, xCol);

@@ -158,6 +158,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 signals:
+    // The grid's own rows (not the model's, which a filter may hide) as
+    // they change, for whoever keeps a record of the changes: rows whose
+    // cells changed (after an update: the rows it touched, all of them when
+    // rows came or went within it), rows inserted or removed, and the whole
+    // grid replaced.
+    void gridRowsEdited(int firstRow, int lastRow);
+    void gridRowsInserted(int row, int count);
+    void gridRowsRemoved(int row, int count);
+    void gridReplaced();
     void columnWidthsChanged();
     void currentCellChanged(int row, int column);
     void rowSelectChanged(bool on);

@@ -847,6 +847,7 @@ bool StudySession::DatenSpeichern(const QString &xDat) {
     m_modified = false;
     m_main.AddFRecentFile(xDat);
     SanduhrAus();
+    emit studySaved(xDat);
     return true;
 }
 

@@ -310,6 +310,8 @@ signals:
     // SetAA has loaded the work-element table (the simulation rebuilds its
     // cycles from it).
     void workElementsLoaded();
+    // The study was written to xFile.
+    void studySaved(const QString &xFile);
 
 private:
     struct SlotState {

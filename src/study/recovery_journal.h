@@ -1,0 +1,70 @@
+// The recovery journal of an open study: every change to the tables a save
+// writes (a measuring point, an edit, a deletion) and to the header list is
+// appended to a file beside the study within a second and flushed to disk;
+// a save removes it. After a crash, the study as it was a second before can
+// be restored by replaying the journal over the file. The journal never
+// replaces the study by itself.
+//
+// File: a line "ZZJ1", then one change a line, fields separated by tabs
+// (tabs, line breaks and backslashes inside a cell escaped with "\"):
+//   R grid row cells...   the row's cells as they are now
+//   I grid row count      rows inserted before row
+//   D grid row count      rows removed from row on
+//   Z grid columns rows   the grid replaced (its rows follow as R lines)
+//   H lines...            the header list
+// A line without its line end (cut by the crash) is not replayed.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QTimer;
+class StringGrid;
+class StudySession;
+
+class RecoveryJournal : public QObject {
+    Q_OBJECT
+public:
+    explicit RecoveryJournal(StudySession &xSession, QObject *parent = nullptr);
+    ~RecoveryJournal() override;
+
+    // Where a study without a file keeps its journal.
+    void setUnsavedDirectory(const QString &xDir) { m_unsavedDir = xDir; }
+    // The journal of xStudy (empty: of a study without a file).
+    QString journalFile(const QString &xStudy) const;
+    // Whether the journal of xStudy holds changes newer than the study file.
+    bool hasChanges(const QString &xStudy) const;
+    // Replays the journal of xStudy over the session, which has just read
+    // xStudy; the number of changes applied (0: nothing to restore).
+    int replay(const QString &xStudy);
+    // Records the session's changes from now on into the journal of xStudy;
+    // an existing journal is removed unless xKeep (a restored study goes on
+    // where its journal ended).
+    void begin(const QString &xStudy, bool xKeep = false);
+    // Records nothing more; the journal file stays.
+    void stop();
+    // Removes the journal of xStudy.
+    void discard(const QString &xStudy);
+    // Writes what is pending now (a timer does every second).
+    bool flush();
+    bool active() const { return m_active; }
+
+private:
+    QList<StringGrid *> grids() const;
+    StringGrid *gridNamed(const QString &xName) const;
+    void rowsEdited(StringGrid *xGrid, int xFirst, int xLast);
+    void append(const QStringList &xFields);
+    void appendRows(StringGrid *xGrid, int xFirst, int xLast);
+
+    StudySession &m_session;
+    QString m_unsavedDir;
+    QString m_file;
+    QByteArray m_pending;
+    QStringList m_header;
+    QTimer *m_timer;
+    bool m_active = false;
+    bool m_replaying = false;
+    QList<QMetaObject::Connection> m_connections;
+};
