@@ -173,8 +173,9 @@ int Simulations_Dat(StudySession &xSession, int xCycles, int xTimeDegree) {
     const std::vector<SimulatedPoint> points = simulateCycles(sequence, xCycles, intervals);
 
     // Which piece took which interval, while the study has no measured value
-    // of its own.
-    if (LastUsedRow(xSession.StringGrid1) == 0 && !intervals.empty()) {
+    // of its own. Elements without a time simulate nothing: the intervals
+    // keep what they say then.
+    if (LastUsedRow(xSession.StringGrid1) == 0 && !intervals.empty() && !sequence.empty()) {
         StringGrid &g3 = xSession.StringGrid3;
         const QString t60 = store.tableOfGrid(g3.objectName());
         const int colAa = store.tableColumn(t60, QStringLiteral("AANR"));

@@ -66,9 +66,10 @@ std::vector<SimulatedPoint> simulateCycles(const std::vector<SimulationStep> &xS
 
 // Simulations_Dat: the cycle grid StringGrid2 of the session rebuilt from its
 // work elements and intervals, its times shown in the display unit. With
-// xCycles 0 the cycle grid is emptied. When the study has no measured value,
-// every interval's AANR and ZYNR receive the piece it was inserted into
-// (empty when it was not). The number of simulated rows.
+// xCycles 0 the cycle grid is emptied. When the study has no measured value
+// and an element has a time, every interval's AANR and ZYNR receive the
+// piece it was inserted into (empty when it was not). The number of
+// simulated rows.
 int Simulations_Dat(StudySession &xSession, int xCycles, int xTimeDegree);
 
 // Runs Simulations_Dat with the study's stored cycles and time degree

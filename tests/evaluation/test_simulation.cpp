@@ -218,6 +218,14 @@ private slots:
         // cycle's first element.
         QCOMPARE(Simulations_Dat(*e.s, 3, 100), 8);
         QCOMPARE(e.column(e.s->StringGrid3, "AANR"), QStringList({"", "1"}));
+
+        // Elements without a time simulate nothing and leave the intervals
+        // as they are.
+        StringGrid &aa = e.s->StringGridAA;
+        for (int r = 1; r <= LastUsedRow(aa); ++r)
+            aa.setCell(r, e.col(aa, "A_TG"), QString());
+        QCOMPARE(Simulations_Dat(*e.s, 3, 100), 0);
+        QCOMPARE(e.column(e.s->StringGrid3, "AANR"), QStringList({"", "1"}));
     }
 };
 
