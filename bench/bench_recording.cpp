@@ -13,6 +13,7 @@
 #include "study/data_module.h"
 #include "study/main_window_link.h"
 #include "study/recording_engine.h"
+#include "study/recovery_journal.h"
 #include "study/study_session.h"
 #include "study/work_elements.h"
 
@@ -106,9 +107,14 @@ struct Study {
     }
 };
 
-void recordPoint(benchmark::State &state, bool xCyclic) {
+// With xJournal, the recovery journal records the study's changes and is
+// written to disk after every point (the window writes it once a second):
+// the time per point then includes the journal's share and its write.
+void recordPoint(benchmark::State &state, bool xCyclic, bool xJournal = false) {
     Study study(xCyclic);
     StudySession &s = *study.session;
+    RecoveryJournal journal(s);
+    if (xJournal) journal.begin(s.studyPath());
     std::vector<double> ms;
     int worker = 0;
     for (auto _ : state) {
@@ -116,6 +122,7 @@ void recordPoint(benchmark::State &state, bool xCyclic) {
         if (!xCyclic) s.setCurrentWorker(worker++ % kWorkers + 1);
         const auto t0 = std::chrono::steady_clock::now();
         study.engine->agbStoppClick();
+        if (xJournal) journal.flush();
         const auto t1 = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
@@ -124,6 +131,13 @@ void recordPoint(benchmark::State &state, bool xCyclic) {
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
     state.counters["max_ms"] = ms.empty() ? 0 : ms.back();
+    if (xJournal && !ms.empty())
+        state.counters["journal_bytes_per_point"] =
+            double(QFileInfo(journal.journalFile(s.studyPath())).size()) / double(ms.size());
+}
+
+void BM_RecordPointCyclicJournal(benchmark::State &state) {
+    recordPoint(state, true, true);
 }
 
 void BM_RecordPointCyclic(benchmark::State &state) {
@@ -137,4 +151,5 @@ void BM_RecordPointNonCyclic(benchmark::State &state) {
 
 BENCHMARK(BM_RecordPointCyclic)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_RecordPointNonCyclic)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_RecordPointCyclicJournal)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK_MAIN();
