@@ -143,7 +143,8 @@ void OptimizationPage::opened() {
     // The work elements come along to the page, to choose the element.
     if (auto *gb = m_w.findChild<QGroupBox *>(QStringLiteral("gbAA")); gb && m_aaSlot)
         m_aaSlot->addWidget(gb);
-    m_look = currentValueAddLook(m_w.session());
+    // Colours or categories changed in the settings show at once.
+    refreshLook();
     showElement(m_w.session().StringGridAA.currentRow());
 }
 

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cstdlib>
+
 namespace {
 
 // The texts of an SVG file, in drawing order.
@@ -83,7 +85,12 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QStringList, texts);
         const QString out = m_home.path(args.first() + ".svg");
-        const CliRun r = m_home.run(QStringList{"chart", m_study, args.first(), out} + args.mid(1));
+        // No display and no platform chosen: the command finds its own.
+        const CliRun r =
+            m_home.run(QStringList{"chart", m_study, args.first(), out} + args.mid(1), [] {
+                for (const char *v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                    unsetenv(v);
+            });
         QVERIFY2(r.code == 0, r.err.constData());
         const QStringList shown = svgTexts(out);
         for (const QString &t : texts)
