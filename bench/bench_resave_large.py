@@ -7,7 +7,8 @@
 1. A cyclic study of N measuring points (default 1 000 000, about 75 MB:
    20 work elements, every row with its derived cells and a time of day, as
    a long recording leaves it) is resaved R times; each run's
-   wall time and peak resident memory (the child's maximum RSS) are printed.
+   wall time, CPU time and peak resident memory (the child's maximum RSS)
+   are printed; on a busy machine the CPU time is the figure to compare.
 2. Reading is linear in the size of the file: documents that repeat one
    section header 25 000, 50 000, 100 000 and 200 000 times (or the counts
    given) are resaved and their times printed; doubling the count should
@@ -52,15 +53,18 @@ def repeated_headers(count):
 
 
 def resave(cli, src, dst):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    """Wall time, CPU time (user + system) and peak RSS in KiB of one run."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.monotonic()
     run = subprocess.run([cli, "resave", src, dst], capture_output=True)
     seconds = time.monotonic() - start
-    peak_kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
     if run.returncode != 0:
         sys.exit("resave failed: " + run.stderr.decode(errors="replace"))
+    cpu = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
     # ru_maxrss of the children is the largest of any child so far.
-    return seconds, peak_kib if peak_kib > before else None
+    peak = after.ru_maxrss if after.ru_maxrss > before.ru_maxrss else None
+    return seconds, cpu, peak
 
 
 def main():
@@ -79,9 +83,9 @@ def main():
         size = os.path.getsize(src)
         print("study: %d points, %.1f MB" % (args.points, size / 1e6))
         for run in range(args.runs):
-            seconds, peak = resave(args.cli, src, os.path.join(tmp, "out.dod"))
+            seconds, cpu, peak = resave(args.cli, src, os.path.join(tmp, "out.dod"))
             peak_text = "%.0f MB (%.1f x the file)" % (peak / 1024, peak * 1024 / size) if peak else "-"
-            print("  resave %d: %.2f s, peak RSS %s" % (run + 1, seconds, peak_text))
+            print("  resave %d: %.2f s (CPU %.2f s), peak RSS %s" % (run + 1, seconds, cpu, peak_text))
         os.remove(src)
 
         print("repeated section headers:")
@@ -89,8 +93,9 @@ def main():
             doc = os.path.join(tmp, "headers.dod")
             with open(doc, "wb") as f:
                 f.write(repeated_headers(count))
-            seconds, _ = resave(args.cli, doc, os.path.join(tmp, "headers_out.dod"))
-            print("  %6d headers (%.1f MB): %.2f s" % (count, os.path.getsize(doc) / 1e6, seconds))
+            seconds, cpu, _ = resave(args.cli, doc, os.path.join(tmp, "headers_out.dod"))
+            print("  %6d headers (%.1f MB): %.2f s (CPU %.2f s)" % (
+                count, os.path.getsize(doc) / 1e6, seconds, cpu))
 
 
 if __name__ == "__main__":
