@@ -1450,6 +1450,7 @@ void TZemkvidF::rgZGChange(int xValue) {
 
 void TZemkvidF::rgZYChange(int xValue) {
     if (m_applying) return;
+    m_s.setSimulationCycles(xValue);
     m_s.setHeaderValue(QStringLiteral("DOD_ZYK"), QString::number(xValue));
 }
 

@@ -272,6 +272,7 @@ public:
     int simulationRating() const { return m_simRating; }
     void setSimulationRating(int xRating) { m_simRating = xRating; }
     int simulationCycles() const { return m_simCycles; }
+    void setSimulationCycles(int xCycles) { m_simCycles = xCycles; }
 
     // --- Window state the logic keeps -----------------------------------
 

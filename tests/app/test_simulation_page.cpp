@@ -92,6 +92,7 @@ private slots:
         QTest::keyClick(typed, Qt::Key_Return);
         QCOMPARE(cycles->value(), 3);
         QCOMPARE(s().headerValue("DOD_ZYK"), QString("3"));
+        QCOMPARE(s().simulationCycles(), 3); // for the next load of the elements
 
         QVERIFY(click("agbSimulation"));
         const StringGrid &g2 = s().StringGrid2;
