@@ -70,12 +70,16 @@ void OptimizationPage::paintElementGrid() {
     }
 }
 
+ValueAddGrid &OptimizationPage::valueAddGrid() {
+    return m_w.session().StringGridWS();
+}
+
 void OptimizationPage::refreshLook() {
     StudySession &s = m_w.session();
     m_look = currentValueAddLook(s);
-    m_grid.ReadWSDef(
-        s.store().ReadGridTabTitel(m_grid.objectName(), QStringLiteral("ZEMKZTWS"), s.parameters()),
-        m_look.categories);
+    valueAddGrid().ReadWSDef(s.store().ReadGridTabTitel(valueAddGrid().objectName(),
+                                                        QStringLiteral("ZEMKZTWS"), s.parameters()),
+                             m_look.categories);
 }
 
 void OptimizationPage::build() {
@@ -91,7 +95,7 @@ void OptimizationPage::build() {
     auto *ws = new QGroupBox(QStringLiteral("Wertschöpfung"), split);
     auto *wl = new QVBoxLayout(ws);
     wl->setContentsMargins(4, 4, 4, 4);
-    m_view = makeValueAddView(m_grid, m_look, ws);
+    m_view = makeValueAddView(valueAddGrid(), m_look, ws);
     wl->addWidget(m_view);
 
     auto *costs = new QGroupBox(QStringLiteral("Kosten"), split);
@@ -160,14 +164,14 @@ void OptimizationPage::costEdited(const QString &xField) {
 
 void OptimizationPage::agbRechAmortClick() {
     if (QLineEdit *amort = m_costs.value(QStringLiteral("AMORT"))) amort->setFocus();
-    ValueAddCommand(m_w.session(), m_grid).agbRechAmortClick();
+    ValueAddCommand(m_w.session()).agbRechAmortClick();
     showElement(m_w.session().StringGridAA.currentRow());
 }
 
 void OptimizationPage::showElement(int xRow) {
     StudySession &s = m_w.session();
     const StringGrid &aa = s.StringGridAA;
-    ValueAddCommand(s, m_grid).showElement(xRow);
+    ValueAddCommand(s).showElement(xRow);
     const auto field = [&](const QString &f) {
         const int col = s.store().gridColumn(aa.objectName(), f);
         return col < 0 || xRow < 1 ? QString() : aa.cell(xRow, col);

@@ -26,7 +26,7 @@ class OptimizationPage : public QObject {
 public:
     explicit OptimizationPage(TZemkvidF &xWindow);
 
-    ValueAddGrid &valueAddGrid() { return m_grid; }
+    ValueAddGrid &valueAddGrid();
     const ValueAddLook &look() const { return m_look; }
     // The look read again (categories, "FWColor"), the grid rebuilt.
     void refreshLook();
@@ -44,7 +44,6 @@ private:
     void paintElementGrid();
 
     TZemkvidF &m_w;
-    ValueAddGrid m_grid;
     ValueAddLook m_look;
     GridView *m_view = nullptr;
     QVBoxLayout *m_aaSlot = nullptr;

@@ -189,6 +189,9 @@ Qt::ItemFlags ValueAddGrid::flags(const QModelIndex &index) const {
 
 // --- Berechnen -----------------------------------------------------------------
 
+ValueAddCommand::ValueAddCommand(StudySession &xSession)
+    : m_session(xSession), m_grid(xSession.StringGridWS()) {}
+
 void ValueAddCommand::splitElement(int xRow) {
     StringGrid &aa = m_session.StringGridAA;
     if (xRow < 1 || xRow >= aa.gridRowCount()) return;

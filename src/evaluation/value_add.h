@@ -111,8 +111,8 @@ public:
 // with the value-add grid, its split. For a time analysis's element table.
 class ValueAddCommand {
 public:
-    ValueAddCommand(StudySession &xSession, ValueAddGrid &xGrid)
-        : m_session(xSession), m_grid(xGrid) {}
+    // On the session's value-add grid StringGridWS.
+    explicit ValueAddCommand(StudySession &xSession);
 
     // The element split of element row xRow: costs, split into AS_WS, the
     // record stored into the grid (the study is marked changed).

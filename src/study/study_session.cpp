@@ -10,6 +10,7 @@
 #include "common/text_utils.h"
 #include "common/time_units.h"
 #include "common/user_dialogs.h"
+#include "evaluation/value_add.h"
 #include "study/catalogs.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
@@ -197,6 +198,7 @@ StudySession::StudySession(DataModule &xData, TimeUnits &xUnits, UserDialogs &xD
     StringGridO.setObjectName(QStringLiteral("StringGridO"));
     StringGridSVZ.setObjectName(QStringLiteral("StringGridSVZ"));
     StringGridMWD.setObjectName(QStringLiteral("StringGridMWD"));
+    m_valueAddGrid = std::make_unique<ValueAddGrid>();
 
     // The work-element tables by kind of analysis: each line up to its "=".
     QStringList lines;

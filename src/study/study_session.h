@@ -22,6 +22,7 @@
 #include <QHash>
 
 #include <array>
+#include <memory>
 
 class DataModule;
 class DefinitionStore;
@@ -29,6 +30,7 @@ class MainWindowLink;
 class ProgramParameters;
 class TimeUnits;
 class UserDialogs;
+class ValueAddGrid;
 
 // A record form: the controls of a window that show one record, by name
 // ("f00_BESCHR", "l00_ZAB" ...), with their texts and two properties the
@@ -84,6 +86,9 @@ public:
     StringGrid StringGridO;   // measures (ZEMKZTPO)
     StringGrid StringGridSVZ; // SVZ code list (ZEMKSVI0 titles)
     StringGrid StringGridMWD; // detail copy of the measured values
+    // The value-add grid of the optimisation pages (ZEMKZTWS): a share per
+    // category of the element shown (evaluation/value_add.h).
+    ValueAddGrid &StringGridWS() { return *m_valueAddGrid; }
 
     // --- Document state ---------------------------------------------------
     QStringList &documentText() { return m_text; }
@@ -410,6 +415,8 @@ private:
     int m_lastFZRow = 0;
     qint64 m_lastFZ = 0;
     bool m_hasMarkers = false;
+
+    std::unique_ptr<ValueAddGrid> m_valueAddGrid;
 
     int m_simRating = 100;
     int m_simCycles = 1;

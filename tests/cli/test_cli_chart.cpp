@@ -46,12 +46,12 @@ private slots:
         const QStringList values{"KSTD_V=60", "A_TG=1.5", "JMENGE=1000", "RPP=20", "IK=900"};
         for (const QString &v : values)
             aa.setCell(2, f.col(aa, v.section('=', 0, 0)), v.section('=', 1));
-        ValueAddGrid grid;
+        ValueAddGrid &grid = f.s->StringGridWS();
         grid.ReadWSDef(f.store().ReadGridTabTitel("StringGridWS", "ZEMKZTWS", f.s->parameters()),
                        ValueAddCategories::forLanguage(*f.inst, f.data->definitionLines()));
         grid.setCell(1, ValueAddGrid::kColShare, "50");
         grid.setCell(2, ValueAddGrid::kColShare, "50");
-        ValueAddCommand(*f.s, grid).splitElement(2);
+        ValueAddCommand(*f.s).splitElement(2);
         m_study = m_home.path("study.dod");
         QVERIFY(f.s->DatenSpeichern(m_study));
     }

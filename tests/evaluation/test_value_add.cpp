@@ -29,17 +29,20 @@ class TestValueAdd : public QObject {
     StudySession &s() { return *m_f->s; }
 
     // The demonstration study opened, the value-add grid built.
-    void openDemo(ValueAddGrid &xGrid) {
+    void openDemo() {
         m_f = std::make_unique<StudyFixture>();
         const QString demo = m_f->exe + "demo.dod";
         QVERIFY(QFile::copy(ZZ_SOURCE_DIR "/data/ZemkMobil/demo_video.dod", demo));
         QFile::setPermissions(demo, QFile::ReadOwner | QFile::WriteOwner);
         m_f->openStudy(demo);
-        buildGrid(xGrid);
+        buildGrid();
     }
-    void buildGrid(ValueAddGrid &xGrid) {
-        xGrid.ReadWSDef(m_f->store().ReadGridTabTitel("StringGridWS", "ZEMKZTWS", s().parameters()),
-                        ValueAddCategories(kCategories));
+    // The session's value-add grid built anew (no shares).
+    ValueAddGrid &buildGrid() {
+        ValueAddGrid &grid = s().StringGridWS();
+        grid.ReadWSDef(m_f->store().ReadGridTabTitel("StringGridWS", "ZEMKZTWS", s().parameters()),
+                       ValueAddCategories(kCategories));
+        return grid;
     }
     void setElement(int xRow, const QString &xField, const QString &xValue) {
         const int col = m_f->col(s().StringGridAA, xField);
@@ -174,8 +177,8 @@ private slots:
     // measures, the costs and the split; saved and opened again, the
     // element and its charts are the same.
     void berechnenRoundTrip() {
-        ValueAddGrid grid;
-        openDemo(grid);
+        openDemo();
+        ValueAddGrid &grid = s().StringGridWS();
         StringGrid &aa = s().StringGridAA;
         const int row = 2;
         setElement(row, "KSTD_V", "60");
@@ -195,7 +198,7 @@ private slots:
         setShares(grid, {"50", "30", "", "20"});
         s().setModified(false);
 
-        ValueAddCommand(s(), grid).agbRechAmortClick();
+        ValueAddCommand(s()).agbRechAmortClick();
         QVERIFY(s().isModified());
         const QStringList fields{"IK", "FK_ST", "FK", "RP", "FK_O", "AMORT", "AS_WS"};
         QStringList values;
@@ -218,11 +221,10 @@ private slots:
         m_f->openStudy(m_f->exe + "demo.dod");
         QCOMPARE(m_f->cell(s().StringGridAA, row, "AS_WS"), QString());
         m_f->openStudy(saved);
-        ValueAddGrid grid2;
-        buildGrid(grid2);
+        ValueAddGrid &grid2 = buildGrid();
         for (const QString &f : fields)
             QCOMPARE(m_f->cell(s().StringGridAA, row, f), values.at(fields.indexOf(f)));
-        ValueAddCommand(s(), grid2).showElement(row);
+        ValueAddCommand(s()).showElement(row);
         QCOMPARE(grid2.cell(1, ValueAddGrid::kColShare), "50");
         QCOMPARE(grid2.cell(4, ValueAddGrid::kColShare), "20");
         for (int i = 0; i < before.size(); ++i) {
@@ -239,14 +241,13 @@ private slots:
     // Without measures with an investment, "Berechnen" keeps IK; RP 0
     // gives AMORT 0.
     void berechnenWithoutMeasures() {
-        ValueAddGrid grid;
-        openDemo(grid);
+        openDemo();
         setElement(1, "IK", "250");
         setElement(1, "KSTD_V", "30");
         setElement(1, "A_TG", "2");
         s().StringGridAA.setCurrentRow(1);
         s().StringGridO.setRowFilter([](int) { return false; });
-        ValueAddCommand(s(), grid).agbRechAmortClick();
+        ValueAddCommand(s()).agbRechAmortClick();
         const StringGrid &aa = s().StringGridAA;
         QCOMPARE(m_f->cell(aa, 1, "IK"), "250");
         QCOMPARE(m_f->cell(aa, 1, "FK"), "1.00");
