@@ -454,6 +454,9 @@ void MpvPlayer::Pause() {
     if (m_op == Op::None) {
         m_posSec = doubleProperty("time-pos", m_posSec);
         m_pauseSettle->start();
+        // The paused position is told like any other: a step that lands on
+        // the time reported last must not look like no move at all.
+        emitPosition(frameTimeToMs(m_posSec));
     }
 }
 

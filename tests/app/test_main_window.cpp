@@ -999,6 +999,11 @@ void TestMainWindow::positionShownAfterPause() {
         QCOMPARE(shownFrame(*app), frame);
         QCOMPARE(w.mediaPosition(), m_v25.msOf(frame));
         QCOMPARE(pnLen->text(), w.timeUnits().PositionText(TimeUnits::MSec, m_v25.msOf(frame)));
+        // A step back from there lands where the window says it does, also
+        // on the time the player reported last before the pause.
+        QVERIFY(pressAndSettle(*app, Qt::Key_Left));
+        QCOMPARE(shownFrame(*app), frame - 1);
+        QCOMPARE(w.mediaPosition(), m_v25.msOf(frame - 1));
     }
     closeApp(app);
 }

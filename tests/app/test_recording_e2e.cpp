@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -72,6 +73,7 @@ private slots:
     void startKeepsThePendingTimeAndTheDirection();
     void messungRecordsOrSaysWhy();
     void timelineShowsAndMovesThePoints();
+    void variableFrameRateThroughTheWindow();
 
 private:
     struct App {
@@ -624,6 +626,71 @@ void TestRecordingE2E::timelineShowsAndMovesThePoints() {
     QVERIFY(t->viewTo() > 0);
     QVERIFY(t->viewTo() - t->viewFrom() < span * 2 / 3);
     QVERIFY(t->viewFrom() <= 600 && 600 <= t->viewTo());
+}
+
+// A phone-like video whose frame rate changes (30, 24, 50 frames per second,
+// then 32/34 ms): frame keys, Page Up/Down and a typed position land on the
+// neighbouring or containing frame, also after playing across the changes,
+// and every point is saved at its frame's own presentation time.
+void TestRecordingE2E::variableFrameRateThroughTheWindow() {
+    const auto startOf = [](int n) -> qint64 {
+        if (n < 30) return n * 1000 / 30;
+        if (n < 54) return 1000 + (n - 30) * 1000 / 24;
+        if (n < 104) return 2000 + (n - 54) * 20;
+        return 3000 + 33 * (n - 104) + (n - 104) % 2;
+    };
+    Video video;
+    video.file = m_tmp.filePath(QStringLiteral("videos/vfr.mp4"));
+    video.frames = 150;
+    QProcess make;
+    make.start(QStringLiteral("bash"),
+               {QStringLiteral(ZZ_SOURCE_DIR "/tools/make_test_video.sh"), "--rate", "50",
+                "--frames", "150", "--pts-ms",
+                "if(lt(N,30),floor(N*1000/30),if(lt(N,54),1000+floor((N-30)*1000/24),"
+                "if(lt(N,104),2000+(N-54)*20,3000+33*(N-104)+mod(N-104,2))))",
+                video.file});
+    QVERIFY(make.waitForFinished(120000) && make.exitCode() == 0);
+    auto app = startNewStudy(&video);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = app->w();
+    setChecked(*app, "cbAA", false);
+    QAction *next = w.action(QStringLiteral("NaechstesBild1"));
+    QAction *previous = w.action(QStringLiteral("VorherigesBild1"));
+    QPushButton *messung = app->button("agbStopp");
+
+    QStringList expected;
+    const auto take = [&](int xFrame) {
+        QCOMPARE(shownFrame(*app), xFrame);
+        QCOMPARE(w.player()->GetVideoPosInMs(), startOf(xFrame));
+        QCOMPARE(w.mediaPosition(), startOf(xFrame));
+        messung->click();
+        expected << QString::number(startOf(xFrame));
+        QCOMPARE(measured(*app, QStringLiteral("M_FZ")), expected);
+    };
+    // Steps across the change from 30 to 24 frames per second.
+    QVERIFY(settle(*app, [&] { w.SetFramePosM(startOf(27)); }));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(settle(*app, [&] { next->trigger(); }));
+    take(32);
+    // Played across 50 fps into the jittered part, paused, stepped back.
+    QVERIFY(settle(*app, [&] { w.SetFramePosM(startOf(95)); }));
+    w.btnStart(1);
+    QVERIFY(QTest::qWaitFor([&] { return w.mediaPosition() > startOf(112); }, kSettle));
+    w.btnStart(1);
+    QVERIFY(QTest::qWaitFor([&] { return w.IsPause() && !w.player()->IsSeeking(); }, kSettle));
+    const int paused = shownFrame(*app);
+    QCOMPARE(w.mediaPosition(), startOf(paused));
+    QVERIFY(settle(*app, [&] { previous->trigger(); }));
+    take(paused - 1);
+    // Page Up lands on the frame of a point, exactly.
+    QVERIFY(settle(*app, [&] { w.action(QStringLiteral("VorherigerMesspunkt1"))->trigger(); }));
+    QCOMPARE(w.mediaPosition(), startOf(shownFrame(*app)));
+    // A typed position just inside a frame of the jittered part.
+    w.timeUnits().SetEHT(TimeUnits::MSec);
+    auto *edPos = w.findChild<QLineEdit *>(QStringLiteral("edPos"));
+    edPos->setText(QString::number(startOf(120) + 1));
+    QVERIFY(settle(*app, [&] { w.edPosDblClick(); }));
+    take(120);
 }
 
 QTEST_MAIN(TestRecordingE2E)
