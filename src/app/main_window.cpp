@@ -935,13 +935,6 @@ void TZIZIVUDIZF::readStudy(const QString &xFile) {
     }
     // A document that was refused leaves the open study as it was.
     if (!read) m_session->setStudyPath(previous);
-    m_suppress = false;
-    SanduhrAus();
-    if (read)
-        offerRecovery(xFile);
-    else
-        m_journal->begin(previous, true);
-    m_suppress = true;
     // A study whose video is missing runs without one: the previous
     // study's video must not take its points.
     if (!xFile.isEmpty() && m_session->studyPath() == xFile && m_session->videoFile().isEmpty() &&
@@ -949,6 +942,10 @@ void TZIZIVUDIZF::readStudy(const QString &xFile) {
         closeVideo();
     m_suppress = false;
     SanduhrAus();
+    if (read)
+        offerRecovery(xFile);
+    else
+        m_journal->begin(previous, true);
 }
 
 bool TZIZIVUDIZF::confirmCloseStudy() {
