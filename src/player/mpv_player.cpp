@@ -79,10 +79,6 @@ MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : Player(paren
     mpv_observe_property(m_mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(m_mpv, &MpvPlayer::onWakeup, this);
 
-    m_pauseSettle = new QTimer(this);
-    m_pauseSettle->setSingleShot(true);
-    m_pauseSettle->setInterval(400);
-
     m_waitTimer = new QTimer(this);
     m_waitTimer->setSingleShot(true);
     m_waitTimer->setInterval(500);
@@ -265,11 +261,6 @@ void MpvPlayer::onTimePos(double seconds) {
         noteFrameDuration(seconds - m_posSec);
         m_posSec = seconds;
         emitPosition(frameTimeToMs(seconds));
-    } else if (m_op == Op::None && m_state == StatePaused && m_pauseSettle->isActive() &&
-               !isBeyondLastFrame(seconds)) {
-        // A frame that was on its way when playback paused is shown now.
-        m_posSec = seconds;
-        emitPosition(frameTimeToMs(seconds));
     } else if (m_op == Op::StepForward && seconds != m_stepFrom) {
         m_stepMoved = true;
     } else if (m_op == Op::EndSettle && !isBeyondLastFrame(seconds)) {
@@ -293,7 +284,6 @@ void MpvPlayer::onEofReached() {
 // ---- seeks and steps --------------------------------------------------------
 
 void MpvPlayer::startSeek(qint64 ms) {
-    m_pauseSettle->stop();
     m_stayEnded = m_state == StateEnded && m_endSec >= 0 && ms >= frameTimeToMs(m_endSec);
     const double duration = doubleProperty("duration");
     if (duration > 0 && ms >= duration * 1000.0) {
@@ -325,7 +315,6 @@ void MpvPlayer::startSeek(qint64 ms) {
 }
 
 void MpvPlayer::startEndSeek(qint64 shownMs, bool reachedByPlayback) {
-    m_pauseSettle->stop();
     m_op = Op::Seek;
     m_opToEnd = true;
     m_opTargetMs = shownMs;
@@ -366,6 +355,14 @@ void MpvPlayer::finishOp(double seconds) {
         emitPosition(frameTimeToMs(seconds));
         emit seekFinished();
     }
+    if (m_op == Op::None && m_queuedStep != 0) {
+        const int step = m_queuedStep;
+        m_queuedStep = 0;
+        if (step > 0)
+            FrameStep();
+        else
+            FrameBackStep();
+    }
 }
 
 void MpvPlayer::SetVideoPosInMs(qint64 xPos) {
@@ -382,10 +379,14 @@ void MpvPlayer::SetVideoPosInMs(qint64 xPos) {
 }
 
 void MpvPlayer::FrameStep() {
+    if (m_state == StatePaused && IsSeeking()) {
+        // After the seek on its way: a key press is not lost.
+        m_queuedStep = 1;
+        return;
+    }
     if (m_state != StatePaused || IsSeeking()) return;
     // On the last frame libmpv would not answer at all.
     if (flagProperty("eof-reached")) return;
-    m_pauseSettle->stop();
     m_op = Op::StepForward;
     m_opTargetMs = frameTimeToMs(m_posSec);
     m_stayEnded = false;
@@ -397,8 +398,11 @@ void MpvPlayer::FrameStep() {
 }
 
 void MpvPlayer::FrameBackStep() {
+    if ((m_state == StatePaused || m_state == StateEnded) && IsSeeking()) {
+        m_queuedStep = -1;
+        return;
+    }
     if ((m_state != StatePaused && m_state != StateEnded) || IsSeeking()) return;
-    m_pauseSettle->stop();
     m_op = Op::StepBack;
     m_opTargetMs = frameTimeToMs(m_posSec);
     m_stayEnded = false;
@@ -408,7 +412,7 @@ void MpvPlayer::FrameBackStep() {
 // ---- playback ---------------------------------------------------------------
 
 void MpvPlayer::resetMedium() {
-    m_pauseSettle->stop();
+    m_queuedStep = 0;
     m_irregular = false;
     m_gridTarget = -1;
     m_started = false;
@@ -452,11 +456,11 @@ void MpvPlayer::Pause() {
     mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &pause);
     m_state = StatePaused;
     if (m_op == Op::None) {
+        // libmpv's time may already be that of a frame it will not show
+        // now that playback stopped: the player settles on the frame of
+        // that time, so that picture and position agree.
         m_posSec = doubleProperty("time-pos", m_posSec);
-        m_pauseSettle->start();
-        // The paused position is told like any other: a step that lands on
-        // the time reported last must not look like no move at all.
-        emitPosition(frameTimeToMs(m_posSec));
+        startSeek(frameTimeToMs(m_posSec));
     }
 }
 
@@ -467,7 +471,6 @@ void MpvPlayer::Resume() {
         startEndSeek(frameTimeToMs(m_posSec), true);
         return;
     }
-    m_pauseSettle->stop();
     int pause = 0;
     mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &pause);
     m_state = StatePlaying;

@@ -107,9 +107,8 @@ private:
     // The medium's frames were seen off the grid of its frame rate.
     bool m_irregular = false;
     double m_gridTarget = -1; // where a seek on the grid should land, else -1
-    // Just paused: frames already on their way to the screen are still
-    // shown, and their times are the position.
-    QTimer *m_pauseSettle;
+    // A frame step asked for while a seek was on its way (+1 or -1).
+    int m_queuedStep = 0;
 
     double m_posSec = 0;      // time of the frame shown, when settled
     double m_endSec = -1;     // time of the last frame, once known
