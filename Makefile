@@ -10,10 +10,11 @@ PACKAGES := g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-translation
 # the exported spreadsheets and documents back, Xvfb gives the player's
 # OpenGL view a real X server.
 TEST_PACKAGES := ffmpeg fonts-dejavu-core libreoffice-calc-nogui libreoffice-writer-nogui \
-                 xvfb xauth libgl1-mesa-dri
+                 xvfb xauth libgl1-mesa-dri desktop-file-utils
 DEMO := $(BUILD)/ZemkMobil/demo_video.dod
 
-.PHONY: all deps test-deps configure build run test bench clean
+.PHONY: all deps test-deps configure build run test bench install clean
+PREFIX ?= /usr/local
 
 all: build
 
@@ -51,6 +52,13 @@ test: test-deps build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# The programs into $(PREFIX)/bin, the installation data into
+# $(PREFIX)/share/zizivudiz, a desktop entry, an icon and the ".dod" type.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+	-update-desktop-database -q $(PREFIX)/share/applications 2>/dev/null
+	-update-mime-database $(PREFIX)/share/mime 2>/dev/null
 
 clean:
 	rm -rf $(BUILD)

@@ -73,7 +73,7 @@ int main(int argc, char **argv) {
         grabScreen = option == QLatin1String("--grab-screen");
         args.remove(grab, 2);
     }
-    QString home = QCoreApplication::applicationDirPath();
+    QString home = Installation::LocateHome(QCoreApplication::applicationDirPath());
     QStringList rest;
     QString error;
     if (!AppContext::parseCommandLine(args, home, rest, &error)) {

@@ -6,6 +6,8 @@
 // executable is the installation (the build tree is one).
 #include "cli/cli.h"
 
+#include "common/installation.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -75,7 +77,7 @@ int main(int argc, char **argv) {
         return 0;
     }
 
-    QString home = QCoreApplication::applicationDirPath();
+    QString home = Installation::LocateHome(QCoreApplication::applicationDirPath());
     if (!args.isEmpty() && args.first() == QLatin1String("--home")) {
         if (args.size() < 2) {
             usage();

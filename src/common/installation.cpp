@@ -239,17 +239,20 @@ void Installation::InitVerzeichnisse() {
             QFileInfo(ExeDir + QLatin1String("_INI")).isDir())
             DataDir = ExeDir;
     }
-    if (!QFileInfo(DataDir + QLatin1String("_INI")).isDir())
-        CheckDir(DataDir + QLatin1String("_INI"));
-
     // Parameter directories; the override file is not known yet, so these
     // come from the global settings alone.
     auto dirOr = [this](const char *key, const QString &def) {
         const QString v = CheckDir(DirSetting(QLatin1String(key)));
         return v.isEmpty() ? def : v;
     };
-    ParDir = dirOr("IPARDIR", DataDir + QLatin1String("_INI/"));
-    GridDir = dirOr("GRIDDIR", DataDir + QLatin1String("_INI/"));
+    const QString defaultParDir = DataDir + QLatin1String("_INI/");
+    ParDir = dirOr("IPARDIR", defaultParDir);
+    GridDir = dirOr("GRIDDIR", defaultParDir);
+    // The default parameter directory is made only when it is used: an
+    // installation whose settings point elsewhere (a read-only prefix)
+    // stays as installed.
+    if ((ParDir == defaultParDir || GridDir == defaultParDir) && !QFileInfo(defaultParDir).isDir())
+        CheckDir(defaultParDir);
     FavoritenDir = dirOr("Favoriten", GridDir);
     IniDir = dirOr("ZEMKINI", DataDir);
     if (!QFileInfo::exists(IniDir + QLatin1String("ZEMK__FD.IOI"))) IniDir = DataDir;
@@ -324,4 +327,12 @@ bool SaveFormPos(const QString &xProgramPath, const QString &xFormName, bool xNo
     return WriteExeIniValue(
         xProgramPath, QLatin1String("Pos_") + xFormName,
         QStringLiteral("%1,%2,%3,%4").arg(xLeft).arg(xTop).arg(xWidth).arg(xHeight));
+}
+
+QString Installation::LocateHome(const QString &xProgramDir) {
+    const QDir program(xProgramDir);
+    if (program.exists(QStringLiteral("ZIZIVUDIZ.INI"))) return xProgramDir;
+    const QString shared = program.absoluteFilePath(QStringLiteral("../share/zizivudiz"));
+    if (QFileInfo::exists(shared + QLatin1String("/ZIZIVUDIZ.INI"))) return QDir::cleanPath(shared);
+    return xProgramDir;
 }

@@ -53,6 +53,10 @@ public:
     QString DirSetting(const QString &xKey) const;
     QString CheckDir(const QString &xText) const;
     static void ForceDirs(const QString &xPath);
+    // The installation of programs in xProgramDir: that directory when it
+    // holds the definition file (a build tree, an installation of its own),
+    // else the installed data beside an installed bin/ (../share/zizivudiz/).
+    static QString LocateHome(const QString &xProgramDir);
     static bool IsRelPath(const QString &xPath);
 
     QString ZemkRegRead(const QString &xName) const;

@@ -81,6 +81,11 @@ StringGrid *RecoveryJournal::gridNamed(const QString &xName) const {
 QString RecoveryJournal::journalFile(const QString &xStudy) const {
     if (xStudy.isEmpty())
         return QDir(m_unsavedDir).filePath(QLatin1String(kUnsavedName) + QLatin1String(".journal"));
+    // A study in a directory nobody may write to (an installed
+    // demonstration) journals where studies without a file do.
+    const QFileInfo study(xStudy);
+    if (!QFileInfo(study.absolutePath()).isWritable() && !m_unsavedDir.isEmpty())
+        return QDir(m_unsavedDir).filePath(study.fileName() + QLatin1String(".journal"));
     return xStudy + QLatin1String(".journal");
 }
 
