@@ -41,6 +41,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "copy_tree.h"
 #include "test_video.h"
 
 #include <algorithm>
@@ -50,16 +51,6 @@ namespace {
 
 constexpr int kSettle = 20000;
 
-void copyTree(const QString &from, const QString &to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + u'/' + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
-    }
-}
 
 } // namespace
 

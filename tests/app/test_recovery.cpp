@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "copy_tree.h"
 #include "test_video.h"
 
 #include <cstdio>
@@ -108,16 +109,6 @@ int runChild(int argc, char **argv) {
         QTest::qWait(1000);
 }
 
-void copyTree(const QString &from, const QString &to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + u'/' + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
-    }
-}
 
 QByteArray bytesOf(const QString &xFile) {
     QFile f(xFile);
