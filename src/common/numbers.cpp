@@ -163,8 +163,14 @@ int StrToIntLead(const QString &xText) {
 double RoundToDecimals(double xWert, int xDecimals) {
     if (!std::isfinite(xWert)) return 0;
     const double scale = std::pow(10.0, std::clamp(xDecimals, 0, 9));
-    // The scaled value as it reads with 15 significant digits, then rounded.
-    const double scaled = QString::number(xWert * scale, 'g', 15).toDouble();
+    // The scaled value as it reads with 15 significant digits, then rounded
+    // (written and read back on the stack: the recompute calls this for
+    // every cell).
+    char buf[64];
+    const auto written =
+        std::to_chars(buf, buf + sizeof buf, xWert * scale, std::chars_format::general, 15);
+    double scaled = 0;
+    if (std::from_chars(buf, written.ptr, scaled).ec != std::errc()) scaled = xWert * scale;
     return std::nearbyint(scaled) / scale + 0.0;
 }
 
