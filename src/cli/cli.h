@@ -24,7 +24,15 @@ int cmdText(CliContext &ctx, const QStringList &args);
 int cmdResave(CliContext &ctx, const QStringList &args);
 int cmdRecompute(CliContext &ctx, const QStringList &args);
 
+class DataModule;
 class StudySession;
+// Opens study xIn as the data window does, without a video, and runs work
+// on it; xBeforeLoad (when given) prepares the session before it reads the
+// study. A missing file, an unusable definition or a document that is no
+// study is told on standard error and gives exit code 1; otherwise work's.
+int withStudy(CliContext &ctx, const QString &xIn,
+              const std::function<int(StudySession &, DataModule &)> &xWork,
+              const std::function<void(StudySession &)> &xBeforeLoad = {});
 // Loads study xIn into a session without video, applies change (when
 // given; false: nothing is saved, exit code 1) and saves it as xOut (empty:
 // in place); the exit code.

@@ -27,6 +27,9 @@ std::unique_ptr<QCoreApplication> makeCliApplication(int &argc, char **argv) {
     return std::make_unique<QCoreApplication>(argc, argv);
 }
 
+static int drawChart(CliContext &ctx, StudySession &session, DataModule &data,
+                     const QString &name, int element, const QString &out);
+
 int cmdChart(CliContext &ctx, const QStringList &xArgs) {
     QStringList args = xArgs;
     int element = 1;
@@ -57,23 +60,14 @@ int cmdChart(CliContext &ctx, const QStringList &xArgs) {
                    .arg(out));
         return 2;
     }
-    if (!QFileInfo(in).isFile()) {
-        cliErr(QStringLiteral("zizivudiz-cli: no such file: %1\n").arg(in));
-        return 1;
-    }
+    return withStudy(ctx, in, [&](StudySession &session, DataModule &data) {
+        return drawChart(ctx, session, data, name, element, out);
+    });
+}
 
-    DataModule data(*ctx.inst);
-    data.start(&ctx.dialogs);
-    if (!data.definitionUsable()) {
-        cliErr(data.definitionError() + u'\n');
-        return 1;
-    }
-    TimeUnits units;
-    InitTimeUnits(units, data);
-    NoVideoMainWindow main;
-    StudySession session(data, units, ctx.dialogs, main);
-    if (!session.vReadDatList(in)) return 1;
-
+// Draws chart name of the opened study into out; the exit code.
+static int drawChart(CliContext &ctx, StudySession &session, DataModule &data,
+                     const QString &name, int element, const QString &out) {
     const DefinitionStore &store = data.store();
     std::function<QString(const QString &)> field;
     if (isStudyChart(name)) {

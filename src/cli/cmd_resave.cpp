@@ -10,28 +10,42 @@
 
 #include <QFileInfo>
 
-int rewriteStudy(CliContext &ctx, const QString &xIn, const QString &xOut,
-                 const std::function<bool(StudySession &)> &change) {
+int withStudy(CliContext &ctx, const QString &xIn,
+              const std::function<int(StudySession &, DataModule &)> &xWork,
+              const std::function<void(StudySession &)> &xBeforeLoad) {
     if (!QFileInfo(xIn).isFile()) {
         cliErr(QStringLiteral("zizivudiz-cli: no such file: %1\n").arg(xIn));
         return 1;
     }
     const QString in = QFileInfo(xIn).absoluteFilePath();
-    const QString out = xOut.isEmpty() ? in : QFileInfo(xOut).absoluteFilePath();
-
     DataModule data(*ctx.inst);
     data.start(&ctx.dialogs);
+    if (!data.definitionUsable()) {
+        cliErr(data.definitionError() + u'\n');
+        return 1;
+    }
     TimeUnits units;
     InitTimeUnits(units, data);
     NoVideoMainWindow main;
     StudySession session(data, units, ctx.dialogs, main);
+    if (xBeforeLoad) xBeforeLoad(session);
     session.setStudyPath(in);
     // A document that cannot be read, or is no study, would load as an empty
-    // study; saving that would only spread the damage. The loader has said why.
+    // study; working on that would only spread the damage. The loader has
+    // said why.
     if (!session.vReadDatList(in)) return 1;
-    // A change that did not go through leaves the study as it is on disk.
-    if (change && !change(session)) return 1;
-    return session.DatenSpeichern(out) ? 0 : 1;
+    return xWork(session, data);
+}
+
+int rewriteStudy(CliContext &ctx, const QString &xIn, const QString &xOut,
+                 const std::function<bool(StudySession &)> &change) {
+    const QString out = xOut.isEmpty() ? QFileInfo(xIn).absoluteFilePath()
+                                       : QFileInfo(xOut).absoluteFilePath();
+    return withStudy(ctx, xIn, [&](StudySession &session, DataModule &) {
+        // A change that did not go through leaves the study as it is on disk.
+        if (change && !change(session)) return 1;
+        return session.DatenSpeichern(out) ? 0 : 1;
+    });
 }
 
 int rewriteStudy(CliContext &ctx, const QStringList &args, const QString &command,

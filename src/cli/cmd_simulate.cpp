@@ -34,22 +34,12 @@ int cmdSimulate(CliContext &ctx, const QStringList &args) {
             QStringLiteral("usage: zizivudiz-cli [--home DIR] simulate IN.dod OUT [--cycles N]\n"));
         return 2;
     }
-    const QString in = files.at(0);
-    if (!QFileInfo(in).isFile()) {
-        cliErr(QStringLiteral("zizivudiz-cli: no such file: %1\n").arg(in));
-        return 1;
-    }
-
-    DataModule data(*ctx.inst);
-    data.start(&ctx.dialogs);
-    TimeUnits units;
-    InitTimeUnits(units, data);
-    NoVideoMainWindow main;
-    StudySession session(data, units, ctx.dialogs, main);
-    simulateOnElementLoad(session);
-    session.setStudyPath(QFileInfo(in).absoluteFilePath());
-    if (!session.vReadDatList(QFileInfo(in).absoluteFilePath())) return 1;
-    Simulations_Dat(session, cycles >= 0 ? cycles : session.simulationCycles(),
-                    session.simulationRating());
-    return exportGrid(session.StringGrid2, files.at(1));
+    return withStudy(
+        ctx, files.at(0),
+        [&](StudySession &session, DataModule &) {
+            Simulations_Dat(session, cycles >= 0 ? cycles : session.simulationCycles(),
+                            session.simulationRating());
+            return exportGrid(session.StringGrid2, files.at(1));
+        },
+        [](StudySession &session) { simulateOnElementLoad(session); });
 }

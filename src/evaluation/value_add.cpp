@@ -264,7 +264,7 @@ namespace {
 
 enum class Source { Field, Section, TimeTypes };
 
-struct ChartSpec {
+struct ChartKind {
     const char *name;
     const char *title;
     const char *axis; // nullptr: a pie
@@ -273,7 +273,7 @@ struct ChartSpec {
     int mode;
 };
 
-const ChartSpec kCharts[] = {
+const ChartKind kCharts[] = {
     {"ChartWS", "Wertschöpfungsanteile", nullptr, Source::Field, "S_WS", 1},
     {"ChartZart", "Zeitart-Gliederung in Prozent", "%", Source::TimeTypes, "SZART", 0},
     {"ChartWSOpt", "Wertschöpfungsanteile", nullptr, Source::Field, "AS_WS", 1},
@@ -284,8 +284,8 @@ const ChartSpec kCharts[] = {
     {"ChartGIKOpt", "Vergleich Invest zu Einsparung", "EUR", Source::Section, nullptr, 2},
 };
 
-const ChartSpec *specOf(const QString &xName) {
-    for (const ChartSpec &s : kCharts)
+const ChartKind *kindOf(const QString &xName) {
+    for (const ChartKind &s : kCharts)
         if (xName == QLatin1String(s.name)) return &s;
     return nullptr;
 }
@@ -295,7 +295,7 @@ const ChartSpec *specOf(const QString &xName) {
 const QStringList &chartNames() {
     static const QStringList names = [] {
         QStringList list;
-        for (const ChartSpec &s : kCharts)
+        for (const ChartKind &s : kCharts)
             list += QLatin1String(s.name);
         return list;
     }();
@@ -329,10 +329,10 @@ ChartData fillChart(const QString &xName, const QStringList &xData, int xMode,
                     const ValueAddLook &xLook) {
     ChartData chart;
     chart.name = xName;
-    if (const ChartSpec *spec = specOf(xName)) {
-        chart.title = QString::fromUtf8(spec->title);
-        chart.pie = spec->axis == nullptr;
-        if (spec->axis) chart.axisTitle = QString::fromUtf8(spec->axis);
+    if (const ChartKind *kind = kindOf(xName)) {
+        chart.title = QString::fromUtf8(kind->title);
+        chart.pie = kind->axis == nullptr;
+        if (kind->axis) chart.axisTitle = QString::fromUtf8(kind->axis);
     }
     for (int j = 0; j < xData.size(); ++j) {
         const QString &line = xData.at(j);
@@ -361,23 +361,23 @@ ChartData fillChart(const QString &xName, const QStringList &xData, int xMode,
 
 ChartData chartOfRecord(const QString &xName, const std::function<QString(const QString &)> &xField,
                         const QStringList &xDefinitionLines, const ValueAddLook &xLook) {
-    const ChartSpec *spec = specOf(xName);
-    if (!spec) return ChartData{};
+    const ChartKind *kind = kindOf(xName);
+    if (!kind) return ChartData{};
     QStringList data;
-    switch (spec->source) {
+    switch (kind->source) {
     case Source::Field:
-        data = cellLines(xField(QLatin1String(spec->field)));
+        data = cellLines(xField(QLatin1String(kind->field)));
         break;
     case Source::Section:
         data = chartSectionData(xDefinitionLines, xName, xField);
         break;
     case Source::TimeTypes: {
-        data = LinesOfText(PercentValues(cellLines(xField(QLatin1String(spec->field))), 1));
+        data = LinesOfText(PercentValues(cellLines(xField(QLatin1String(kind->field))), 1));
         std::stable_sort(data.begin(), data.end(), [](const QString &a, const QString &b) {
             return codeOfLine(a) < codeOfLine(b);
         });
         break;
     }
     }
-    return fillChart(xName, data, spec->mode, xLook);
+    return fillChart(xName, data, kind->mode, xLook);
 }
