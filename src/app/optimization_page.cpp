@@ -119,15 +119,8 @@ void OptimizationPage::build() {
     m_split = split;
     layout->insertWidget(0, split, 3);
 
-    auto *charts = new QWidget(page);
-    auto *cl = new QHBoxLayout(charts);
-    cl->setContentsMargins(0, 0, 0, 0);
-    for (const char *name : {"ChartWSOpt", "ChartFKOpt", "ChartIKOpt"}) {
-        auto *chart = new ChartPanel(QLatin1String(name), m_w.session().dialogs(), charts);
-        m_charts += chart;
-        cl->addWidget(chart);
-    }
-    layout->addWidget(charts, 3);
+    layout->addWidget(
+        chartRow(QStringList{QStringLiteral("ChartWSOpt"), QStringLiteral("ChartFKOpt"), QStringLiteral("ChartIKOpt")}, m_w.session().dialogs(), m_charts, page), 3);
 
     if (auto *calc = m_w.findChild<QPushButton *>(QStringLiteral("agbRechAmort")))
         connect(calc, &QPushButton::clicked, this, &OptimizationPage::agbRechAmortClick);

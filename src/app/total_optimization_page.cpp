@@ -81,15 +81,8 @@ void TotalOptimizationPage::build() {
     m_split = split;
     layout->addWidget(split, 3);
 
-    auto *charts = new QWidget(page);
-    auto *cl = new QHBoxLayout(charts);
-    cl->setContentsMargins(0, 0, 0, 0);
-    for (const char *name : {"ChartGWSOpt", "ChartGFKOpt", "ChartGIKOpt"}) {
-        auto *chart = new ChartPanel(QLatin1String(name), m_w.session().dialogs(), charts);
-        m_charts += chart;
-        cl->addWidget(chart);
-    }
-    layout->addWidget(charts, 3);
+    layout->addWidget(
+        chartRow(QStringList{QStringLiteral("ChartGWSOpt"), QStringLiteral("ChartGFKOpt"), QStringLiteral("ChartGIKOpt")}, m_w.session().dialogs(), m_charts, page), 3);
 }
 
 void TotalOptimizationPage::buildResultCharts() {

@@ -2,6 +2,7 @@
 
 #include "common/user_dialogs.h"
 
+#include <QHBoxLayout>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -153,4 +154,17 @@ void ChartPanel::contextMenuEvent(QContextMenuEvent *event) {
     save->setObjectName(QStringLiteral("BildSpeichern"));
     connect(save, &QAction::triggered, this, &ChartPanel::saveAs);
     menu.exec(event->globalPos());
+}
+
+QWidget *chartRow(const QStringList &xNames, UserDialogs &xDialogs, QList<ChartPanel *> &xPanels,
+                  QWidget *parent) {
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (const QString &name : xNames) {
+        auto *chart = new ChartPanel(name, xDialogs, row);
+        xPanels += chart;
+        layout->addWidget(chart);
+    }
+    return row;
 }

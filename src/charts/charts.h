@@ -41,3 +41,8 @@ protected:
 private:
     UserDialogs &m_dialogs;
 };
+
+// A row of chart panels, one per name, added to xPanels in their order.
+QWidget *chartRow(const QStringList &xNames, UserDialogs &xDialogs, QList<ChartPanel *> &xPanels,
+                  QWidget *parent);
+
