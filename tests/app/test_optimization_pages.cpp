@@ -13,6 +13,7 @@
 #include "study/definition_store.h"
 #include "study/work_elements.h"
 #include "study_fixture.h"
+#include "user_clicks.h"
 #include "temporary_registry.h"
 
 #include <QAbstractButton>
@@ -39,34 +40,10 @@ class TestOptimizationPages : public QObject {
     StudySession &s() { return *m_f->s; }
     QString element(int row, const char *field) { return m_f->cell(s().StringGridAA, row, field); }
 
-    bool openPage(int page) {
-        QTabBar *tabs = m_window->pageControl1()->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
-        QCoreApplication::processEvents();
-        return m_window->pageControl1()->currentIndex() == page;
-    }
-    bool click(const char *button) {
-        auto *b = m_window->findChild<QAbstractButton *>(button);
-        if (!b || !b->isVisible() || !b->isEnabled()) return false;
-        QTest::mouseClick(b, Qt::LeftButton);
-        return true;
-    }
-    // A click on a cell of a view, the cell made current.
-    static bool clickCell(GridView *view, int row, int col) {
-        if (!view || !view->isVisible()) return false;
-        const QModelIndex at = view->indexOf(row, col);
-        view->scrollTo(at);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
-        return view->grid()->currentRow() == row;
-    }
+    bool openPage(int page) { return clickTab(m_window->pageControl1(), page); }
+    bool click(const char *button) { return clickButton(m_window.get(), button); }
     // A click on an element row (its first visible cell).
-    bool clickElement(int row) {
-        GridView *view = m_window->viewOf(s().StringGridAA);
-        int col = 1;
-        while (view && col < s().StringGridAA.gridColumnCount() && view->isColumnHidden(col))
-            ++col;
-        return clickCell(view, row, col);
-    }
+    bool clickElement(int row) { return clickRow(m_window->viewOf(s().StringGridAA), row); }
     // Keys typed as a user types them: each to the widget with the focus.
     static void type(const QString &text) {
         for (QChar c : text)

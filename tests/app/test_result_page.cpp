@@ -10,6 +10,7 @@
 #include "study/definition_store.h"
 #include "study/work_elements.h"
 #include "study_fixture.h"
+#include "user_clicks.h"
 #include "temporary_registry.h"
 
 #include <QAbstractButton>
@@ -50,30 +51,9 @@ class TestResultPage : public QObject {
     QString element(int row, const char *field) { return m_f->cell(s().StringGridAA, row, field); }
 
     // What a user does: a click on a page's tab, on a button, on a cell.
-    bool openPage(int page) {
-        QTabBar *tabs = m_window->pageControl1()->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
-        // The page's widgets take their places.
-        QCoreApplication::processEvents();
-        return m_window->pageControl1()->currentIndex() == page;
-    }
-    bool click(const char *button) {
-        auto *b = m_window->findChild<QAbstractButton *>(button);
-        if (!b || !b->isVisible() || !b->isEnabled()) return false;
-        QTest::mouseClick(b, Qt::LeftButton);
-        return true;
-    }
-    bool clickRow(const StringGrid &grid, int row) {
-        GridView *view = m_window->viewOf(grid);
-        if (!view || !view->isVisible()) return false;
-        int column = 1;
-        while (column < grid.gridColumnCount() && view->isColumnHidden(column))
-            ++column;
-        const QModelIndex at = grid.modelIndex(row, column);
-        view->scrollTo(at);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
-        return grid.currentRow() == row;
-    }
+    bool openPage(int page) { return clickTab(m_window->pageControl1(), page); }
+    bool click(const char *button) { return clickButton(m_window.get(), button); }
+    bool clickRow(const StringGrid &grid, int row) { return ::clickRow(m_window->viewOf(grid), row); }
     bool evaluate() { return openPage(TZemkvidF::PageErgebnis) && click("gbErgebnis"); }
 
 private slots:

@@ -8,6 +8,7 @@
 #include "common/system_format.h"
 #include "study/work_elements.h"
 #include "study_fixture.h"
+#include "user_clicks.h"
 #include "temporary_registry.h"
 
 #include <QAbstractButton>
@@ -29,18 +30,8 @@ class TestSimulationPage : public QObject {
     std::unique_ptr<TZemkvidF> m_window;
 
     StudySession &s() { return *m_f->s; }
-    bool openTab(QTabWidget *pages, int page) {
-        QTabBar *tabs = pages->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
-        QCoreApplication::processEvents();
-        return pages->currentIndex() == page;
-    }
-    bool click(const char *button) {
-        auto *b = m_window->findChild<QAbstractButton *>(button);
-        if (!b || !b->isVisible() || !b->isEnabled()) return false;
-        QTest::mouseClick(b, Qt::LeftButton);
-        return true;
-    }
+    bool openTab(QTabWidget *pages, int page) { return clickTab(pages, page); }
+    bool click(const char *button) { return clickButton(m_window.get(), button); }
     // A study of the installation opened in the window.
     void open(const QString &xName) {
         const QString file = m_f->exe + xName;
