@@ -2,6 +2,7 @@
 // 100 000 measuring points (20 work elements, 5 000 cycles, some of them
 // measured in parts), intervals and measures, on the shipped definition file.
 // The installation is the build tree (bench/..) or the directory in ZZ_HOME.
+#include "bench_installation.h"
 #include "common/installation.h"
 #include "common/registry.h"
 #include "common/sections.h"
@@ -28,46 +29,18 @@ namespace {
 constexpr int kPoints = 100000;
 constexpr int kElements = 20;
 
-QString definitionFile() {
-    const QString home = QString::fromLocal8Bit(qgetenv("ZZ_HOME"));
-    if (!home.isEmpty()) return home + QStringLiteral("/ZIZIVUDIZ.INI");
-    const QString exeDir =
-        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
-    for (const QString &dir : {exeDir + QStringLiteral("/.."), exeDir}) {
-        const QString file = dir + QStringLiteral("/ZIZIVUDIZ.INI");
-        if (QFileInfo(file).isFile()) return file;
-    }
-    return QString();
-}
 
-struct Env {
-    QTemporaryDir dir;
-    QString exe = dir.path() + u'/';
-    std::unique_ptr<Installation> inst;
-    std::unique_ptr<DataModule> data;
-    TimeUnits units;
+struct EnvDialogs {
     ScriptedDialogs dialogs;
+};
+
+struct Env : EnvDialogs, BenchInstallation {
     NoVideoMainWindow main;
     QString study = exe + QStringLiteral("gross.dod");
     QString out = exe + QStringLiteral("out.dod");
     qint64 bytes = 0;
 
-    Env() {
-        setRegistryDirectory(exe + QStringLiteral("registry/"));
-        if (!QFile::copy(definitionFile(), exe + QStringLiteral("ZIZIVUDIZ.INI"))) {
-            std::fprintf(stderr,
-                         "ZIZIVUDIZ.INI not found: run from the build tree or set ZZ_HOME\n");
-            std::exit(1);
-        }
-        SystemInfo sys = SystemInfo::fromSystem();
-        sys.systemTempPath = exe;
-        inst = std::make_unique<Installation>(exe, sys);
-        inst->DataDir = exe;
-        inst->IniDir = exe;
-        inst->ParDir = exe + QStringLiteral("par/");
-        data = std::make_unique<DataModule>(*inst);
-        data->start(&dialogs);
-        InitTimeUnits(units, *data);
+    Env() : BenchInstallation(dialogs) {
         const QString text = makeStudy();
         bytes = WriteTextFile(study, text).ok ? text.size() : 0;
     }

@@ -7,6 +7,7 @@
 //  - the SVZ evaluation ("Ergebnis  berechnen"): 1 000 / 10 000 elements,
 //    their results, the header totals and the shares.
 // Before timing, each run is checked (row count, a positive GTE).
+#include "bench_installation.h"
 #include "common/installation.h"
 #include "common/numbers.h"
 #include "common/registry.h"
@@ -35,11 +36,6 @@ namespace {
 
 constexpr int kCycles = 100;
 
-QString definitionFile() {
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
-        .absoluteFilePath(QStringLiteral("../data/ZIZIVUDIZ.INI"));
-}
 
 // Status texts of every element would pile up in the scripted dialogs.
 class QuietDialogs : public ScriptedDialogs {
@@ -47,31 +43,15 @@ public:
     void status(const QString &) override {}
 };
 
-struct Env {
-    QTemporaryDir dir;
-    QString exe = dir.path() + u'/';
-    std::unique_ptr<Installation> inst;
-    std::unique_ptr<DataModule> data;
-    TimeUnits units;
+struct EnvDialogs {
     QuietDialogs dialogs;
+};
+
+struct Env : EnvDialogs, BenchInstallation {
     NoVideoMainWindow main;
     TimeTypePointerTable pointers;
 
-    Env() {
-        setRegistryDirectory(exe + QStringLiteral("registry/"));
-        if (!QFile::copy(definitionFile(), exe + QStringLiteral("ZIZIVUDIZ.INI"))) {
-            std::fprintf(stderr, "ZIZIVUDIZ.INI not found beside the sources\n");
-            std::exit(1);
-        }
-        SystemInfo sys = SystemInfo::fromSystem();
-        sys.systemTempPath = exe;
-        inst = std::make_unique<Installation>(exe, sys);
-        inst->DataDir = exe;
-        inst->IniDir = exe;
-        inst->ParDir = exe + QStringLiteral("par/");
-        data = std::make_unique<DataModule>(*inst);
-        data->start(&dialogs);
-        InitTimeUnits(units, *data);
+    Env() : BenchInstallation(dialogs) {
         pointers.load(exe, data->definitionLines());
     }
 
