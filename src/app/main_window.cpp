@@ -594,12 +594,10 @@ void TZIZIVUDIZF::buildTimeline() {
         // A point lies on a frame: the one under the mouse, whose time the
         // player reports for it.
         const TimeUnits &units = m_ctx.units();
-        const double fps = units.framesPerSecond();
         qint64 time = xTime;
-        if (fps > 0) {
-            const double frame = std::floor(double(xTime + units.studyOrigin()) * fps / 1000.0 + 1e-9);
-            time = qint64(std::ceil(frame * 1000.0 / fps - 1e-6)) - units.studyOrigin();
-        }
+        if (units.framesPerSecond() > 0)
+            time = units.frameStartMs(units.frameAt(xTime + units.studyOrigin())) -
+                   units.studyOrigin();
         m_session->StringGrid1.setCurrentRow(xRow);
         if (time > 0 && m_engine->FZChange(time) && !m_videoPath.isEmpty())
             SetFramePosM(time + units.studyOrigin());
@@ -1442,15 +1440,13 @@ void TZIZIVUDIZF::CheckEnde() {
 void TZIZIVUDIZF::step(qint64 xDelta) {
     if (m_pos == 0) m_pos = m_player->GetVideoPosInMs();
     const int state = m_player->GetState();
-    const double fps = m_ctx.units().framesPerSecond();
-    if (xDelta != 0 && fps > 0 && (state == Player::StatePaused || state == Player::StateEnded)) {
+    const TimeUnits &units = m_ctx.units();
+    if (xDelta != 0 && units.framesPerSecond() > 0 &&
+        (state == Player::StatePaused || state == Player::StateEnded)) {
         // A unit shorter than a frame (TMU at 25 frames per second) would
         // land in the frame on screen again: the step shows at least the
         // next frame, or the previous one going back.
-        const auto frameOf = [fps](qint64 ms) {
-            return qint64(std::floor(double(ms) * fps / 1000.0 + 1e-6));
-        };
-        const qint64 from = frameOf(m_pos), to = frameOf(m_pos + xDelta);
+        const qint64 from = units.frameAt(m_pos), to = units.frameAt(m_pos + xDelta);
         if ((xDelta > 0 && to <= from) || (xDelta < 0 && to >= from)) {
             frameStep(xDelta > 0 ? 1 : -1);
             return;

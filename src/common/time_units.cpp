@@ -222,3 +222,11 @@ QString TimeUnits::stopwatchText(qint64 xPos, qint64 xLastPoint) const {
     return QStringLiteral("E: ") + PositionText(m_unit, single) + QStringLiteral(" / F: ") +
            PositionText(m_unit, xPos);
 }
+
+qint64 TimeUnits::frameAt(qint64 xMs) const {
+    return qint64(std::floor(double(xMs) * double(m_fps) / 1000.0 + 1e-6));
+}
+
+qint64 TimeUnits::frameStartMs(qint64 xFrame) const {
+    return qint64(std::ceil(double(xFrame) * 1000.0 / double(m_fps) - 1e-6));
+}

@@ -86,6 +86,11 @@ public:
     // step and the unit step (the Frame unit depends on the frame duration).
     void setFramesPerSecond(float xFps);
     float framesPerSecond() const { return m_fps; }
+    // The frame that contains media position xMs, on the grid of the frame
+    // rate; and the whole millisecond the player reports for frame xFrame
+    // (its start, rounded up).
+    qint64 frameAt(qint64 xMs) const;
+    qint64 frameStartMs(qint64 xFrame) const;
     // 1000 / frames per second, in milliseconds.
     long double frameDuration() const { return m_frameMs; }
     // round(1000 / frames per second): the step of one picture.
