@@ -13,6 +13,10 @@
 #   --pts-ms EXPR frame N starts at EXPR milliseconds (an ffmpeg expression
 #                 of N), for videos whose frame rate varies; the file then
 #                 keeps whole milliseconds as its time base
+#   --texture     fill the picture below the band with moving noise and
+#                 encode as a camera would (CABAC, deblocking), so that
+#                 decoding costs what it costs on real footage
+#   --bitrate B   target bit rate, e.g. 8M                     (default: x264's)
 set -euo pipefail
 
 rate=25
@@ -21,9 +25,11 @@ frames=75
 size=320x240
 audio=0
 pts_ms=
+texture=0
+bitrate=
 
 usage() {
-    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 }
 
@@ -35,6 +41,8 @@ while [ $# -gt 0 ]; do
     --size) size=$2; shift 2 ;;
     --audio) audio=1; shift ;;
     --pts-ms) pts_ms=$2; shift 2 ;;
+    --texture) texture=1; shift ;;
+    --bitrate) bitrate=$2; shift 2 ;;
     -h | --help) usage ;;
     --*) echo "unknown option: $1" >&2; usage ;;
     *) break ;;
@@ -55,6 +63,18 @@ band=$((height / 6))
 # never blurs two bits into one another.
 bits="if(lt(Y,$band),if(mod(floor(N/pow(2,15-floor(X*16/W))),2),235,16),128)"
 filter="geq=lum='$bits':cb=128:cr=128"
+
+preset=ultrafast
+if [ "$texture" -eq 1 ]; then
+    # geq over every pixel of a large picture is slow; noise and filled boxes
+    # are not. The band is drawn over the noise: black, then one white box
+    # per bit that is set in the frame number.
+    filter="noise=alls=40:allf=t+u,drawbox=x=0:y=0:w=iw:h=$band:color=black:t=fill"
+    for ((i = 0; i < 16; i++)); do
+        filter="$filter,drawbox=x=$((i * width / 16)):y=0:w=$((width / 16)):h=$band:color=white:t=fill:enable='mod(floor(n/$((1 << (15 - i)))),2)'"
+    done
+    preset=veryfast
+fi
 
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 if [ -f "$font" ]; then
@@ -82,6 +102,6 @@ fi
 
 ffmpeg -hide_banner -loglevel error -y "${inputs[@]}" "${maps[@]}" \
     -vf "$filter,$trim" "${timing[@]}" \
-    -c:v libx264 -preset ultrafast -bf 2 -g "$gop" -keyint_min "$gop" \
+    -c:v libx264 -preset "$preset" ${bitrate:+-b:v "$bitrate"} -bf 2 -g "$gop" -keyint_min "$gop" \
     -x264-params scenecut=0 -pix_fmt yuv420p \
     "${audio_opts[@]}" "$out"
