@@ -6,12 +6,14 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PACKAGES := g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-translations-l10n \
             libarchive-dev libssl-dev libbenchmark-dev libmpv-dev qt6-charts-dev qt6-svg-dev \
+            libxlsxwriter-dev \
             libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 # Only the tests need these: ffmpeg makes the test videos, LibreOffice reads
 # the exported spreadsheets and documents back, Xvfb gives the player's
-# OpenGL view a real X server.
+# OpenGL view a real X server, poppler-utils turns the study report into
+# pictures and text.
 TEST_PACKAGES := ffmpeg fonts-dejavu-core libreoffice-calc-nogui libreoffice-writer-nogui \
-                 xvfb xauth libgl1-mesa-dri desktop-file-utils
+                 xvfb xauth libgl1-mesa-dri desktop-file-utils poppler-utils
 DEMO := $(BUILD)/ZemkMobil/demo_video.dod
 
 .PHONY: all deps test-deps configure build run test bench install clean

@@ -1,6 +1,6 @@
 // zizivudiz-cli export FILE.dod TABLE OUT: one table of a study, read under
 // the installation's definition as the data window reads it, exported in the
-// format that OUT's extension selects (txt, csv, xls, doc, html).
+// format that OUT's extension selects (txt, csv, xls, xlsx, doc, html).
 #include "cli/cli.h"
 
 #include "common/dod_container.h"
@@ -67,7 +67,7 @@ int exportGrid(StringGrid &xGrid, const QString &out) {
     }
     if (!result.written) {
         cliErr(QStringLiteral("zizivudiz-cli: no export format for the extension of %1 "
-                              "(txt, csv, xls, doc or html)\n")
+                              "(txt, csv, xls, xlsx, doc or html)\n")
                    .arg(out));
         return 1;
     }

@@ -4,6 +4,7 @@
 #include "common/codec1252.h"
 #include "common/string_grid.h"
 #include "common/text_file.h"
+#include "common/xlsx_book.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -668,6 +669,26 @@ QByteArray TableToXls(const QList<QStringList> &xCells) {
     return compoundFile(stream);
 }
 
+// --- Office Open XML workbook ----------------------------------------------------
+
+QString TableToXlsx(const QList<QStringList> &xCells, bool xTitleRow, const QString &xFile) {
+    XlsxBook book(xFile);
+    lxw_worksheet *sheet = book.addSheet(QFileInfo(xFile).completeBaseName());
+    if (!sheet) return book.close();
+    XlsxLook title;
+    title.bold = true;
+    for (qsizetype r = 0; r < xCells.size(); ++r) {
+        const QStringList &row = xCells.at(r);
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (r == 0 && xTitleRow)
+                book.writeText(sheet, int(r), int(c), row.at(c), title);
+            else
+                book.write(sheet, int(r), int(c), row.at(c));
+        }
+    }
+    return book.close();
+}
+
 // --- The choice by extension ---------------------------------------------------
 
 TableExportResult ExportTable(StringGrid &xTable, const QString &xFile) {
@@ -689,6 +710,11 @@ TableExportResult ExportTable(StringGrid &xTable, const QString &xFile) {
                     .bytes;
     } else if (ext == QLatin1String("doc")) {
         bytes = TableToRtf(ExportCells(xTable), xTable.exportsFixedCells());
+    } else if (ext == QLatin1String("xlsx")) {
+        result.error = TableToXlsx(ExportCells(xTable), xTable.exportsFixedCells(), xFile);
+        result.ok = result.error.isEmpty();
+        result.written = result.ok;
+        return result;
     } else if (ext == QLatin1String("xls")) {
         bytes = TableToXls(ExportCells(xTable));
         if (bytes.isEmpty()) {

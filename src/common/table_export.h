@@ -3,7 +3,8 @@
 // "xls" an Excel 97 workbook (BIFF8 in a compound file), "doc" a document
 // holding the table as RTF (which Word and LibreOffice open as a document
 // whatever the extension), "html" a page with the table. Any other
-// extension writes nothing.
+// extension writes nothing. "xlsx" writes an Office Open XML workbook, whose
+// number cells keep the decimals the grid shows.
 //
 // Exported are the rows the row filter shows and every column, hidden ones
 // included; the title row and the number column only while the grid
@@ -40,3 +41,6 @@ QByteArray TableToRtf(const QList<QStringList> &xCells, bool xTitleRow);
 // A BIFF8 workbook; more than 65 536 rows go on to further sheets. Empty
 // when the table has more than 256 columns, which the format cannot hold.
 QByteArray TableToXls(const QList<QStringList> &xCells);
+// Writes an Office Open XML workbook of one sheet (named after the file)
+// into xFile; the error text, empty when written.
+QString TableToXlsx(const QList<QStringList> &xCells, bool xTitleRow, const QString &xFile);

@@ -22,7 +22,8 @@
 #include <QFileInfo>
 
 const char *const WorkElements::kExportFilter =
-    "Text (*.txt);;Text CSV (*.csv);;Excel (*.xls);;Word (*.doc);;HTML-Format (*.html)";
+    "Text (*.txt);;Text CSV (*.csv);;Excel (*.xls);;Word (*.doc);;HTML-Format (*.html);;"
+    "Excel-Arbeitsmappe (*.xlsx)";
 const char *const WorkElements::kDefaultTimeType = "TB";
 
 namespace {
@@ -66,7 +67,7 @@ QStringList numberRange(int xFrom, int xCount, int xStep) {
 // The extensions of the export filter, in the order of its index (from 1).
 const QStringList kExportExtensions = {QStringLiteral("txt"), QStringLiteral("csv"),
                                        QStringLiteral("xls"), QStringLiteral("doc"),
-                                       QStringLiteral("html")};
+                                       QStringLiteral("html"), QStringLiteral("xlsx")};
 
 // Sets a flag for the life of a scope.
 class FlagScope {
