@@ -1,6 +1,7 @@
 #include "app/widget_dialogs.h"
 
 #include "app/simple_popup.h"
+#include "dialogs/text_dialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -81,6 +82,10 @@ QString WidgetDialogs::saveFileName(const QString &title, const QString &dir,
     if (ext.hasMatch()) dialog.setDefaultSuffix(ext.captured(1));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> WidgetDialogs::askText(const QString &xTitle, const QString &xText) {
+    return TZEMKTLGF::ask(xTitle, xText, m_parent);
 }
 
 void WidgetDialogs::status(const QString &text) {

@@ -30,6 +30,7 @@ public:
     int chooseFromList(const QString &captions, int current) override;
     QString openFileName(const QString &title, const QString &dir, const QString &filter) override;
     QString saveFileName(const QString &title, const QString &dir, const QString &filter) override;
+    std::optional<QString> askText(const QString &xTitle, const QString &xText) override;
     void status(const QString &text) override;
     void busy(bool on) override;
 

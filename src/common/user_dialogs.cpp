@@ -30,6 +30,14 @@ QString ScriptedDialogs::saveFileName(const QString &, const QString &, const QS
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
+std::optional<QString> ScriptedDialogs::askText(const QString &xTitle, const QString &xText) {
+    askedTexts << xTitle + u'|' + xText;
+    if (texts.isEmpty()) return std::nullopt;
+    const QString answer = texts.takeFirst();
+    if (answer.isNull()) return std::nullopt;
+    return answer;
+}
+
 void ScriptedDialogs::status(const QString &text) { statusTexts << text; }
 
 void ScriptedDialogs::busy(bool on) { busyDepth += on ? 1 : -1; }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QList>
 
+#include <optional>
+
 class UserDialogs {
 public:
     enum class Answer { Yes, No, Cancel };
@@ -24,6 +26,13 @@ public:
     // File dialogs; the empty text when cancelled.
     virtual QString openFileName(const QString &title, const QString &dir, const QString &filter) = 0;
     virtual QString saveFileName(const QString &title, const QString &dir, const QString &filter) = 0;
+    // A text asked for in the small text dialog, titled xTitle and proposing
+    // xText; no value when the user cancelled.
+    virtual std::optional<QString> askText(const QString &xTitle, const QString &xText) {
+        Q_UNUSED(xTitle);
+        Q_UNUSED(xText);
+        return std::nullopt;
+    }
     // Status panel text of the main window.
     virtual void status(const QString &text) { Q_UNUSED(text); }
     // Hourglass on and off (nested calls are counted by the implementation).
@@ -41,6 +50,8 @@ public:
     Answer defaultAnswer = Answer::No;
     QList<int> choices;            // consumed from the front; -1 when empty
     QStringList fileNames;         // consumed from the front; empty when none
+    QStringList texts;             // answers of askText; a null text cancels; cancel when empty
+    QStringList askedTexts;        // every askText as title + "|" + proposed text
     int busyDepth = 0;
     bool printToStderr = false;    // the command-line program prints messages
 
@@ -50,6 +61,7 @@ public:
     int chooseFromList(const QString &captions, int current) override;
     QString openFileName(const QString &title, const QString &dir, const QString &filter) override;
     QString saveFileName(const QString &title, const QString &dir, const QString &filter) override;
+    std::optional<QString> askText(const QString &xTitle, const QString &xText) override;
     void status(const QString &text) override;
     void busy(bool on) override;
 };
