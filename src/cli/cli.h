@@ -50,8 +50,10 @@ class StringGrid;
 // the exit code (problems told on standard error).
 int exportGrid(StringGrid &xGrid, const QString &xOut);
 int cmdChart(CliContext &ctx, const QStringList &args);
+// zizivudiz-cli report IN.dod OUT.pdf: the study report (cmd_report.cpp).
+int cmdReport(CliContext &ctx, const QStringList &args);
 
 class QCoreApplication;
 // The application object: a widget toolkit on the offscreen platform for the
-// command "chart", the core application for every other command.
+// commands "chart" and "report", the core application for every other command.
 std::unique_ptr<QCoreApplication> makeCliApplication(int &argc, char **argv);

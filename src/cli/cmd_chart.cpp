@@ -20,7 +20,7 @@ std::unique_ptr<QCoreApplication> makeCliApplication(int &argc, char **argv) {
     // The command is the first argument after "--home DIR".
     int i = 1;
     if (i < argc && qstrcmp(argv[i], "--home") == 0) i += 2;
-    if (i < argc && qstrcmp(argv[i], "chart") == 0) {
+    if (i < argc && (qstrcmp(argv[i], "chart") == 0 || qstrcmp(argv[i], "report") == 0)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return std::make_unique<QApplication>(argc, argv);
     }

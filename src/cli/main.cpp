@@ -35,6 +35,8 @@ const Command kCommands[] = {
      cmdSimulate},
     {"chart", "chart IN.dod NAME OUT [--element N]  draw a value-add or cost chart (png, svg, pdf)",
      cmdChart},
+    {"report", "report IN.dod OUT.pdf  the study report as an A4 PDF (results computed first)",
+     cmdReport},
 };
 
 QString usageText() {
