@@ -4,10 +4,12 @@
 
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# ffmpeg is the converter of "Videos konvertieren".
 PACKAGES := g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-translations-l10n \
             libarchive-dev libssl-dev libbenchmark-dev libmpv-dev qt6-charts-dev qt6-svg-dev \
             libxlsxwriter-dev \
-            libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+            libavformat-dev libavcodec-dev libswscale-dev libavutil-dev \
+            ffmpeg
 # Only the tests need these: ffmpeg makes the test videos, LibreOffice reads
 # the exported spreadsheets and documents back, Xvfb gives the player's
 # OpenGL view a real X server, poppler-utils turns the study report into
