@@ -11,7 +11,19 @@
 // time (even some time after a seek has landed on the last frame), so the
 // end is settled by a seek past the end: that shows the last frame, and its
 // time is reported once the sound has ended too.
+//
+// While paused, the frame cache keeps decoded frames around the position. A
+// step or seek among them shows the cached frame (the view draws it instead
+// of libmpv's picture) and lands at once on that frame's time; libmpv stays
+// where it was until it is needed: a seek or step beyond the cached frames
+// goes to libmpv as before, and playing first brings libmpv to the frame on
+// screen. A step whose frame the filler is still decoding waits for it a
+// little, as the filler is ahead of a new decoding by libmpv.
 #include "player/mpv_player.h"
+
+#include "player/frame_cache.h"
+#include "player/frame_decoder.h"
+#include "player/video_view.h"
 
 #include <QImage>
 #include <QMetaObject>
@@ -84,13 +96,21 @@ MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : Player(paren
     m_waitTimer->setInterval(500);
     connect(m_waitTimer, &QTimer::timeout, this, [this] {
         m_waitTimedOut = true;
-        if (m_op == Op::StepForward && m_stepMoved) {
+        if (m_op == Op::CacheWait) {
+            // The filler is busy elsewhere: libmpv decodes the frame.
+            m_op = Op::None;
+            stepOutsideCache(m_waitDir);
+        } else if (m_op == Op::StepForward && m_stepMoved) {
             tryFinishStep();
         } else if (m_op == Op::EndSettle) {
             m_endSec = doubleProperty("time-pos", m_posSec);
             finishOp(m_endSec);
         }
     });
+
+    m_cache = new FrameCache(this);
+    connect(m_cache, &FrameCache::changed, this, &MpvPlayer::onCacheChanged,
+            Qt::QueuedConnection);
 }
 
 MpvPlayer::~MpvPlayer() {
@@ -250,6 +270,31 @@ void MpvPlayer::onPlaybackRestart() {
     case Op::Correct:
         finishOp(landed);
         break;
+    case Op::Sync: {
+        // libmpv shows the cached frame now; should it not, its own frame
+        // and time are what is shown and reported.
+        const AfterSync after = m_afterSync;
+        m_afterSync = AfterSync::Nothing;
+        m_op = Op::None;
+        hideCached();
+        if (std::abs(landed - m_posSec) > kFrameTolerance) {
+            m_posSec = landed;
+            emitPosition(frameTimeToMs(landed));
+        }
+        if (after == AfterSync::StepForward) {
+            startStepForward();
+        } else if (after == AfterSync::Resume && m_state == StatePlaying) {
+            if (flagProperty("eof-reached")) {
+                startEndSeek(frameTimeToMs(m_posSec), true);
+            } else {
+                int pause = 0;
+                mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &pause);
+            }
+        } else if (m_state != StatePlaying) {
+            fillCache(m_posSec);
+        }
+        break;
+    }
     default:
         break; // a restart nobody here asked for
     }
@@ -310,6 +355,9 @@ void MpvPlayer::startSeek(qint64 ms) {
         target = qMax(0.0, anchor + frames / fps);
         m_gridTarget = target;
     }
+    // The filler decodes the same group of pictures meanwhile, so that the
+    // first step back after the seek finds its frame.
+    if (m_state != StatePlaying) fillCache(target);
     const QByteArray at = QByteArray::number(target, 'f', 9);
     command({"seek", at.constData(), "absolute+exact"});
 }
@@ -329,6 +377,13 @@ void MpvPlayer::startEndSeek(qint64 shownMs, bool reachedByPlayback) {
 }
 
 void MpvPlayer::finishOp(double seconds) {
+    // libmpv's frame is shown unless a cached one landed.
+    if (m_op != Op::CacheStep) hideCached();
+    if (m_untimed) {
+        int untimed = 0;
+        mpv_set_property(m_mpv, "untimed", MPV_FORMAT_FLAG, &untimed);
+        m_untimed = false;
+    }
     m_op = Op::None;
     m_opToEnd = false;
     m_stepMoved = false;
@@ -348,7 +403,7 @@ void MpvPlayer::finishOp(double seconds) {
     if (m_nextSeekMs >= 0) {
         const qint64 ms = m_nextSeekMs;
         m_nextSeekMs = -1;
-        startSeek(ms);
+        if (!seekInCache(ms)) startSeek(ms);
         return;
     }
     if (!ended) {
@@ -363,6 +418,7 @@ void MpvPlayer::finishOp(double seconds) {
         else
             FrameBackStep();
     }
+    if (m_op == Op::None && m_state != StatePlaying) fillCache(m_posSec);
 }
 
 void MpvPlayer::SetVideoPosInMs(qint64 xPos) {
@@ -370,7 +426,7 @@ void MpvPlayer::SetVideoPosInMs(qint64 xPos) {
     const qint64 ms = qMax<qint64>(0, xPos);
     if (!m_started || m_op != Op::None)
         m_nextSeekMs = ms; // the latest wish wins; dragging stays smooth
-    else
+    else if (!seekInCache(ms))
         startSeek(ms);
     if (m_state == StatePaused || m_state == StateEnded) {
         m_lastTimeMs = ms;
@@ -385,8 +441,16 @@ void MpvPlayer::FrameStep() {
         return;
     }
     if (m_state != StatePaused || IsSeeking()) return;
+    if (!stepInCache(1)) stepOutsideCache(1);
+}
+
+void MpvPlayer::startStepForward() {
     // On the last frame libmpv would not answer at all.
     if (flagProperty("eof-reached")) return;
+    // Paused, libmpv would show the frame at the video clock's pace.
+    int untimed = 1;
+    mpv_set_property(m_mpv, "untimed", MPV_FORMAT_FLAG, &untimed);
+    m_untimed = true;
     m_op = Op::StepForward;
     m_opTargetMs = frameTimeToMs(m_posSec);
     m_stayEnded = false;
@@ -403,6 +467,15 @@ void MpvPlayer::FrameBackStep() {
         return;
     }
     if ((m_state != StatePaused && m_state != StateEnded) || IsSeeking()) return;
+    if (!stepInCache(-1)) stepOutsideCache(-1);
+}
+
+void MpvPlayer::startStepBack() {
+    if (m_cacheShown) {
+        // libmpv is elsewhere: a seek to the frame before the one shown.
+        startSeek(qMax<qint64>(0, frameTimeToMs(m_posSec) - 1));
+        return;
+    }
     m_op = Op::StepBack;
     m_opTargetMs = frameTimeToMs(m_posSec);
     m_stayEnded = false;
@@ -412,6 +485,9 @@ void MpvPlayer::FrameBackStep() {
 // ---- playback ---------------------------------------------------------------
 
 void MpvPlayer::resetMedium() {
+    hideCached();
+    ++m_cacheOp;
+    m_afterSync = AfterSync::Nothing;
     m_queuedStep = 0;
     m_irregular = false;
     m_gridTarget = -1;
@@ -433,6 +509,8 @@ void MpvPlayer::resetMedium() {
 
 void MpvPlayer::Play(const QString &xFile) {
     resetMedium();
+    m_file = xFile;
+    m_cache->setFile(xFile);
     m_hasMedium = true;
     m_state = StateOpening;
     int pause = 0;
@@ -466,6 +544,19 @@ void MpvPlayer::Pause() {
 
 void MpvPlayer::Resume() {
     if (m_state != StatePaused) return;
+    if (m_op == Op::CacheStep || m_op == Op::CacheWait) {
+        // Playing cuts a step short: it lands where it is.
+        m_waitTimer->stop();
+        m_op = Op::None;
+        emitPosition(frameTimeToMs(m_posSec));
+        emit seekFinished();
+    }
+    m_cache->release();
+    if (m_cacheShown && m_op == Op::None) {
+        m_state = StatePlaying;
+        startSync(AfterSync::Resume);
+        return;
+    }
     if (m_op == Op::None && flagProperty("eof-reached")) {
         // Already at the end: playing on ends at once.
         startEndSeek(frameTimeToMs(m_posSec), true);
@@ -481,6 +572,7 @@ void MpvPlayer::Stop() {
     const char *args[] = {"stop", nullptr};
     mpv_command(m_mpv, args);
     resetMedium();
+    m_cache->setFile(QString());
     m_hasMedium = false;
     m_loading = false;
     m_state = StateStopped;
@@ -543,6 +635,17 @@ int MpvPlayer::GetAudioVolume() const {
 
 bool MpvPlayer::Snapshot(const QString &xFile) {
     if (!m_hasMedium || !m_started) return false;
+    if (m_cacheShown) {
+        // libmpv is elsewhere: the frame on screen is decoded once more.
+        FrameDecoder decoder;
+        if (!decoder.open(m_file, 0) || !decoder.seekBefore(m_posSec)) return false;
+        while (decoder.frameSec() < m_posSec - kFrameTolerance)
+            if (!decoder.next()) return false;
+        if (std::abs(decoder.frameSec() - m_posSec) > kFrameTolerance) return false;
+        return decoder.picture(decoder.displaySize())
+            .convertToFormat(QImage::Format_RGB888)
+            .save(xFile, "PNG");
+    }
     // The decoded frame itself, without scaling or anything drawn over it.
     const char *args[] = {"screenshot-raw", "video", nullptr};
     mpv_node result;
@@ -564,6 +667,128 @@ bool MpvPlayer::Snapshot(const QString &xFile) {
     }
     mpv_free_node_contents(&result);
     return ok;
+}
+
+// ---- the frame cache ----------------------------------------------------------
+
+void MpvPlayer::setView(VideoView *view) {
+    hideCached();
+    m_view = view;
+    m_viewAttached = view != nullptr;
+    if (!view) m_cache->release();
+}
+
+void MpvPlayer::setFrameCacheLimit(qint64 bytes) {
+    m_cache->setLimit(bytes);
+    if (m_op == Op::None) fillCache(m_posSec);
+}
+
+bool MpvPlayer::cacheUsable() const {
+    return m_view && m_hasMedium && m_started && m_cache->limit() > 0 &&
+           !m_view->pictureArea().isEmpty();
+}
+
+void MpvPlayer::fillCache(double seconds) {
+    if (cacheUsable() && m_state != StatePlaying)
+        m_cache->fillAround(seconds, m_view->pictureArea());
+}
+
+void MpvPlayer::hideCached() {
+    if (!m_cacheShown) return;
+    m_cacheShown = false;
+    if (m_view) m_view->clearPicture();
+}
+
+// The cached frame is drawn now; its landing is reported from the event
+// loop, as a landing of libmpv's is.
+void MpvPlayer::showCached(double seconds, const QImage &picture, qint64 reportedMs) {
+    if (!picture.isNull()) {
+        m_view->showPicture(picture);
+        m_cacheShown = true;
+    }
+    m_op = Op::CacheStep;
+    m_opTargetMs = reportedMs;
+    m_posSec = seconds;
+    const quint64 serial = ++m_cacheOp;
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial, seconds] {
+            if (m_op == Op::CacheStep && serial == m_cacheOp) finishOp(seconds);
+        },
+        Qt::QueuedConnection);
+}
+
+bool MpvPlayer::stepInCache(int dir) {
+    if (!cacheUsable()) return false;
+    double seconds = 0;
+    QImage picture;
+    switch (m_cache->neighbour(m_posSec, dir, &seconds, &picture)) {
+    case FrameCache::Lookup::Found:
+        m_stayEnded = false;
+        showCached(seconds, picture, frameTimeToMs(m_posSec));
+        return true;
+    case FrameCache::Lookup::None:
+        // Before the first frame a step back stays on it; after the last
+        // frame there is nothing to step to.
+        if (dir < 0) {
+            m_stayEnded = false;
+            showCached(m_posSec, QImage(), frameTimeToMs(m_posSec));
+        }
+        return true;
+    case FrameCache::Lookup::Missing:
+        break;
+    }
+    if (!m_cache->busy()) return false;
+    m_op = Op::CacheWait;
+    m_waitDir = dir;
+    m_opTargetMs = frameTimeToMs(m_posSec);
+    m_waitTimedOut = false;
+    m_waitTimer->start();
+    return true;
+}
+
+bool MpvPlayer::seekInCache(qint64 ms) {
+    if (!cacheUsable() || (m_state != StatePaused && m_state != StateEnded)) return false;
+    const double duration = doubleProperty("duration");
+    if (duration > 0 && ms >= duration * 1000.0) return false;
+    double seconds = 0;
+    QImage picture;
+    if (!m_cache->containing(ms / 1000.0, &seconds, &picture)) return false;
+    m_stayEnded = m_state == StateEnded && m_endSec >= 0 && ms >= frameTimeToMs(m_endSec);
+    showCached(seconds, picture, ms);
+    return true;
+}
+
+void MpvPlayer::onCacheChanged() {
+    if (m_op != Op::CacheWait) return;
+    double seconds = 0;
+    QImage picture;
+    const FrameCache::Lookup found = m_cache->neighbour(m_posSec, m_waitDir, &seconds, &picture);
+    if (found == FrameCache::Lookup::Missing && m_cache->busy()) return;
+    m_waitTimer->stop();
+    m_op = Op::None;
+    if (found != FrameCache::Lookup::Missing)
+        stepInCache(m_waitDir);
+    else
+        stepOutsideCache(m_waitDir);
+}
+
+void MpvPlayer::stepOutsideCache(int dir) {
+    if (dir < 0)
+        startStepBack();
+    else if (m_cacheShown)
+        startSync(AfterSync::StepForward);
+    else
+        startStepForward();
+}
+
+// libmpv goes to the frame on screen, after it was left among cached frames.
+void MpvPlayer::startSync(AfterSync after) {
+    m_op = Op::Sync;
+    m_afterSync = after;
+    m_opTargetMs = frameTimeToMs(m_posSec);
+    const QByteArray at = QByteArray::number(m_posSec, 'f', 9);
+    command({"seek", at.constData(), "absolute+exact"});
 }
 
 // ---- helpers ------------------------------------------------------------------

@@ -2,16 +2,24 @@
 // of the medium, and events handed from libmpv's thread to the UI thread.
 // Pictures are drawn by a VideoView attached to it; without one, video is
 // still decoded (so positions stay exact) but not drawn.
+//
+// While paused with a view, the decoded frames around the position are kept
+// (FrameCache): a step or seek among them shows the cached frame at once,
+// and libmpv is brought to that frame only when it is needed again (to play,
+// or to step beyond the cached frames).
 #pragma once
 
 #include "player/player.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <atomic>
 
 struct mpv_handle;
 struct mpv_event;
+class FrameCache;
+class VideoView;
 
 class MpvPlayer : public Player {
     Q_OBJECT
@@ -42,10 +50,14 @@ public:
     bool Snapshot(const QString &xFile) override;
 
     // For the video view, which renders through this handle, tells when it
-    // draws through it and when it has drawn a picture.
+    // draws through it (nullptr: no more) and when it has drawn a picture.
     mpv_handle *handle() const { return m_mpv; }
-    void setViewAttached(bool attached) { m_viewAttached = attached; }
+    void setView(VideoView *view);
     void frameShown();
+
+    // The bound of the decoded-frame cache's memory in bytes (0: no cache).
+    void setFrameCacheLimit(qint64 bytes);
+    const FrameCache &frameCache() const { return *m_cache; }
     // A frame time in seconds as the whole millisecond reported for it.
     static qint64 frameTimeToMs(double seconds);
 
@@ -62,7 +74,12 @@ private:
         StepForward, // frame step forward on its way
         StepBack,    // frame step back on its way
         EndSettle,   // past the end: waiting for the last frame's time
+        CacheStep,   // a cached frame is shown: the landing is reported next
+        CacheWait,   // a step waits for the cache's filler
+        Sync,        // libmpv is brought to the cached frame on screen
     };
+    // What follows when libmpv has been brought to the cached frame.
+    enum class AfterSync { Nothing, StepForward, Resume };
 
     static void onWakeup(void *ctx);
     void processEvents();
@@ -81,6 +98,20 @@ private:
     bool flagProperty(const char *name) const;
     bool isBeyondLastFrame(double seconds) const;
     void noteFrameDuration(double seconds);
+    // Steps (dir +1 or -1) among the cached frames, or waits for the
+    // filler; false when the cache cannot serve the step.
+    bool stepInCache(int dir);
+    bool seekInCache(qint64 ms);
+    // Steps with libmpv, which first goes to the cached frame on screen.
+    void stepOutsideCache(int dir);
+    void showCached(double seconds, const QImage &picture, qint64 reportedMs);
+    void onCacheChanged();
+    void startSync(AfterSync after);
+    void startStepForward();
+    void startStepBack();
+    void hideCached();
+    void fillCache(double seconds);
+    bool cacheUsable() const;
 
     mpv_handle *m_mpv = nullptr;
     std::atomic_bool m_wakeupPending{false};
@@ -102,7 +133,15 @@ private:
     int m_stepRenders = 0;     // pictures drawn by the view since the step began
     QTimer *m_waitTimer;       // ends waits for what may never come
     bool m_waitTimedOut = false;
+    QPointer<VideoView> m_view;
     bool m_viewAttached = false;
+    FrameCache *m_cache = nullptr;
+    bool m_cacheShown = false; // the view shows a cached frame, not libmpv's
+    AfterSync m_afterSync = AfterSync::Nothing;
+    int m_waitDir = 0;         // the step waiting for the cache
+    quint64 m_cacheOp = 0;     // counts the cached landings (stale ones are dropped)
+    QString m_file;
+    bool m_untimed = false; // libmpv shows frames without waiting for their time
     qint64 m_nextSeekMs = -1; // a seek asked for while another was on its way
     // The medium's frames were seen off the grid of its frame rate.
     bool m_irregular = false;

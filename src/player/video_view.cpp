@@ -108,7 +108,7 @@ bool VideoView::createContext(void *glProcContext) {
         return false;
     }
     mpv_render_context_set_update_callback(m_ctx, &VideoView::onRenderUpdate, this);
-    m_player->setViewAttached(true);
+    m_player->setView(this);
     // libmpv's own output for embedding; it draws through this context.
     mpv_set_property_string(m_player->handle(), "vo", "libmpv");
     return true;
@@ -119,7 +119,7 @@ void VideoView::releaseContext() {
     // Back to decoding without pictures, so positions stay exact.
     if (m_player) {
         mpv_set_property_string(m_player->handle(), "vo", "null");
-        m_player->setViewAttached(false);
+        m_player->setView(nullptr);
     }
     if (m_gl) m_gl->makeCurrent();
     mpv_render_context_set_update_callback(m_ctx, nullptr, nullptr);
@@ -145,7 +145,9 @@ void VideoView::processRenderUpdate() {
         ((info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
          !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW)))
         m_newFrame = true;
-    if (m_gl) {
+    if (showsPicture() && m_ctx) {
+        skipRender();
+    } else if (m_gl) {
         if (m_gl->isVisible()) {
             m_gl->update();
         } else {
@@ -156,8 +158,7 @@ void VideoView::processRenderUpdate() {
             m_newFrame = false;
         }
         return;
-    }
-    if (isVisible()) {
+    } else if (isVisible()) {
         m_image = renderSoftware(size() * devicePixelRatio());
         update();
     } else {
@@ -165,6 +166,67 @@ void VideoView::processRenderUpdate() {
     }
     if (m_newFrame) noteRendered();
     m_newFrame = false;
+}
+
+void VideoView::skipRender() {
+    int skip = 1;
+    if (m_gl) {
+        m_gl->makeCurrent();
+        mpv_opengl_fbo fbo{int(m_gl->defaultFramebufferObject()), HiddenSize.width(),
+                           HiddenSize.height(), 0};
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                                     {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv_render_context_render(m_ctx, params);
+        m_gl->doneCurrent();
+        return;
+    }
+    QImage image(HiddenSize, QImage::Format_RGBX8888);
+    int surface[2] = {HiddenSize.width(), HiddenSize.height()};
+    size_t stride = size_t(image.bytesPerLine());
+    char format[] = "rgb0";
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, surface},
+                                 {MPV_RENDER_PARAM_SW_FORMAT, format},
+                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                 {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+                                 {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_context_render(m_ctx, params);
+}
+
+// The view itself paints the picture; an OpenGL surface steps aside.
+void VideoView::showPicture(const QImage &picture) {
+    m_picture = picture;
+    if (m_gl) m_gl->hide();
+    update();
+}
+
+void VideoView::clearPicture() {
+    if (m_picture.isNull()) return;
+    m_picture = QImage();
+    if (m_gl) {
+        m_gl->show();
+        m_gl->update();
+    } else {
+        redrawSoftware();
+    }
+}
+
+QSize VideoView::pictureArea() const {
+    return isVisible() ? size() * devicePixelRatio() : QSize();
+}
+
+QImage VideoView::composed(const QSize &size) const {
+    if (m_picture.size() == size) return m_picture;
+    QImage image(size, QImage::Format_RGBX8888);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    const QSize fitted = m_picture.size().scaled(size, Qt::KeepAspectRatio);
+    painter.drawImage(QRect(QPoint((size.width() - fitted.width()) / 2,
+                                   (size.height() - fitted.height()) / 2),
+                            fitted),
+                      m_picture);
+    return image;
 }
 
 void VideoView::noteRendered() {
@@ -189,13 +251,16 @@ QImage VideoView::renderSoftware(const QSize &size) {
 }
 
 QImage VideoView::grabFrame() {
+    if (showsPicture()) return composed(size() * devicePixelRatio());
     if (m_gl) return m_gl->grabFramebuffer();
     return renderSoftware(size() * devicePixelRatio());
 }
 
 void VideoView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    if (m_gl || m_image.isNull())
+    if (showsPicture())
+        painter.drawImage(rect(), composed(size() * devicePixelRatio()));
+    else if (m_gl || m_image.isNull())
         painter.fillRect(rect(), Qt::black);
     else
         painter.drawImage(rect(), m_image);
@@ -216,7 +281,7 @@ void VideoView::showEvent(QShowEvent *event) {
 }
 
 void VideoView::redrawSoftware() {
-    if (m_gl || !m_ctx || !isVisible()) return;
+    if (m_gl || !m_ctx || !isVisible() || showsPicture()) return;
     m_image = renderSoftware(size() * devicePixelRatio());
     update();
 }

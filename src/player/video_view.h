@@ -29,6 +29,15 @@ public:
     // The current picture as drawn at the view's size, rendered now.
     QImage grabFrame();
 
+    // For the player: shows picture (a cached frame, fitted into the view)
+    // instead of libmpv's until cleared. libmpv's pictures are still taken
+    // from it meanwhile, but not drawn.
+    void showPicture(const QImage &picture);
+    void clearPicture();
+    bool showsPicture() const { return !m_picture.isNull(); }
+    // The size in pixels pictures are shown at; empty while hidden.
+    QSize pictureArea() const;
+
 signals:
     // A new picture was rendered.
     void frameRendered();
@@ -49,12 +58,17 @@ private:
     QImage renderSoftware(const QSize &size);
     void redrawSoftware();
     void noteRendered();
+    // Lets libmpv hand over its picture without drawing it.
+    void skipRender();
+    // The shown picture, fitted and centred on black at size.
+    QImage composed(const QSize &size) const;
 
     QPointer<MpvPlayer> m_player;
     Renderer m_renderer = Renderer::Software;
     mpv_render_context *m_ctx = nullptr;
     VideoGlSurface *m_gl = nullptr;
     QImage m_image;
+    QImage m_picture; // shown instead of libmpv's, when set
     std::atomic_bool m_updatePending{false};
     // libmpv has handed over a picture not drawn yet (a redraw of the one
     // on screen is none).

@@ -1,6 +1,7 @@
 // The libmpv player on generated videos whose frames carry their own number
 // as a bit band: the frame the view shows is read back and compared with the
 // frame that the reported or requested time belongs to.
+#include "player/frame_cache.h"
 #include "player/mpv_player.h"
 #include "player/video_view.h"
 
@@ -37,7 +38,17 @@ struct Rig {
         view.show();
     }
     int shownFrame() { return bandNumber(view.grabFrame()); }
+    // What the widget paints (through OpenGL under an X server).
+    int paintedFrame() { return bandNumber(view.grab().toImage()); }
+    bool cacheIdle() {
+        return QTest::qWaitFor([&] { return !player.frameCache().busy(); }, SettleTimeout);
+    }
 };
+
+// The bytes of n frames of the test videos at the view's size.
+constexpr qint64 framesBytes(int n) {
+    return qint64(n) * VideoWidth * VideoHeight * 4;
+}
 
 } // namespace
 
@@ -64,6 +75,10 @@ private slots:
     void rateAndVolumeBounds();
     void repaintIsNoNewFrame();
     void variableFrameRate();
+    void cachedSteps_data();
+    void cachedSteps();
+    void cacheBoundAndFallback();
+    void cacheReleasedOnPlay();
 
 private:
     void videoRows();
@@ -441,6 +456,8 @@ void TestMpvPlayer::repaintIsNoNewFrame() {
     if (rig.view.renderer() != VideoView::Renderer::OpenGL)
         QSKIP("the OpenGL view needs an X server (this test also runs under Xvfb)");
     QVERIFY(QTest::qWaitForWindowExposed(&rig.view));
+    // Steps by libmpv, not among cached frames.
+    rig.player.setFrameCacheLimit(0);
     const Video video = m_videos.value(m_gop12);
     QVERIFY(open(rig, video));
     QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(5)); }));
@@ -498,7 +515,9 @@ void TestMpvPlayer::variableFrameRate() {
     QVERIFY(open(rig, video));
 
     QList<int> wrong;
+    int fromCache = 0; // landings drawn from the frame cache
     const auto check = [&](int expected) {
+        if (rig.view.showsPicture()) ++fromCache;
         if (rig.shownFrame() != expected || rig.player.GetVideoPosInMs() != startOf(expected))
             wrong << expected;
     };
@@ -532,6 +551,7 @@ void TestMpvPlayer::variableFrameRate() {
         QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(startOf(k) + 1); }));
         check(k);
     }
+    QVERIFY(fromCache > 50);
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("landed wrong for frames %1")
                                              .arg([&] {
                                                  QStringList l;
@@ -539,6 +559,146 @@ void TestMpvPlayer::variableFrameRate() {
                                                      l << QString::number(k);
                                                  return l.join(u' ');
                                              }())));
+}
+
+void TestMpvPlayer::cachedSteps_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("limit");
+    for (auto it = m_videos.cbegin(); it != m_videos.cend(); ++it) {
+        QTest::newRow(qPrintable(it.key())) << it.key() << FrameCache::DefaultLimit;
+        // Five frames: one ahead, three behind; the filler follows each step.
+        QTest::newRow(qPrintable(it.key() + QStringLiteral(", five frames")))
+            << it.key() << framesBytes(5);
+    }
+}
+
+// Steps and seeks among cached frames, both ways across keyframes: every
+// landing shows the frame of the reported time, drawn from the cache.
+void TestMpvPlayer::cachedSteps() {
+    QFETCH(QString, name);
+    QFETCH(qint64, limit);
+    const Video video = m_videos.value(name);
+    Rig rig;
+    rig.player.setFrameCacheLimit(limit);
+    QVERIFY(open(rig, video));
+    const int from = 30;
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(from)); }));
+    QVERIFY(rig.cacheIdle());
+    QVERIFY(rig.player.frameCache().frameCount() >= qMin<qint64>(5, limit / framesBytes(1)));
+
+    QStringList wrong;
+    int fromCache = 0;
+    const auto check = [&](const QString &what, int expected) {
+        QVERIFY(rig.player.frameCache().bytes() <= limit);
+        if (rig.view.showsPicture()) ++fromCache;
+        const int shown = rig.shownFrame();
+        const qint64 pos = rig.player.GetVideoPosInMs();
+        if (shown != expected || pos != video.msOf(expected))
+            wrong << QStringLiteral("%1: frame %2 shown at %3 ms, expected %4")
+                         .arg(what)
+                         .arg(shown)
+                         .arg(pos)
+                         .arg(expected);
+    };
+    // Back over the keyframes at 24 and 12 (every 12) or none (every 250),
+    // with a key press now and then before the step before has landed.
+    int expected = from;
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(settle(rig, [&] { rig.player.FrameBackStep(); }));
+        check(QStringLiteral("back"), --expected);
+        if (i % 5 == 4) QCOMPARE(rig.paintedFrame(), expected);
+    }
+    for (int i = 0; i < 14; ++i) {
+        QVERIFY(settle(rig, [&] { rig.player.FrameStep(); }));
+        check(QStringLiteral("forward"), ++expected);
+    }
+    QSignalSpy landed(&rig.player, &Player::seekFinished);
+    rig.player.FrameBackStep();
+    rig.player.FrameBackStep(); // waits for the first
+    QTRY_VERIFY_WITH_TIMEOUT(landed.size() == 2 && !rig.player.IsSeeking(), SettleTimeout);
+    expected -= 2;
+    check(QStringLiteral("two keys"), expected);
+    // Seeks to the start of a cached frame, into one and just before one.
+    for (int k : {expected - 1, expected - 2, expected + 1}) {
+        for (qint64 ms : {video.msOf(k), video.msOf(k) + 5, video.msOf(k + 1) - 1}) {
+            QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(ms); }));
+            check(QStringLiteral("seek %1").arg(ms), video.frameAt(ms));
+        }
+    }
+    // A snapshot shows the cached frame on screen at the video's own size.
+    const QString file = m_dir.filePath(QStringLiteral("cached.png"));
+    QVERIFY(rig.player.Snapshot(file));
+    QCOMPARE(QImage(file).size(), QSize(VideoWidth, VideoHeight));
+    QCOMPARE(bandNumber(QImage(file)), rig.shownFrame());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    QVERIFY2(fromCache > 20, qPrintable(QString::number(fromCache)));
+}
+
+// The bound holds; without room, steps go to libmpv, which first leaves the
+// cached frame on screen for the right neighbour.
+void TestMpvPlayer::cacheBoundAndFallback() {
+    const Video video = m_videos.value(m_gop12);
+    Rig rig;
+    QVERIFY(open(rig, video));
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(26)); }));
+    QVERIFY(rig.cacheIdle());
+    for (int k = 25; k >= 22; --k) {
+        QVERIFY(settle(rig, [&] { rig.player.FrameBackStep(); }));
+        QVERIFY(rig.view.showsPicture());
+        QCOMPARE(rig.shownFrame(), k);
+    }
+    // Too little room for two frames: nothing is kept.
+    rig.player.setFrameCacheLimit(framesBytes(2) - 1);
+    QCOMPARE(rig.player.frameCache().bytes(), 0);
+    QVERIFY(settle(rig, [&] { rig.player.FrameBackStep(); }));
+    QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(21));
+    QVERIFY(!rig.view.showsPicture());
+    QCOMPARE(rig.shownFrame(), 21);
+    QCOMPARE(rig.paintedFrame(), 21);
+
+    rig.player.setFrameCacheLimit(FrameCache::DefaultLimit);
+    QVERIFY(rig.cacheIdle());
+    QVERIFY(settle(rig, [&] { rig.player.FrameBackStep(); }));
+    QVERIFY(rig.view.showsPicture());
+    QCOMPARE(rig.shownFrame(), 20);
+    rig.player.setFrameCacheLimit(0);
+    for (int k = 21; k <= 23; ++k) {
+        QVERIFY(settle(rig, [&] { rig.player.FrameStep(); }));
+        QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(k));
+        QVERIFY(!rig.view.showsPicture());
+        QCOMPARE(rig.shownFrame(), k);
+    }
+    QCOMPARE(rig.player.frameCache().frameCount(), 0);
+}
+
+// Playing frees the cached frames and starts at the frame on screen, even
+// when libmpv was left elsewhere by steps among cached frames.
+void TestMpvPlayer::cacheReleasedOnPlay() {
+    const Video video = m_videos.value(m_gop12);
+    Rig rig;
+    QVERIFY(open(rig, video));
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(40)); }));
+    QVERIFY(rig.cacheIdle());
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(settle(rig, [&] { rig.player.FrameBackStep(); }));
+    QVERIFY(rig.view.showsPicture());
+    QCOMPARE(rig.shownFrame(), 30);
+    QVERIFY(rig.player.frameCache().frameCount() > 10);
+
+    QSignalSpy times(&rig.player, &Player::timeChanged);
+    rig.player.Resume();
+    QCOMPARE(rig.player.GetState(), int(Player::StatePlaying));
+    QCOMPARE(rig.player.frameCache().frameCount(), 0);
+    QCOMPARE(rig.player.frameCache().bytes(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(times.size() >= 3, SettleTimeout);
+    QVERIFY(!rig.view.showsPicture());
+    // Playing on from frame 30, not from where libmpv was left (40).
+    QVERIFY2(times.first().first().toLongLong() > video.msOf(30) &&
+                 times.first().first().toLongLong() < video.msOf(39),
+             qPrintable(QString::number(times.first().first().toLongLong())));
+    rig.player.Pause();
+    QVERIFY(QTest::qWaitFor([&] { return !rig.player.IsSeeking(); }, SettleTimeout));
+    QCOMPARE(rig.shownFrame(), video.frameAt(rig.player.GetVideoPosInMs()));
 }
 
 QTEST_MAIN(TestMpvPlayer)

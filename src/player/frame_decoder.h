@@ -1,0 +1,65 @@
+// One video stream decoded with FFmpeg's libraries beside libmpv: frames in
+// presentation order with their times as libmpv reports them (the stream's
+// time less the start time of the file), and pictures scaled to a size.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+class FrameDecoder {
+public:
+    FrameDecoder() = default;
+    ~FrameDecoder();
+    FrameDecoder(const FrameDecoder &) = delete;
+    FrameDecoder &operator=(const FrameDecoder &) = delete;
+
+    // threads: decoding threads, 0 for as many as there are cores.
+    bool open(const QString &file, int threads);
+    void close();
+    bool isOpen() const { return m_dec != nullptr; }
+
+    // The time of the stream's first frame (read when opened).
+    double firstFrameSec() const { return m_firstSec; }
+    // The picture size the video is shown at (sample aspect applied).
+    QSize displaySize() const;
+
+    // Positions the decoder on a frame at or before sec (the first frame of
+    // the stream if none is): that frame is the one decoded last.
+    bool seekBefore(double sec);
+    // Decodes the next frame in presentation order; false at the end of the
+    // stream or on an error.
+    bool next();
+    // The time of the frame decoded last.
+    double frameSec() const { return m_frameSec; }
+    // The frame decoded last, scaled to size as RGBX (Format_RGBX8888).
+    QImage picture(const QSize &size);
+
+private:
+    bool seekTo(long long streamTs);
+    bool rewind();
+    bool readFrame();
+
+    AVFormatContext *m_fmt = nullptr;
+    AVCodecContext *m_dec = nullptr;
+    AVFrame *m_frame = nullptr;
+    AVPacket *m_packet = nullptr;
+    SwsContext *m_sws = nullptr;
+    QString m_file;
+    int m_threads = 0;
+    int m_stream = -1;
+    double m_timeBase = 0;    // seconds per tick of the stream
+    double m_startSec = 0;    // the file's start time, which libmpv subtracts
+    double m_firstSec = 0;
+    QSize m_size;
+    double m_frameSec = 0;
+    long long m_seekDts = 0;  // decoding time of the first packet after a seek
+    bool m_seekDtsKnown = false;
+    bool m_draining = false;  // the demuxer is exhausted: the decoder drains
+};
