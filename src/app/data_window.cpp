@@ -1,6 +1,7 @@
 // The data window TZemkvidF; see data_window.h.
 #include "app/data_window.h"
 
+#include "app/card_desk.h"
 #include "app/grid_view.h"
 #include "app/optimization_page.h"
 #include "app/record_form_binder.h"
@@ -175,6 +176,8 @@ TZemkvidF::TZemkvidF(StudySession &xSession, WorkElements &xWork, QWidget *paren
     // detail grid before the result page filters it).
     new ResultPage(*this);
     new SimulationPage(*this);
+    // The card programs, the picture browser and "Detail-Analyse".
+    new CardDesk(*this);
     // The value-add pages (" Optimierung ", " Gesamt-Optimierung ") and the
     // result page's charts, after the page handler has placed the elements.
     new TotalOptimizationPage(*this, *new OptimizationPage(*this));
@@ -292,8 +295,8 @@ void TZemkvidF::buildMenus() {
 
     QMenu *cards = menuBar()->addMenu(QStringLiteral("&Karten"));
     cards->setObjectName(QStringLiteral("Karten1"));
-    // The card programs are started from the simulation page; their entry
-    // into an SVZ analysis comes with the card support.
+    // The card programs are started from the simulation page (CardDesk
+    // enables and handles the items).
     m_actHtml = add(cards, "HTMLKarten1", QStringLiteral("HTML-Karten"), [] {});
     m_actBmp = add(cards, "BMPKarten1", QStringLiteral("BMP-Karten"), [] {});
     m_actHtml->setEnabled(false);
@@ -741,8 +744,8 @@ QWidget *TZemkvidF::buildSimulationPage() {
     connect(m_rgZY, &QSpinBox::valueChanged, this, &TZemkvidF::rgZYChange);
 
     m_agbST6 = makeButton(QStringLiteral("agbST6"), QString(), QStringLiteral("Zeitgrad"));
-    // "Simulation" is the simulation page's (which enables it); the detail
-    // text of a code waits for the MTM information window.
+    // "Simulation" is the simulation page's and "Detail-Analyse" the card
+    // desk's (which enable them).
     QPushButton *simulation =
         makeButton(QStringLiteral("agbSimulation"), QStringLiteral("Simulation"),
                    QStringLiteral("Zyklen aus den Ablaufabschnitten"));

@@ -182,7 +182,6 @@ QString TZEMKTEGF::pageDir() const {
 
 void TZEMKTEGF::OpenFile(const QString &Filename) {
     QString name = Filename.isEmpty() ? m_datei : Filename;
-    if (name.isEmpty()) return;
     const QString part = fileNameOf(name);
     if (!m_pageNames.isEmpty()) {
         const qsizetype page = m_pageNames.indexOf(part);
@@ -334,7 +333,8 @@ void TZEMKTEGF::MouseDown(Qt::MouseButton xButton, const QPoint &xPos) {
     m_pressed = xButton;
     m_dragged = false;
     m_pick.values.clear();
-    if (hit.line < 0 || hit.value.isEmpty()) return;
+    // A row label carrying the defaults of its row ("label|;...") is no value.
+    if (hit.line < 0 || hit.value.isEmpty() || hit.value.contains(u'|')) return;
     QString value = CardDefinition::completeValue(hit.value, m_def.defaultsFor(hit.line));
     if (value.contains(u'!')) {
         // A command, never a value to enter.
