@@ -14,27 +14,33 @@ namespace {
 
 // A finite, non-zero double as its shortest round-trip decimal digits:
 // value = 0.d1d2d3... * 10^(exponent + 1), i.e. d1 stands at 10^exponent.
+// Kept on the stack: the recompute writes several numbers per measured point.
 struct Decimal {
     bool negative = false;
-    std::string digits;
+    char digits[24];
+    int size = 0;
     int exponent = 0;
 };
 
 Decimal shortestDecimal(double value) {
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    const std::string text(buf, res.ptr);
     Decimal d;
-    std::size_t i = 0;
-    if (text[i] == '-') {
+    const char *p = buf;
+    if (*p == '-') {
         d.negative = true;
-        ++i;
+        ++p;
     }
-    const std::size_t e = text.find('e');
-    for (; i < e; ++i) {
-        if (text[i] != '.') d.digits += text[i];
+    for (; p < res.ptr && *p != 'e'; ++p) {
+        if (*p != '.') d.digits[d.size++] = *p;
     }
-    d.exponent = std::stoi(text.substr(e + 1));
+    // "e+07", "e-300"
+    ++p;
+    const bool negativeExponent = p < res.ptr && *p == '-';
+    if (p < res.ptr && (*p == '-' || *p == '+')) ++p;
+    for (; p < res.ptr; ++p)
+        d.exponent = d.exponent * 10 + (*p - '0');
+    if (negativeExponent) d.exponent = -d.exponent;
     return d;
 }
 
@@ -57,36 +63,55 @@ QString FloatToStrDez(int xDez, double xWert) {
     if (xDez < 0 || xDez > 18) return generalFloatText(xWert);
     if (!std::isfinite(xWert)) return nonFinite(xWert);
 
-    Decimal d = shortestDecimal(xWert);
-    // Digits to keep: those before the point and xDez after it.
+    const Decimal d = shortestDecimal(xWert);
+    // Digits to keep: those before the point and xDez after it (at most
+    // 309 + 18 of them).
     const int keep = d.exponent + 1 + xDez;
-    std::string kept;
-    if (keep >= 0) {
-        if (keep >= int(d.digits.size())) {
-            kept = d.digits + std::string(keep - d.digits.size(), '0');
-        } else {
-            kept = d.digits.substr(0, keep);
-            // Halves away from zero: the dropped digits are the exact decimal
-            // value, so a first dropped digit of 5 or more rounds up.
-            if (d.digits[keep] >= '5') {
-                int i = keep - 1;
-                while (i >= 0 && kept[i] == '9')
-                    kept[i--] = '0';
-                if (i >= 0)
-                    ++kept[i];
-                else
-                    kept.insert(kept.begin(), '1');
-            }
+    char kept[400];
+    int size = 0;
+    bool carry = false;
+    if (keep > 0) {
+        size = keep;
+        for (int i = 0; i < keep; ++i)
+            kept[i] = i < d.size ? d.digits[i] : '0';
+        // Halves away from zero: the dropped digits are the exact decimal
+        // value, so a first dropped digit of 5 or more rounds up.
+        if (keep < d.size && d.digits[keep] >= '5') {
+            int i = keep - 1;
+            while (i >= 0 && kept[i] == '9')
+                kept[i--] = '0';
+            if (i >= 0)
+                ++kept[i];
+            else
+                carry = true;
+        }
+    } else if (keep == 0 && d.digits[0] >= '5') {
+        carry = true; // 0.5 at the last kept place rounds up to one unit of it
+    }
+    // kept (after a carried "1") is the value times 10^xDez.
+    char digits[402];
+    int n = 0;
+    if (carry) digits[n++] = '1';
+    std::copy(kept, kept + size, digits + n);
+    n += size;
+    const bool zero = std::all_of(digits, digits + n, [](char c) { return c == '0'; });
+    char text[420];
+    int t = 0;
+    if (d.negative && !zero) text[t++] = '-';
+    // At least one digit before the point.
+    const int whole = std::max(1, n - xDez);
+    for (int i = 0; i < whole; ++i) {
+        const int at = n - xDez - whole + i;
+        text[t++] = at >= 0 ? digits[at] : '0';
+    }
+    if (xDez > 0) {
+        text[t++] = '.';
+        for (int i = 0; i < xDez; ++i) {
+            const int at = n - xDez + i;
+            text[t++] = at >= 0 ? digits[at] : '0';
         }
     }
-    const bool zero = kept.find_first_not_of('0') == std::string::npos;
-    // kept is the value times 10^xDez; give it at least one digit before the point.
-    if (kept.size() < std::size_t(xDez) + 1)
-        kept.insert(0, std::size_t(xDez) + 1 - kept.size(), '0');
-    std::string text = (d.negative && !zero) ? "-" : "";
-    text += kept.substr(0, kept.size() - xDez);
-    if (xDez > 0) text += '.' + kept.substr(kept.size() - xDez);
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    return QString::fromLatin1(text, t);
 }
 
 QString generalFloatText(double value, QChar separator) {
@@ -131,7 +156,43 @@ bool IsZahl(const QString &xText) {
     return digit && separators <= 1;
 }
 
+namespace {
+
+// The common case of StrToFloatAny without a copy of the text: "-" and
+// digits with at most one separator ("." or ","). False when the text has
+// anything else; then the general reading decides.
+bool plainDecimal(const QString &xText, double &xValue) {
+    const QChar separator = SystemFormat::instance().decimalSeparator();
+    const qsizetype n = xText.size();
+    if (n == 0 || n > 40 || (separator != u'.' && separator != u',')) return false;
+    char buf[48];
+    int separators = 0;
+    bool digit = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = xText.at(i).unicode();
+        if (c >= u'0' && c <= u'9') {
+            digit = true;
+            buf[i] = char(c);
+        } else if (c == u'.' || c == u',') {
+            ++separators;
+            buf[i] = '.';
+        } else if (c == u'-' && i == 0) {
+            buf[i] = '-';
+        } else {
+            return false;
+        }
+    }
+    if (!digit || separators > 1) return false;
+    const auto res = std::from_chars(buf, buf + n, xValue);
+    if (res.ec != std::errc() || res.ptr != buf + n) xValue = 0;
+    return true;
+}
+
+} // namespace
+
 double StrToFloatAny(const QString &xText) {
+    double plain = 0;
+    if (plainDecimal(xText, plain)) return plain;
     QString text = TrimBlanks(xText);
     if (text.isEmpty()) return 0;
     const QChar separator = SystemFormat::instance().decimalSeparator();
@@ -147,6 +208,17 @@ double StrToFloatAny(const QString &xText) {
 }
 
 int StrToIntLead(const QString &xText) {
+    // Plain digits, the common case, without a copy of the text.
+    if (const qsizetype n = xText.size(); n > 0 && n < 10) {
+        int value = 0;
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t c = xText.at(i).unicode();
+            if (c < u'0' || c > u'9') break;
+            value = value * 10 + (c - u'0');
+        }
+        if (i == n) return value;
+    }
     const QString text = TrimBlanks(xText);
     const qsizetype first = text.startsWith(QLatin1Char('-')) ? 1 : 0;
     qsizetype end = first;

@@ -30,39 +30,275 @@ QString storedText(const QString &text) {
 StringGrid::StringGrid(QObject *parent) : StringGrid(2, 2, parent) {}
 
 StringGrid::StringGrid(int xCols, int xRows, QObject *parent) : QAbstractTableModel(parent) {
-    m_cols = std::max(1, xCols);
-    m_widths = QList<int>(m_cols, kDefaultColumnWidth);
-    m_checkBoxes = QList<bool>(m_cols, false);
-    m_rows = QList<QStringList>(std::max(1, xRows), emptyRow());
+    setColumnCountOnly(xCols);
+    m_rows.reserve(size_t(std::max(1, xRows)));
+    for (int r = 0; r < std::max(1, xRows); ++r)
+        m_rows.push_back(emptyRow());
     clampCurrent();
+}
+
+StringGrid::~StringGrid() = default;
+
+// --- The row store -------------------------------------------------------------
+
+namespace {
+
+constexpr char16_t kSeparator = u'\t';
+
+const char16_t *unitsOf(const QString &xText) {
+    return reinterpret_cast<const char16_t *>(xText.constData());
+}
+
+// The index just past the xFields-th tab of a text; its size when it has
+// fewer tabs.
+qsizetype afterFields(const QString &xText, int xFields) {
+    const char16_t *begin = unitsOf(xText);
+    const char16_t *end = begin + xText.size();
+    const char16_t *p = begin;
+    for (int k = 0; k < xFields; ++k) {
+        p = std::find(p, end, kSeparator);
+        if (p == end) break;
+        ++p;
+    }
+    return p - begin;
+}
+
+// Cell 0 as a plain number: digits without a leading zero, short enough for
+// 32 bits.
+bool plainNumber(const QString &xText, qint32 &xNumber) {
+    const qsizetype n = xText.size();
+    if (n == 0 || n > 9 || (n > 1 && xText.at(0) == u'0')) return false;
+    qint32 value = 0;
+    for (const QChar c : xText) {
+        if (c < u'0' || c > u'9') return false;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    xNumber = value;
+    return true;
+}
+
+bool holdsLineBreak(const QString &xText) {
+    const char16_t *begin = unitsOf(xText);
+    const char16_t *end = begin + xText.size();
+    return std::find_if(begin, end, [](char16_t c) { return c == u'\r' || c == u'\n'; }) != end;
+}
+
+// Line breaks in the stored form (tabs are the caller's).
+void storeLineBreaks(QString &xText) {
+    xText.replace(QLatin1String("\r\n"), QString(StringGrid::kLineBreak));
+    xText.replace(u'\r', StringGrid::kLineBreak);
+    xText.replace(u'\n', StringGrid::kLineBreak);
+}
+
+} // namespace
+
+QString StringGrid::headOf(const Row &xRow) {
+    if (xRow.number >= 0) return QString::number(xRow.number);
+    return xRow.extra ? xRow.extra->head : QString();
+}
+
+bool StringGrid::setHead(Row &xRow, const QString &xText) {
+    qint32 number = 0;
+    if (plainNumber(xText, number)) {
+        if (xRow.number == number) return false;
+        xRow.number = number;
+        if (xRow.extra) xRow.extra->head.clear();
+        dropUnusedExtra(xRow);
+        return true;
+    }
+    if (xRow.number < 0 && headOf(xRow) == xText) return false;
+    xRow.number = -1;
+    if (!xRow.extra) xRow.extra = std::make_unique<RowExtra>();
+    xRow.extra->head = xText;
+    dropUnusedExtra(xRow);
+    return true;
+}
+
+void StringGrid::dropUnusedExtra(Row &xRow) {
+    if (xRow.extra && !xRow.extra->split && xRow.extra->head.isEmpty()) xRow.extra.reset();
+}
+
+StringGrid::Span StringGrid::spanOf(const Row &xRow, int xCol) {
+    const qsizetype from = afterFields(xRow.text, xCol - 1);
+    const char16_t *begin = unitsOf(xRow.text);
+    const char16_t *end = begin + xRow.text.size();
+    return {from, std::find(begin + from, end, kSeparator) - (begin + from)};
+}
+
+StringGrid::Row StringGrid::rowOfLine(const QString &xLine) const {
+    const int fields = m_cols - 1;
+    if (fields == 0 || xLine.isEmpty()) return emptyRow();
+    const qsizetype tabs = xLine.count(kSeparator);
+    // A line in the stored form, every field followed by a tab, is the row.
+    if (tabs == fields && xLine.endsWith(kSeparator)) return Row{xLine, nullptr, -1};
+    // Fields beyond the last column are dropped, missing ones are empty.
+    QString text = xLine.first(afterFields(xLine, fields));
+    if (tabs < fields) text.append(QString(fields - tabs, kSeparator));
+    return Row{text, nullptr, -1};
+}
+
+StringGrid::Row StringGrid::rowOfCells(const QStringList &xCells) const {
+    Row row = emptyRow();
+    if (!xCells.isEmpty()) setHead(row, xCells.at(0));
+    const qsizetype n = std::min<qsizetype>(xCells.size(), m_cols);
+    bool empty = true, tabs = false;
+    qsizetype size = m_cols;
+    for (qsizetype c = 1; c < n; ++c) {
+        const QString &cell = xCells.at(c);
+        empty = empty && cell.isEmpty();
+        tabs = tabs || cell.contains(kSeparator);
+        size += cell.size();
+    }
+    if (empty) return row;
+    if (tabs) {
+        if (!row.extra) row.extra = std::make_unique<RowExtra>();
+        row.extra->split = true;
+        row.extra->cells = xCells.mid(1, n - 1);
+        row.extra->cells.resize(m_cols - 1);
+        row.text.clear();
+        return row;
+    }
+    row.text.clear();
+    row.text.reserve(size);
+    for (qsizetype c = 1; c < m_cols; ++c) {
+        if (c < n) row.text.append(xCells.at(c));
+        row.text.append(kSeparator);
+    }
+    return row;
+}
+
+void StringGrid::splitRow(Row &xRow) const {
+    if (isSplit(xRow)) return;
+    QStringList cells = xRow.text.split(kSeparator);
+    cells.removeLast(); // after the last tab
+    if (!xRow.extra) xRow.extra = std::make_unique<RowExtra>();
+    xRow.extra->cells = std::move(cells);
+    xRow.extra->split = true;
+    xRow.text.clear();
+}
+
+void StringGrid::fitRow(Row &xRow, int xOldCols) const {
+    if (isSplit(xRow)) {
+        xRow.extra->cells.resize(m_cols - 1);
+    } else if (m_cols > xOldCols) {
+        if (xRow.text.isEmpty())
+            xRow.text = m_emptyText;
+        else
+            xRow.text.append(QString(m_cols - xOldCols, kSeparator));
+    } else if (m_cols < xOldCols) {
+        xRow.text.truncate(afterFields(xRow.text, m_cols - 1));
+        if (xRow.text.size() == m_cols - 1) xRow.text = m_emptyText;
+    }
+}
+
+void StringGrid::setColumnCountOnly(int xCols) {
+    const int oldCols = m_cols;
+    m_cols = std::max(1, xCols);
+    m_emptyText = QString(m_cols - 1, kSeparator);
+    m_widths.resize(m_cols);
+    m_checkBoxes.resize(m_cols);
+    for (int c = oldCols; c < m_cols; ++c) {
+        m_widths[c] = kDefaultColumnWidth;
+        m_checkBoxes[c] = false;
+    }
+}
+
+void StringGrid::replaceRows(std::vector<Row> xRows) {
+    if (xRows.empty()) xRows.push_back(emptyRow());
+    m_rows = std::move(xRows);
+    m_filtered = false;
+    m_shown.clear();
+    clampCurrent();
+    structureChanged();
+    endResetModel();
+    emit gridReplaced();
+    emit columnWidthsChanged();
 }
 
 // --- Cells -------------------------------------------------------------------
 
 QString StringGrid::cell(int xRow, int xCol) const {
     if (xRow < 0 || xRow >= gridRowCount() || xCol < 0 || xCol >= m_cols) return QString();
-    return m_rows.at(xRow).at(xCol);
+    const Row &row = m_rows[size_t(xRow)];
+    if (xCol == 0) return headOf(row);
+    if (isSplit(row)) return row.extra->cells.at(xCol - 1);
+    const Span span = spanOf(row, xCol);
+    if (span.size == 0) return QString();
+    return QString(row.text.constData() + span.from, span.size);
 }
 
 void StringGrid::setCell(int xRow, int xCol, const QString &xText) {
     if (xRow < 0 || xRow >= gridRowCount() || xCol < 0 || xCol >= m_cols) return;
-    QString &target = m_rows[xRow][xCol];
-    if (target == xText) return;
-    target = xText;
+    Row &row = m_rows[size_t(xRow)];
+    if (xCol == 0) {
+        if (!setHead(row, xText)) return;
+    } else if (isSplit(row)) {
+        QString &target = row.extra->cells[xCol - 1];
+        if (target == xText) return;
+        target = xText;
+    } else {
+        const Span span = spanOf(row, xCol);
+        if (QStringView(row.text).sliced(span.from, span.size) == xText) return;
+        if (xText.contains(kSeparator)) {
+            splitRow(row);
+            row.extra->cells[xCol - 1] = xText;
+        } else {
+            row.text.replace(span.from, span.size, xText);
+        }
+    }
     cellChanged(xRow, xCol);
 }
 
 QStringList StringGrid::rowCells(int xRow) const {
     if (xRow < 0 || xRow >= gridRowCount()) return QStringList();
-    return m_rows.at(xRow);
+    const Row &row = m_rows[size_t(xRow)];
+    QStringList cells;
+    cells.reserve(m_cols);
+    cells.append(headOf(row));
+    if (isSplit(row)) {
+        cells.append(row.extra->cells);
+    } else {
+        qsizetype from = 0;
+        for (int c = 1; c < m_cols; ++c) {
+            const qsizetype tab = row.text.indexOf(kSeparator, from);
+            cells.append(tab > from ? row.text.mid(from, tab - from) : QString());
+            from = tab + 1;
+        }
+    }
+    return cells;
+}
+
+QString StringGrid::tabLine(int xRow, int xCount) const {
+    const int count = std::max(0, xCount);
+    if (xRow < 0 || xRow >= gridRowCount()) return QString(count, kSeparator);
+    const Row &row = m_rows[size_t(xRow)];
+    QString line;
+    if (isSplit(row)) {
+        for (int c = 0; c < count; ++c) {
+            QString text = row.extra->cells.value(c);
+            text.replace(kSeparator, u' ');
+            line += text;
+            line += kSeparator;
+        }
+    } else {
+        const int have = m_cols - 1;
+        if (count == have)
+            line = row.text;
+        else if (count < have)
+            line = row.text.left(afterFields(row.text, count));
+        else
+            line = row.text + QString(count - have, kSeparator);
+    }
+    if (holdsLineBreak(line)) storeLineBreaks(line);
+    return line;
 }
 
 void StringGrid::setRowCells(int xRow, const QStringList &xCells) {
     if (xRow < 0 || xRow >= gridRowCount()) return;
     QStringList cells = xCells;
     cells.resize(m_cols);
-    if (m_rows.at(xRow) == cells) return;
-    m_rows[xRow] = cells;
+    if (rowCells(xRow) == cells) return;
+    m_rows[size_t(xRow)] = rowOfCells(cells);
     GridUpdate update(*this);
     cellChanged(xRow, 0);
     cellChanged(xRow, m_cols - 1);
@@ -74,26 +310,13 @@ void StringGrid::clearRow(int xRow) {
 
 void StringGrid::setContents(int xCols, QList<QStringList> xRows) {
     beginResetModel();
-    const int oldCols = m_cols;
-    m_cols = std::max(1, xCols);
-    m_widths.resize(m_cols);
-    m_checkBoxes.resize(m_cols);
-    for (int c = oldCols; c < m_cols; ++c) {
-        m_widths[c] = kDefaultColumnWidth;
-        m_checkBoxes[c] = false;
-    }
-    if (xRows.isEmpty()) xRows.append(QStringList());
-    for (QStringList &row : xRows) {
-        if (row.size() != m_cols) row.resize(m_cols);
-    }
-    m_rows = std::move(xRows);
-    m_filtered = false;
-    m_shown.clear();
-    clampCurrent();
-    structureChanged();
-    endResetModel();
-    emit gridReplaced();
-    emit columnWidthsChanged();
+    setColumnCountOnly(xCols);
+    std::vector<Row> rows;
+    rows.reserve(size_t(std::max<qsizetype>(1, xRows.size())));
+    for (const QStringList &cells : std::as_const(xRows))
+        rows.push_back(rowOfCells(cells));
+    xRows.clear();
+    replaceRows(std::move(rows));
 }
 
 void StringGrid::insertGridRows(int xRow, int xCount) {
@@ -103,14 +326,19 @@ void StringGrid::insertGridRows(int xRow, int xCount) {
     if (m_filtered)
         pos = int(std::lower_bound(m_shown.begin(), m_shown.end(), at) - m_shown.begin());
     beginInsertRows(QModelIndex(), pos, pos + xCount - 1);
-    m_rows.insert(at, xCount, emptyRow());
+    std::vector<Row> added;
+    added.reserve(size_t(xCount));
+    for (int i = 0; i < xCount; ++i)
+        added.push_back(emptyRow());
+    m_rows.insert(m_rows.begin() + at, std::make_move_iterator(added.begin()),
+                  std::make_move_iterator(added.end()));
     if (m_filtered) {
         for (auto it = m_shown.begin() + pos; it != m_shown.end(); ++it)
             *it += xCount;
-        std::vector<int> added(xCount);
+        std::vector<int> shown(xCount);
         for (int i = 0; i < xCount; ++i)
-            added[i] = at + i;
-        m_shown.insert(m_shown.begin() + pos, added.begin(), added.end());
+            shown[i] = at + i;
+        m_shown.insert(m_shown.begin() + pos, shown.begin(), shown.end());
     }
     endInsertRows();
     clampCurrent();
@@ -131,7 +359,7 @@ void StringGrid::removeGridRows(int xRow, int xCount) {
     }
     const bool shownRemoved = first <= last;
     if (shownRemoved) beginRemoveRows(QModelIndex(), first, last);
-    m_rows.remove(at, count);
+    m_rows.erase(m_rows.begin() + at, m_rows.begin() + at + count);
     if (m_filtered) {
         m_shown.erase(m_shown.begin() + first, m_shown.begin() + last + 1);
         for (auto it = m_shown.begin() + first; it != m_shown.end(); ++it)
@@ -159,15 +387,9 @@ void StringGrid::setGridColumnCount(int xCols) {
     else
         beginRemoveColumns(QModelIndex(), cols, m_cols - 1);
     const int oldCols = m_cols;
-    m_cols = cols;
-    for (QStringList &row : m_rows)
-        row.resize(cols);
-    m_widths.resize(cols);
-    m_checkBoxes.resize(cols);
-    for (int c = oldCols; c < cols; ++c) {
-        m_widths[c] = kDefaultColumnWidth;
-        m_checkBoxes[c] = false;
-    }
+    setColumnCountOnly(cols);
+    for (Row &row : m_rows)
+        fitRow(row, oldCols);
     if (cols > oldCols)
         endInsertColumns();
     else
@@ -411,7 +633,7 @@ QVariant StringGrid::data(const QModelIndex &index, int role) const {
     const int row = gridRow(index);
     const int col = index.column();
     if (row < 0 || col >= m_cols) return QVariant();
-    const QString &text = m_rows.at(row).at(col);
+    const QString text = cell(row, col);
     const bool box = m_checkBoxes.at(col);
     switch (role) {
     case Qt::DisplayRole:
@@ -449,10 +671,10 @@ QVariant StringGrid::headerData(int section, Qt::Orientation orientation, int ro
     if (role != Qt::DisplayRole && role != Qt::EditRole) return QVariant();
     if (orientation == Qt::Horizontal) {
         if (section < 0 || section >= m_cols) return QVariant();
-        return shownText(m_rows.at(0).at(section));
+        return shownText(cell(0, section));
     }
     if (section < 0 || section >= rowCount()) return QVariant();
-    return m_rows.at(physicalRow(section)).at(0);
+    return headOf(m_rows[size_t(physicalRow(section))]);
 }
 
 bool StringGrid::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
@@ -478,57 +700,77 @@ namespace {
 
 const QChar kTab = QLatin1Char('\t');
 
-// The fields of a tab line after an empty number cell, fitted to cols cells.
-QStringList rowOfLine(const QString &line, int cols) {
-    QStringList cells;
-    cells.reserve(cols);
-    cells.append(QString());
-    qsizetype from = 0;
-    while (cells.size() < cols) {
-        const qsizetype tab = line.indexOf(kTab, from);
-        cells.append(line.mid(from, tab < 0 ? -1 : tab - from));
-        if (tab < 0) break;
-        from = tab + 1;
-    }
-    cells.resize(cols);
-    return cells;
-}
-
 int roundHalfEven(double value) {
     return int(std::nearbyint(value));
 }
 
 } // namespace
 
-int FillTable(const QStringList &xLines, const QString &xTitel, StringGrid &xTable, bool xCalcWidth,
-              int xStart, int xWidth, bool xNumbers) {
-    const int start = std::max(0, xStart);
-    const bool titled = !xTitel.isEmpty();
-    const int cols = titled ? int(xTitel.count(kTab)) + 2 : 2;
-    const int rowCount = std::max(1, int(xLines.size()) + (titled ? 1 : 0) - start);
+QList<int> StringGrid::loadLines(int xCols, const QString *xTitle, const QStringList &xLines,
+                                 qsizetype xStart, bool xNumbers) {
+    beginResetModel();
+    setColumnCountOnly(xCols);
+    const qsizetype lines = std::max<qsizetype>(0, xLines.size() - xStart);
+    std::vector<Row> rows;
+    rows.reserve(size_t(std::max<qsizetype>(1, lines + (xTitle ? 1 : 0))));
+    m_rows.clear();
 
-    QList<QStringList> rows;
-    rows.reserve(rowCount);
-    if (titled) rows.append(rowOfLine(xTitel, cols));
-    for (qsizetype i = start; i < xLines.size(); ++i)
-        rows.append(rowOfLine(xLines.at(i), cols));
-    while (rows.size() < rowCount)
-        rows.append(QStringList(cols));
-
+    // Shaping the text of every cell took most of the time of opening a
+    // large study. A column is as wide as its widest text, and that is one
+    // of its longest texts: only those are measured, a few per column.
+    constexpr int kMeasured = 8;
+    struct Longest {
+        qsizetype size = 0;
+        std::vector<std::pair<size_t, qsizetype>> at; // row and start in its text
+    };
+    std::vector<Longest> longest(static_cast<size_t>(m_cols));
+    const auto add = [&](const QString &line) {
+        rows.push_back(rowOfLine(line));
+        const QString &text = rows.back().text;
+        const char16_t *begin = unitsOf(text);
+        const char16_t *p = begin;
+        for (int c = 1; c < m_cols; ++c) {
+            const char16_t *tab = std::find(p, begin + text.size(), kSeparator);
+            const qsizetype size = tab - p;
+            Longest &l = longest[size_t(c)];
+            if (size > l.size) {
+                l.size = size;
+                l.at.clear();
+            }
+            if (size == l.size && size > 0 && l.at.size() < kMeasured)
+                l.at.emplace_back(rows.size() - 1, p - begin);
+            p = tab + 1;
+        }
+    };
+    if (xTitle) add(*xTitle);
+    for (qsizetype i = xStart; i < xLines.size(); ++i)
+        add(xLines.at(i));
+    if (rows.empty()) rows.push_back(emptyRow());
     if (xNumbers) {
-        rows[0][0] = QStringLiteral("Nr.");
-        for (int r = 1; r < rowCount; ++r)
-            rows[r][0] = QString::number(r);
+        setHead(rows[0], QStringLiteral("Nr."));
+        for (size_t r = 1; r < rows.size(); ++r)
+            rows[r].number = qint32(r);
     }
 
-    // Widths: each column as wide as its widest cell.
-    QList<int> widths(cols, 0);
-    for (const QStringList &row : std::as_const(rows)) {
-        for (int c = 1; c < cols; ++c) {
-            const QString &text = row.at(c);
-            if (!text.isEmpty()) widths[c] = std::max(widths[c], xTable.textWidth(text));
+    QList<int> widths(m_cols, 0);
+    for (int c = 1; c < m_cols; ++c) {
+        for (const auto &[row, from] : longest[size_t(c)].at) {
+            const QString text = rows[row].text.mid(from, longest[size_t(c)].size);
+            widths[c] = std::max(widths[c], textWidth(text));
         }
     }
+    replaceRows(std::move(rows));
+    return widths;
+}
+
+int FillTable(const QStringList &xLines, const QString &xTitel, StringGrid &xTable, bool xCalcWidth,
+              int xStart, int xWidth, bool xNumbers) {
+    const bool titled = !xTitel.isEmpty();
+    const int cols = titled ? int(xTitel.count(kTab)) + 2 : 2;
+    QList<int> widths =
+        xTable.loadLines(cols, titled ? &xTitel : nullptr, xLines, std::max(0, xStart), xNumbers);
+    const int rowCount = xTable.gridRowCount();
+
     for (int c = 1; c < cols; ++c)
         widths[c] += 8;
     widths[0] = xNumbers ? xTable.textWidth(rowCount >= 1000 ? QStringLiteral("00000")
@@ -536,10 +778,9 @@ int FillTable(const QStringList &xLines, const QString &xTitel, StringGrid &xTab
                                8
                          : xTable.textWidth(QStringLiteral("X")) + 8;
     for (int c = 0; c < cols; ++c) {
-        if (rows.at(0).at(c).isEmpty()) widths[c] = 0;
+        if (xTable.cell(0, c).isEmpty()) widths[c] = 0;
     }
 
-    xTable.setContents(cols, std::move(rows));
     int sum = 0;
     int lastVisible = -1;
     for (int c = 0; c < cols; ++c) {

@@ -31,6 +31,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class StringGrid : public QAbstractTableModel {
@@ -49,6 +50,7 @@ public:
     explicit StringGrid(QObject *parent = nullptr);
     // A grid of xCols columns and xRows rows (at least 1), all cells empty.
     StringGrid(int xCols, int xRows, QObject *parent = nullptr);
+    ~StringGrid() override;
 
     // --- Cells in grid coordinates ---------------------------------------
 
@@ -62,6 +64,12 @@ public:
     QStringList rowCells(int xRow) const;
     // Replaces a row's cells; missing cells become empty, extra ones are dropped.
     void setRowCells(int xRow, const QStringList &xCells);
+    // Cells 1 .. xCount of a row (empty beyond the grid), each followed by a
+    // tab: the form of a table line in a document, in which a tab inside a
+    // cell becomes a blank and a line break (CR LF, CR or LF) the stored line
+    // break. A row filled from such a line and not changed since gives that
+    // very line back, without a copy.
+    QString tabLine(int xRow, int xCount) const;
     // Empties every cell of a row, column 0 included.
     void clearRow(int xRow);
     // Replaces the whole grid: xCols columns (at least 1), the rows as given
@@ -173,14 +181,59 @@ signals:
     void defaultRowHeightChanged(int height);
 
 private:
+    friend int FillTable(const QStringList &, const QString &, StringGrid &, bool, int, int, bool);
+
+    // A grid of 100 000 rows is mostly numbers of a few characters: a text
+    // per cell would cost many times the cells' own size. A row keeps its
+    // cells 1 .. m_cols - 1 in one text, each followed by a tab (the form of
+    // a table line in a document, so a row read from a document shares the
+    // line's text), and cell 0 apart, as a number when it is a plain one.
+    // Only a row with a tab inside a cell keeps its cells one by one.
+    struct RowExtra {
+        QString head;      // cell 0 when it is not a plain number
+        QStringList cells; // cells 1 .. when split
+        bool split = false;
+    };
+    struct Row {
+        QString text;                    // cells 1 .. each followed by a tab, unless split
+        std::unique_ptr<RowExtra> extra; // only where needed
+        qint32 number = -1;              // cell 0 when a plain number, else -1
+    };
+    struct Span {
+        qsizetype from, size;
+    };
+
+    static bool isSplit(const Row &xRow) { return xRow.extra && xRow.extra->split; }
+    static QString headOf(const Row &xRow);
+    // Sets cell 0; false when it held that text already.
+    static bool setHead(Row &xRow, const QString &xText);
+    static void dropUnusedExtra(Row &xRow);
+    // Where cell xCol (1 ..) of a row that is not split stands in its text.
+    static Span spanOf(const Row &xRow, int xCol);
+    // The row of cells 1 .. m_cols - 1 holding the fields of a tab line.
+    Row rowOfLine(const QString &xLine) const;
+    Row rowOfCells(const QStringList &xCells) const;
+    Row emptyRow() const { return Row{m_emptyText, nullptr, -1}; }
+    void splitRow(Row &xRow) const;
+    void fitRow(Row &xRow, int xOldCols) const;
+    // The column count and the looks of new columns; the rows are the caller's.
+    void setColumnCountOnly(int xCols);
+    // Ends a model reset begun by the caller: the grid holds xRows (at least
+    // one), unfiltered.
+    void replaceRows(std::vector<Row> xRows);
+    // FillTable's filling: rows from tab lines, each column's widest text
+    // measured (by the longest texts, not every cell).
+    QList<int> loadLines(int xCols, const QString *xTitle, const QStringList &xLines,
+                         qsizetype xStart, bool xNumbers);
+
     int modelRowOf(int xRow) const;
     int physicalRow(int xModelRow) const { return m_filtered ? m_shown[xModelRow] : xModelRow + 1; }
     void cellChanged(int xRow, int xCol);
     void clampCurrent();
     void structureChanged();
-    QStringList emptyRow() const { return QStringList(m_cols); }
 
-    QList<QStringList> m_rows;
+    std::vector<Row> m_rows;
+    QString m_emptyText; // the text of a row of empty cells: m_cols - 1 tabs
     int m_cols = 0;
     QList<int> m_widths;
     QList<bool> m_checkBoxes;

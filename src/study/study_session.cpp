@@ -581,15 +581,10 @@ void StudySession::WriteGridTab(StringGrid &gGrid, const QString &xTabName) {
     content.reserve(last + 1);
     content << fields.join(kTab);
     const QString zero = QStringLiteral("0");
-    QString line;
     for (int r = 1; r <= last; ++r) {
         if (TrimBlanks(gGrid.cell(r, 1)).compare(zero) <= 0) continue;
-        line.clear();
-        for (int c = 1; c <= n; ++c) {
-            line += cellText(gGrid.cell(r, c));
-            line += kTab;
-        }
-        content << guardLine(line);
+        // A row as it was read comes back as the document's own line.
+        content << guardLine(gGrid.tabLine(r, n));
     }
     if (content.size() > 1) putSection(table, content);
 }

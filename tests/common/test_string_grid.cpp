@@ -111,6 +111,48 @@ private slots:
         QCOMPARE(grid.cell(lines, 0), QString::number(lines));
     }
 
+    // The grid keeps a row's cells in one text: cells holding tabs, line
+    // breaks, umlauts or nothing, the forms of the number column, and rows
+    // and columns coming and going must all read back as they were written.
+    void storedTexts() {
+        StringGrid grid;
+        const QStringList lines = L("1\tÄä\t\t;2\tx;3\ta\tb\tc\td");
+        FillTable(lines, QStringLiteral("A\tB\tC"), grid, true, 0, 0, true);
+        QCOMPARE(dump(grid), L("Nr.|A|B|C;1|1|Ää|;2|2|x|;3|3|a|b"));
+        // A line in the stored form comes back as it was read, without a copy.
+        QCOMPARE(grid.tabLine(1, 3), lines.at(0));
+        QVERIFY(grid.tabLine(1, 3).isSharedWith(lines.at(0)));
+        QCOMPARE(grid.tabLine(2, 3), QStringLiteral("2\tx\t\t"));
+        QCOMPARE(grid.tabLine(3, 1), QStringLiteral("3\t"));
+        QCOMPARE(grid.tabLine(3, 5), QStringLiteral("3\ta\tb\t\t\t"));
+
+        grid.setCell(1, 2, QStringLiteral("a\tb"));
+        grid.setCell(2, 3, QStringLiteral("x\r\ny\nz\r"));
+        QCOMPARE(grid.cell(1, 2), QStringLiteral("a\tb"));
+        QCOMPARE(grid.cell(1, 3), QString());
+        QCOMPARE(grid.tabLine(1, 3), QStringLiteral("1\ta b\t\t"));
+        QCOMPARE(grid.tabLine(2, 3), QStringLiteral("2\tx\tx\x06y\x06z\x06\t"));
+
+        for (const QString &head : {QStringLiteral("007"), QStringLiteral("12"),
+                                    QStringLiteral("-3"), QString(), QStringLiteral("x")}) {
+            grid.setCell(3, 0, head);
+            QCOMPARE(grid.cell(3, 0), head);
+        }
+        grid.setGridColumnCount(6);
+        grid.setCell(3, 5, QStringLiteral("e"));
+        QCOMPARE(dump(grid), L("Nr.|A|B|C||;1|1|a\tb|||;2|2|x|x\r\ny\nz\r||;x|3|a|b||e"));
+        grid.setGridColumnCount(3);
+        grid.insertGridRows(2, 1);
+        grid.setCell(2, 1, QStringLiteral("neu"));
+        grid.removeGridRows(1, 1);
+        QCOMPARE(dump(grid), L("Nr.|A|B;|neu|;2|2|x;x|3|a"));
+        grid.setRowCells(3, {QStringLiteral("9"), QString(), QStringLiteral("ß")});
+        grid.setRowCells(1, {QString(), QStringLiteral("\t")});
+        QCOMPARE(dump(grid), L("Nr.|A|B;|\t|;2|2|x;9||ß"));
+        grid.clearRow(3);
+        QCOMPARE(dump(grid), L("Nr.|A|B;|\t|;2|2|x;||"));
+    }
+
     void setTitleRow() {
         StringGrid grid;
         load(grid, L("Nr.|A|B|C;1|a|b|c"));
