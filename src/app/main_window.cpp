@@ -70,10 +70,6 @@ const char kVideoFilter[] =
     "Alle Dateien (*.*)|*.*";
 const char kStudyFilter[] = "Video Datei (*.dod)|*.dod";
 const char kVolumeLevels[] = "10;20;30;40;50;60;70;80;90;100";
-// How long a video may take to start before the attempt counts as failed.
-constexpr int kMediumTimeoutMs = 10000;
-// How long a started medium may take to tell its picture size and length.
-constexpr int kPictureTimeoutMs = 2000;
 
 // The pictures of the tool buttons, drawn so that they look alike on every
 // platform style.
@@ -239,33 +235,6 @@ QLabel *panel(QWidget *xParent, const char *xName, Qt::Alignment xAlign) {
     return l;
 }
 
-// Runs pending events (no user input) until xDone or the time is up.
-template <typename Done> bool waitUntil(Done xDone, int xTimeoutMs) {
-    if (xDone()) return true;
-    QElapsedTimer timer;
-    timer.start();
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(2);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (xDone() || timer.elapsed() >= xTimeoutMs) loop.quit();
-    });
-    poll.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return xDone();
-}
-
-void pause(int xMs) {
-    QElapsedTimer timer;
-    timer.start();
-    waitUntil([&] { return timer.elapsed() >= xMs; }, xMs + 1);
-}
-
-bool isPictureFile(const QString &xFile) {
-    const QString ext = QFileInfo(xFile).suffix().toLower();
-    return ext == QLatin1String("jpg") || ext == QLatin1String("bmp");
-}
-
 // The playback commands the data window offers with keys of its own: keys
 // that moving and editing in a grid leave free.
 struct PlaybackKey {
@@ -299,26 +268,26 @@ TZIZIVUDIZF::TZIZIVUDIZF(AppContext &xContext, QWidget *parent)
     buildWidgets();
     buildMenus();
     m_session = std::make_unique<StudySession>(m_ctx.data(), m_ctx.units(), m_ctx.dialogs(), *this);
+    PlaybackWindows &shown = *this;
+    m_playback = std::make_unique<PlaybackControl>(*m_player, m_ctx.units(), *m_session,
+                                                   m_ctx.dialogs(), shown);
     m_work = std::make_unique<WorkElements>(*m_session);
     m_recordingClock = std::make_unique<StudyClock>(*m_session);
     m_engine = std::make_unique<RecordingEngine>(*m_session, *m_work, m_recordingClock.get());
     m_disturbances = std::make_unique<Disturbances>(*m_session, *m_engine);
     setStudyClock(m_recordingClock.get());
+    m_playback->setStudyClock(m_recordingClock.get());
     m_journal = std::make_unique<RecoveryJournal>(*m_session);
     m_journal->setUnsavedDirectory(m_ctx.installation().UserParDir);
     buildTimeline();
     // Positioning from the tables sets the row the next play-to-next runs to.
     connect(m_engine.get(), &RecordingEngine::rowPositioned, this,
-            [this](double xPos) { m_rowFZ = xPos; });
+            [this](double xPos) { m_playback->setRowProgressive(xPos); });
     if (auto *widgetDialogs = dynamic_cast<WidgetDialogs *>(&m_ctx.dialogs())) {
         widgetDialogs->setParentWidget(this);
         widgetDialogs->setStatusSink([this](const QString &s) { StatusPanel1->setText(s); });
     }
 
-    connect(m_player, &Player::timeChanged, this, &TZIZIVUDIZF::VlcPlayerMediaPlayerTimeChanged);
-    connect(m_player, &Player::positionChanged, this,
-            &TZIZIVUDIZF::VlcPlayerMediaPlayerPositionChanged);
-    connect(m_player, &Player::endReached, this, &TZIZIVUDIZF::VlcPlayerMediaPlayerEndReached);
     FormCreate();
 }
 
@@ -326,6 +295,7 @@ TZIZIVUDIZF::~TZIZIVUDIZF() {
     delete m_data;
     m_data = nullptr;
     m_studyClock = nullptr;
+    m_playback.reset();
     m_journal.reset();
     m_disturbances.reset();
     m_engine.reset();
@@ -599,7 +569,7 @@ void TZIZIVUDIZF::buildTimeline() {
             time = units.frameStartMs(units.frameAt(xTime + units.studyOrigin())) -
                    units.studyOrigin();
         m_session->StringGrid1.setCurrentRow(xRow);
-        if (time > 0 && m_engine->FZChange(time) && !m_videoPath.isEmpty())
+        if (time > 0 && m_engine->FZChange(time) && !m_playback->videoPath().isEmpty())
             SetFramePosM(time + units.studyOrigin());
     });
 }
@@ -772,7 +742,6 @@ void TZIZIVUDIZF::buildMenus() {
 void TZIZIVUDIZF::FormCreate() {
     readRecentFiles();
     VideoButton(false);
-    m_videoPath.clear();
     m_firstPaint = false;
     m_ctx.units().setStudyOrigin(0);
     restoreFormPos();
@@ -923,7 +892,7 @@ void TZIZIVUDIZF::readStudy(const QString &xFile) {
     const QString previous = m_session->studyPath();
     m_session->setStudyPath(xFile);
     // The player's reports of the video being opened belong to no row yet.
-    m_suppress = true;
+    m_playback->setEventsSuppressed(true);
     bool read = false;
     if (m_data) {
         read = m_data->vReadDatList(xFile);
@@ -936,9 +905,9 @@ void TZIZIVUDIZF::readStudy(const QString &xFile) {
     // A study whose video is missing runs without one: the previous
     // study's video must not take its points.
     if (!xFile.isEmpty() && m_session->studyPath() == xFile && m_session->videoFile().isEmpty() &&
-        !m_videoPath.isEmpty())
-        closeVideo();
-    m_suppress = false;
+        !m_playback->videoPath().isEmpty())
+        m_playback->closeVideo();
+    m_playback->setEventsSuppressed(false);
     SanduhrAus();
     if (read)
         offerRecovery(xFile);
@@ -1122,15 +1091,15 @@ void TZIZIVUDIZF::GetPar() {
     ProgramParameters &par = m_ctx.parameters();
     m_ctx.units().SetEHT(
         par.intValue(QString::fromLatin1(TimeUnits::kUnitIndexKey), TimeUnits::kDefaultUnit));
-    m_volume = par.intValue(QStringLiteral("Lautstärke"), 20);
-    m_sound = par.intValue(QStringLiteral("Ton"), 0) == 1;
+    m_playback->setSound(par.intValue(QStringLiteral("Ton"), 0) == 1,
+                         par.intValue(QStringLiteral("Lautstärke"), 20));
 }
 
 void TZIZIVUDIZF::SetPar() {
     ProgramParameters &par = m_ctx.parameters();
     par.setValue(QString::fromLatin1(TimeUnits::kUnitIndexKey), m_ctx.units().currentUnit());
-    par.setValue(QStringLiteral("Lautstärke"), m_volume);
-    par.setValue(QStringLiteral("Ton"), m_sound ? 1 : 0);
+    par.setValue(QStringLiteral("Lautstärke"), m_playback->volume());
+    par.setValue(QStringLiteral("Ton"), m_playback->soundOn() ? 1 : 0);
 }
 
 // ---- Recent files -------------------------------------------------------------------------
@@ -1199,7 +1168,7 @@ QRect TZIZIVUDIZF::FitVideoRect(QSize xVideo, QSize xArea, int xStrip) {
 void TZIZIVUDIZF::fitVideo() {
     const QSize area = pnVideo_Anz_Main->size();
     const int strip = pnDatei->isVisible() ? pnDatei->height() : 0;
-    QRect rect = FitVideoRect(QSize(m_videoWidth, m_videoHeight), area, strip);
+    QRect rect = FitVideoRect(videoSize(), area, strip);
     if (rect.isEmpty()) {
         // Size not known: the player fills the area.
         if (VlcPlayer->isVisible()) VlcPlayer->setGeometry(QRect(QPoint(0, 0), area));
@@ -1267,15 +1236,16 @@ bool TZIZIVUDIZF::eventFilter(QObject *watched, QEvent *event) {
 // ---- Displays -----------------------------------------------------------------------------
 
 void TZIZIVUDIZF::SetpnUhrCaption() {
-    if (m_timeline) m_timeline->setCursorTime(m_pos - m_ctx.units().studyOrigin());
+    const qint64 pos = m_playback->position();
+    if (m_timeline) m_timeline->setCursorTime(pos - m_ctx.units().studyOrigin());
     QString text;
-    if (!m_ctx.units().takeDisplayPosition(m_pos, &text)) return;
+    if (!m_ctx.units().takeDisplayPosition(pos, &text)) return;
     if (pnLen->text() != text) pnLen->setText(text);
 }
 
 void TZIZIVUDIZF::SetpnUhr() {
     SetpnUhrCaption();
-    if (m_data) m_data->SetTimeVar(m_pos, m_playNext > -1);
+    if (m_data) m_data->SetTimeVar(m_playback->position(), m_playback->playToNextTarget() > -1);
 }
 
 void TZIZIVUDIZF::setLengthText(const QString &xText) {
@@ -1285,19 +1255,22 @@ void TZIZIVUDIZF::setLengthText(const QString &xText) {
 
 void TZIZIVUDIZF::showLengthText() {
     TimeUnits &units = m_ctx.units();
-    if (m_timeline) m_timeline->setLength(m_len - units.studyOrigin());
-    setLengthText(units.PositionText(units.currentUnit(), m_len));
+    const qint64 len = m_playback->length();
+    if (m_timeline) m_timeline->setLength(len - units.studyOrigin());
+    setLengthText(units.PositionText(units.currentUnit(), len));
 }
 
 void TZIZIVUDIZF::SetTrackPos() {
-    if (m_len > 0) {
-        const int thumb = int(std::lround(double(m_pos) / double(m_len) * kTrackMax));
+    const qint64 len = m_playback->length();
+    if (len > 0) {
+        const double fraction = double(m_playback->position()) / double(len);
+        const int thumb = int(std::lround(fraction * kTrackMax));
         if (thumb != TrackBar1->value()) {
             TrackBar1->setValue(thumb);
             SetpnUhrCaption();
         }
     } else {
-        m_pos = m_player->GetVideoPosInMs();
+        m_playback->refreshFromPlayer();
         SetpnUhrCaption();
     }
 }
@@ -1316,11 +1289,11 @@ void TZIZIVUDIZF::stopClockTimer() {
 void TZIZIVUDIZF::Timer1Timer() {
     QString text;
     if (m_studyClock) {
-        m_pos = m_studyClock->position();
+        m_playback->setPosition(m_studyClock->position());
         text = m_studyClock->displayText();
     } else {
-        m_pos = m_clock.isValid() ? m_clock.elapsed() : 0;
-        text = m_ctx.units().stopwatchText(m_pos, m_lastPoint);
+        m_playback->setPosition(m_clock.isValid() ? m_clock.elapsed() : 0);
+        text = m_ctx.units().stopwatchText(m_playback->position(), m_lastPoint);
     }
     if (!m_ctx.units().noClock()) pnZeitEF->setText(text);
     SetpnUhr();
@@ -1332,15 +1305,97 @@ void TZIZIVUDIZF::Timer2Timer() {
 }
 
 // ---- Playback -----------------------------------------------------------------------------
+// The playback control does the work; the window shows it.
 
 bool TZIZIVUDIZF::IsPause() const {
-    return m_player->GetState() == Player::StatePaused;
+    return m_playback->IsPause();
 }
 
 bool TZIZIVUDIZF::IsPlaying() const {
-    const int state = m_player->GetState();
-    return state == Player::StatePlaying || state == Player::StateBuffering;
+    return m_playback->IsPlaying();
 }
+
+void TZIZIVUDIZF::SetFramePosM(qint64 xPos) {
+    m_playback->SetFramePosM(xPos);
+}
+
+void TZIZIVUDIZF::SetVlcPos(qint64 xPos) {
+    m_playback->SetVlcPos(xPos);
+}
+
+void TZIZIVUDIZF::btnPause() {
+    m_playback->btnPause();
+}
+
+void TZIZIVUDIZF::btnResume() {
+    m_playback->btnResume();
+}
+
+void TZIZIVUDIZF::btnStart(int ok) {
+    m_playback->btnStart(ok);
+}
+
+void TZIZIVUDIZF::btnStop() {
+    m_playback->btnStop();
+}
+
+void TZIZIVUDIZF::CheckEnde() {
+    m_playback->CheckEnde();
+}
+
+bool TZIZIVUDIZF::OpenFile(const QString &xFile) {
+    return m_playback->OpenFile(xFile);
+}
+
+void TZIZIVUDIZF::tbPlayClick() {
+    m_playback->play();
+}
+
+void TZIZIVUDIZF::tbPlayNextClick() {
+    m_playback->playNext();
+}
+
+void TZIZIVUDIZF::tbPauseClick() {
+    m_playback->btnPause();
+}
+
+void TZIZIVUDIZF::tbStopClick() {
+    m_playback->btnStop();
+}
+
+void TZIZIVUDIZF::tbMvClick() {
+    m_playback->measuringPointStep(-1);
+}
+
+void TZIZIVUDIZF::tbMnClick() {
+    m_playback->measuringPointStep(1);
+}
+
+void TZIZIVUDIZF::tbBvClick() {
+    m_playback->frameStep(-1);
+}
+
+void TZIZIVUDIZF::tbBnClick() {
+    m_playback->frameStep(1);
+}
+
+void TZIZIVUDIZF::tbEvClick() {
+    m_playback->unitStep(-1);
+}
+
+void TZIZIVUDIZF::tbEnClick() {
+    m_playback->unitStep(1);
+}
+
+void TZIZIVUDIZF::TrackBar1MouseDown() {
+    if (tbPlay->isVisible()) m_playback->CheckEnde();
+}
+
+void TZIZIVUDIZF::TrackBar1MouseMove(int xValue) {
+    m_playback->trackMoved(xValue, TrackBar1->maximum());
+}
+
+// ---- What playback shows ------------------------------------------------------------------
 
 void TZIZIVUDIZF::showPlaying(bool xPlaying) {
     const bool controls = tbStop->isVisibleTo(this);
@@ -1350,224 +1405,96 @@ void TZIZIVUDIZF::showPlaying(bool xPlaying) {
     if (m_data) m_data->StartCaption();
 }
 
-void TZIZIVUDIZF::SetFramePosM(qint64 xPos) {
-    m_pos = xPos;
-    m_player->SetVideoPosInMs(xPos);
-    SetpnUhr();
-}
-
-void TZIZIVUDIZF::SetVlcPos(qint64 xPos) {
-    m_player->SetVideoPosInMs(qMax<qint64>(0, xPos));
-    SetpnUhrCaption();
-}
-
-void TZIZIVUDIZF::btnPause() {
-    if (!IsPlaying()) return;
-    m_player->Pause();
-    m_pos = m_player->GetVideoPosInMs();
-    showPlaying(false);
-    // The display shows the frame that stays on screen, not the last time
-    // reported while playing.
-    SetpnUhr();
-}
-
-void TZIZIVUDIZF::btnResume() {
-    if (!IsPause()) return;
-    showPlaying(true);
-    m_player->Resume();
-}
-
-void TZIZIVUDIZF::btnStart(int ok) {
-    TimeUnits &units = m_ctx.units();
-    SetVideo(true);
-    if (m_data) m_data->clearExplicitSelection();
-    if (IsPlaying()) {
-        btnPause();
-    } else if (IsPause()) {
-        btnResume();
-    } else {
-        if (m_data && LastUsedRow(m_session->StringGridAA) > 0) m_data->selectFirstMeasuredRow();
-        if (!m_videoPath.isEmpty() && QFileInfo(m_videoPath).isFile()) {
-            m_player->Play(m_videoPath);
-            showPlaying(true);
-        }
-    }
-    const qint64 origin = units.studyOrigin();
-    if (ok == 0 && origin > 0 && m_pos < origin) SetFramePosM(origin);
-    m_lenHM = units.Convert(TimeUnits::MSec, TimeUnits::HM, double(m_len));
-    if (m_data) {
-        m_session->setElementCount(
-            qMax(m_session->elementCount(), LastUsedRow(m_session->StringGridAA)));
-        m_rowFZ = m_data->GetRowFZHM();
-        if (m_rowFZ < 1) {
-            m_data->selectFirstElementQuietly();
-            if (ok == 0 && m_pos != origin) SetFramePosM(origin);
-        }
-        m_data->setElementRowSelect();
-        m_data->SyncAA();
-    }
-    m_playNext = -1;
-}
-
-void TZIZIVUDIZF::btnStop() {
-    SetVideo(true);
-    btnPause();
-    if (m_data) {
-        const qint64 origin = m_ctx.units().studyOrigin();
-        SetFramePosM(origin);
-        m_data->resetFollowedTime();
-        m_data->hideVideoControl();
-        m_rowFZ = 0;
-        m_data->SetRowStart(0);
-        m_data->SyncAA();
-        SetpnUhr();
-        m_data->setElementRowSelect();
-    } else {
-        SetFramePosM(0);
-    }
-    TrackBar1->setValue(0);
-}
-
-void TZIZIVUDIZF::CheckEnde() {
-    const int state = m_player->GetState();
-    if (state == Player::StatePlaying || state == Player::StatePaused) return;
-    if (m_videoPath.isEmpty() || !QFileInfo(m_videoPath).isFile()) return;
-    m_player->Play(m_videoPath);
-    waitForMedium(kMediumTimeoutMs);
-    btnPause();
-}
-
-void TZIZIVUDIZF::step(qint64 xDelta) {
-    if (m_pos == 0) m_pos = m_player->GetVideoPosInMs();
-    const int state = m_player->GetState();
-    const TimeUnits &units = m_ctx.units();
-    if (xDelta != 0 && units.framesPerSecond() > 0 &&
-        (state == Player::StatePaused || state == Player::StateEnded)) {
-        // A unit shorter than a frame (TMU at 25 frames per second) would
-        // land in the frame on screen again: the step shows at least the
-        // next frame, or the previous one going back.
-        const qint64 from = units.frameAt(m_pos), to = units.frameAt(m_pos + xDelta);
-        if ((xDelta > 0 && to <= from) || (xDelta < 0 && to >= from)) {
-            frameStep(xDelta > 0 ? 1 : -1);
-            return;
-        }
-    }
-    m_pos = qBound<qint64>(0, m_pos + xDelta, qMax<qint64>(0, m_len));
-    m_player->SetVideoPosInMs(m_pos);
-    SetpnUhr();
-}
-
-// A frame is one picture of the video: stepping by the rounded frame length
-// would miss frames whose start lies a fraction of a millisecond later
-// (29.97 frames per second), so a paused player steps by its own frames.
-void TZIZIVUDIZF::frameStep(int xDirection) {
-    const int state = m_player->GetState();
-    if (state == Player::StatePaused || (state == Player::StateEnded && xDirection < 0)) {
-        if (xDirection > 0) {
-            if (m_len > 0 && m_pos >= m_len) return;
-            m_player->FrameStep();
-        } else {
-            m_player->FrameBackStep();
-        }
-        return;
-    }
-    step(xDirection * m_ctx.units().frameStep());
-}
-
-void TZIZIVUDIZF::tbPlayClick() {
-    if (m_data) m_data->SetRowStart(m_pos - m_ctx.units().studyOrigin());
-    btnStart(1);
-}
-
-void TZIZIVUDIZF::tbPlayNextClick() {
-    const double saved = m_rowFZ;
-    btnStart(0);
-    m_playNext = saved;
-}
-
-void TZIZIVUDIZF::tbPauseClick() {
-    btnPause();
-}
-
-void TZIZIVUDIZF::tbStopClick() {
-    btnStop();
-}
-
-void TZIZIVUDIZF::tbMvClick() {
-    if (m_data) {
-        m_data->SetFrameMW(-1, m_lenHM);
-        return;
-    }
-    btnStop();
-}
-
-void TZIZIVUDIZF::tbMnClick() {
-    if (m_data) {
-        m_data->SetFrameMW(1, m_lenHM);
-        return;
-    }
-    SetFramePosM(m_len);
-}
-
-void TZIZIVUDIZF::tbBvClick() {
-    frameStep(-1);
-}
-
-void TZIZIVUDIZF::tbBnClick() {
-    frameStep(1);
-}
-
-void TZIZIVUDIZF::tbEvClick() {
-    if (m_ctx.units().currentUnit() == TimeUnits::Frame)
-        frameStep(-1);
-    else
-        step(-m_ctx.units().unitStep());
-}
-
-void TZIZIVUDIZF::tbEnClick() {
-    if (m_ctx.units().currentUnit() == TimeUnits::Frame)
-        frameStep(1);
-    else
-        step(m_ctx.units().unitStep());
-}
-
-void TZIZIVUDIZF::TrackBar1MouseDown() {
-    if (tbPlay->isVisible()) CheckEnde();
-}
-
-void TZIZIVUDIZF::TrackBar1MouseMove(int xValue) {
-    const qint64 position = std::llround(double(xValue) * double(m_len) / TrackBar1->maximum());
-    m_pos = position;
-    SetVlcPos(position);
-}
-
-void TZIZIVUDIZF::VlcPlayerMediaPlayerTimeChanged(qint64 time) {
-    if (m_suppress || m_videoPath.isEmpty()) return;
-    m_pos = time;
-    SetpnUhr();
-}
-
-void TZIZIVUDIZF::VlcPlayerMediaPlayerPositionChanged(float position) {
-    if (m_suppress) return;
-    m_pos = m_player->GetVideoPosInMs();
-    const int thumb = int(std::lround(double(TrackBar1->maximum()) * position));
+void TZIZIVUDIZF::showTrackFraction(double xFraction) {
+    const int thumb = int(std::lround(double(TrackBar1->maximum()) * xFraction));
     if (thumb != TrackBar1->value() && !TrackBar1->isSliderDown()) {
         TrackBar1->setValue(thumb);
         SetpnUhrCaption();
     }
 }
 
-void TZIZIVUDIZF::VlcPlayerMediaPlayerEndReached() {
-    m_suppress = false;
-    const qint64 playerTime = m_player->GetVideoPosInMs();
-    if (m_len == 0 && playerTime > 0) {
-        m_len = playerTime;
-        m_session->setHeaderValue(QStringLiteral("DOD_vdLen"), QString::number(m_len));
-        showLengthText();
-    }
-    showPlaying(false);
-    SetFramePosM(m_len);
+void TZIZIVUDIZF::videoOpening(const QString &xFile) {
+    VlcPlayer->show();
+    VlcPlayer->setGeometry(QRect(QPoint(0, 0), pnVideo_Anz_Main->size()));
+    Timer2->stop();
+    m_picturePath.clear();
+    SetVideo(true);
+    setWindowTitle(xFile);
+    StatusPanel1->setText(xFile);
 }
+
+void TZIZIVUDIZF::showOpenedNote(const QString &xFile) {
+    // A note that closes itself after a second: it takes neither the
+    // activation nor the keys from the video.
+    auto *note = new QLabel(QStringLiteral("Video\n\n") + xFile, this,
+                            Qt::ToolTip | Qt::FramelessWindowHint);
+    note->setObjectName(QStringLiteral("VideoMessage"));
+    note->setAttribute(Qt::WA_DeleteOnClose);
+    note->setAttribute(Qt::WA_ShowWithoutActivating);
+    note->setFrameShape(QFrame::Box);
+    note->setMargin(12);
+    note->adjustSize();
+    note->move(mapToGlobal(rect().center()) - note->rect().center());
+    note->show();
+    QTimer::singleShot(1000, note, &QWidget::close);
+}
+
+void TZIZIVUDIZF::videoClosed() {
+    VlcPlayer->hide();
+    VideoButton(false);
+    pnLen->setText(QStringLiteral("0"));
+    setLengthText(QStringLiteral("0"));
+    TrackBar1->setValue(0);
+    edPos->clear();
+    setWindowTitle(QStringLiteral("ZiziVudiz-Analyse"));
+    StatusPanel1->clear();
+}
+
+void TZIZIVUDIZF::setRowStart(qint64 xMs) {
+    if (m_data) m_data->SetRowStart(xMs);
+}
+
+void TZIZIVUDIZF::clearExplicitSelection() {
+    if (m_data) m_data->clearExplicitSelection();
+}
+
+void TZIZIVUDIZF::selectFirstMeasuredRow() {
+    if (m_data) m_data->selectFirstMeasuredRow();
+}
+
+double TZIZIVUDIZF::selectedRowProgressive() {
+    return m_data ? m_data->GetRowFZHM() : 0;
+}
+
+void TZIZIVUDIZF::selectFirstElementQuietly() {
+    if (m_data) m_data->selectFirstElementQuietly();
+}
+
+void TZIZIVUDIZF::setElementRowSelect() {
+    if (m_data) m_data->setElementRowSelect();
+}
+
+void TZIZIVUDIZF::syncElementRow() {
+    if (m_data) m_data->SyncAA();
+}
+
+void TZIZIVUDIZF::resetFollowedTime() {
+    if (m_data) m_data->resetFollowedTime();
+}
+
+void TZIZIVUDIZF::hideVideoControl() {
+    if (m_data) m_data->hideVideoControl();
+}
+
+void TZIZIVUDIZF::stepMeasuringPoint(int xDirection, double xLengthHM) {
+    if (m_data) m_data->SetFrameMW(xDirection, xLengthHM);
+}
+
+void TZIZIVUDIZF::positionTyped(double xMs) {
+    if (m_data) m_data->SetFramePos(xMs);
+}
+
+// ---- Rate, sound and unit -----------------------------------------------------------------
 
 void TZIZIVUDIZF::bnRateClick() {
     QStringList rates;
@@ -1585,30 +1512,20 @@ void TZIZIVUDIZF::bnRateClick() {
 }
 
 void TZIZIVUDIZF::updateMuteButton() {
-    tbMute->setChecked(m_sound);
-    tbMute->setIcon(glyphIcon(m_sound ? Glyph::SoundOn : Glyph::SoundOff));
+    tbMute->setChecked(m_playback->soundOn());
+    tbMute->setIcon(glyphIcon(m_playback->soundOn() ? Glyph::SoundOn : Glyph::SoundOff));
 }
 
 void TZIZIVUDIZF::EinAus1Click() {
-    if (m_sound) {
-        m_player->SetAudioVolume(0);
-        m_sound = false;
-    } else {
-        m_player->SetAudioVolume(m_volume);
-        m_sound = true;
-    }
+    m_playback->toggleSound();
     updateMuteButton();
 }
 
 void TZIZIVUDIZF::Einstellen1Click() {
     const QStringList levels = QString::fromLatin1(kVolumeLevels).split(u';');
-    const int chosen = m_ctx.dialogs().chooseFromList(QString::fromLatin1(kVolumeLevels),
-                                                      levels.indexOf(QString::number(m_volume)));
-    if (chosen >= 0 && chosen < levels.size()) {
-        m_volume = levels.at(chosen).toInt();
-        m_player->SetAudioVolume(m_volume);
-        m_sound = true;
-    }
+    const int chosen = m_ctx.dialogs().chooseFromList(
+        QString::fromLatin1(kVolumeLevels), levels.indexOf(QString::number(m_playback->volume())));
+    if (chosen >= 0 && chosen < levels.size()) m_playback->setVolume(levels.at(chosen).toInt());
     updateMuteButton();
 }
 
@@ -1628,6 +1545,8 @@ void TZIZIVUDIZF::bnEHTClick() {
     showLengthText();
     SetpnUhr();
 }
+
+// ---- Video area and controls --------------------------------------------------------------
 
 void TZIZIVUDIZF::VideoButton(bool xVisible) {
     for (QWidget *w : std::initializer_list<QWidget *>{tbBn, tbBv, tbEn, tbEv, tbMn, tbMv, tbStop,
@@ -1650,10 +1569,11 @@ void TZIZIVUDIZF::VideoButton(bool xVisible) {
 void TZIZIVUDIZF::SetVideo(bool xSet) {
     if (xSet) {
         // Without a video there is nothing to bring back.
-        if (VlcPlayer->isHidden() && !m_videoPath.isEmpty()) {
+        const QString video = m_playback->videoPath();
+        if (VlcPlayer->isHidden() && !video.isEmpty()) {
             VlcPlayer->show();
-            setWindowTitle(m_videoPath);
-            StatusPanel1->setText(m_videoPath);
+            setWindowTitle(video);
+            StatusPanel1->setText(video);
             fitVideo();
         }
     } else if (!VlcPlayer->isHidden()) {
@@ -1686,186 +1606,23 @@ void TZIZIVUDIZF::edPosDblClick() {
         if (Image1->isVisible()) SetVideo(true);
         return;
     }
-    const TimeUnits::PositionEntry entry = m_ctx.units().enterPosition(text, m_len);
-    if (entry.empty) return;
-    if (entry.beyondEnd) edPos->setText(entry.lengthText);
-    SetFramePosM(entry.target);
-    if (m_data) {
-        m_data->SetFramePos(double(entry.time));
-        m_data->SyncAA();
-    }
+    const QString shownLength = m_playback->enterPosition(text);
+    if (!shownLength.isEmpty()) edPos->setText(shownLength);
 }
 
 // ---- Opening ------------------------------------------------------------------------------
 
-qint64 TZIZIVUDIZF::FGetVideoLen(const QString &xFile) const {
-    const QString len = TrimBlanks(m_session->headerValue(QStringLiteral("DOD_vdLen")));
-    if (len.isEmpty() || len == QLatin1String("0")) return 0;
-    const QString stored = TrimBlanks(m_session->headerValue(QStringLiteral("DOD_vdFile")));
-    if (stored.compare(QFileInfo(xFile).fileName(), Qt::CaseInsensitive) != 0) return 0;
-    return qMax<qint64>(0, len.toLongLong());
-}
-
-bool TZIZIVUDIZF::waitForMedium(int xTimeoutMs) {
-    return waitUntil(
-        [this] {
-            const int s = m_player->GetState();
-            return s != Player::StateOpening && s != Player::StateNothing;
-        },
-        xTimeoutMs);
-}
-
-void TZIZIVUDIZF::showVideoMessage(const QString &xFile) {
-    // A note that closes itself after a second: it takes neither the
-    // activation nor the keys from the video.
-    auto *note = new QLabel(QStringLiteral("Video\n\n") + xFile, this,
-                            Qt::ToolTip | Qt::FramelessWindowHint);
-    note->setObjectName(QStringLiteral("VideoMessage"));
-    note->setAttribute(Qt::WA_DeleteOnClose);
-    note->setAttribute(Qt::WA_ShowWithoutActivating);
-    note->setFrameShape(QFrame::Box);
-    note->setMargin(12);
-    note->adjustSize();
-    note->move(mapToGlobal(rect().center()) - note->rect().center());
-    note->show();
-    QTimer::singleShot(1000, note, &QWidget::close);
-}
-
-void TZIZIVUDIZF::closeVideo() {
-    // No video, no length: the data window then records with the study
-    // clock instead of a player that holds nothing of this study.
-    m_videoPath.clear();
-    m_len = 0;
-    m_pos = 0;
-    m_videoWidth = m_videoHeight = -1;
-    m_player->Stop();
-    showPlaying(false);
-    VlcPlayer->hide();
-    VideoButton(false);
-    // Nothing of the previous video may stay on display.
-    m_ctx.units().resetDisplayPosition();
-    pnLen->setText(QStringLiteral("0"));
-    setLengthText(QStringLiteral("0"));
-    TrackBar1->setValue(0);
-    edPos->clear();
-    setWindowTitle(QStringLiteral("ZiziVudiz-Analyse"));
-    StatusPanel1->clear();
-}
-
-void TZIZIVUDIZF::videoFailed(const QString &xFile) {
-    closeVideo();
-    m_ctx.dialogs().error(QStringLiteral("Das Video kann nicht abgespielt werden:\n") + xFile);
-}
-
-bool TZIZIVUDIZF::OpenFile(const QString &xFile) {
-    if (isPictureFile(xFile)) {
-        // A picture is no video: the window works with the clock.
-        closeVideo();
-        return false;
-    }
-    bool loaded = OpenFileS(xFile);
-    if (loaded && m_len <= 0) {
-        pause(100);
-        loaded = OpenFileS(xFile);
-    }
-    return loaded;
-}
-
-bool TZIZIVUDIZF::OpenFileS(const QString &xFile) {
-    TimeUnits &units = m_ctx.units();
-    if (xFile.isEmpty() || !QFileInfo(xFile).isFile()) {
-        closeVideo();
-        return false;
-    }
-    m_videoPath = xFile;
-    VlcPlayer->show();
-    VlcPlayer->setGeometry(QRect(QPoint(0, 0), pnVideo_Anz_Main->size()));
-    units.setNoClock();
-    Timer2->stop();
-    m_picturePath.clear();
-    SetVideo(true);
-    units.setStudyOrigin(0);
-    m_player->SetAudioVolume(0);
-    setWindowTitle(xFile);
-    StatusPanel1->setText(xFile);
-    m_len = 0;
-
-    m_player->Play(xFile);
-    if (m_player->GetState() == Player::StateError) {
-        videoFailed(xFile);
-        return false;
-    }
-    VideoButton(true);
-    m_len = FGetVideoLen(xFile);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    showVideoMessage(xFile);
-
-    // The player must hold the medium before it can be paused at the start;
-    // one it cannot read it reports at once.
-    const bool started = waitForMedium(kMediumTimeoutMs);
-    if (started && m_player->GetState() != Player::StateError) {
-        // A video has its picture size once its first frame is shown;
-        // without one the file holds no video (sound only, or junk that
-        // happened to pass for a medium).
-        waitUntil([this] { return m_player->GetVideoWidth() > 0; }, kPictureTimeoutMs);
-    }
-    if (!started || m_player->GetState() == Player::StateError ||
-        m_player->GetVideoWidth() <= 0) {
-        videoFailed(xFile);
-        return false;
-    }
-    // The video replaces a running study clock as the time source.
-    if (m_recordingClock->isRunning()) m_recordingClock->EndeUhr();
-    double fps = 0;
-    if (m_len > 0) {
-        fps = StrToFloatAny(m_session->headerValue(QStringLiteral("DOD_vdBilderSek")));
-        m_videoWidth = StrToIntLead(m_session->headerValue(QStringLiteral("DOD_vw")));
-        m_videoHeight = StrToIntLead(m_session->headerValue(QStringLiteral("DOD_vh")));
-    } else {
-        m_videoWidth = m_videoHeight = -1;
-        // A medium whose length is not known soon (a raw stream) plays on
-        // without one.
-        waitUntil([this] { return m_player->GetVideoLenInMs() > 0; }, kPictureTimeoutMs);
-        m_videoWidth = m_player->GetVideoWidth();
-        m_videoHeight = m_player->GetVideoHeight();
-        fps = m_player->GetVideoFps();
-        const qint64 len = m_player->GetVideoLenInMs();
-        if (len > 0) {
-            // Some margin beyond the last frame, as the study has always kept it.
-            m_len = len + 500;
-            m_session->setHeaderValue(QStringLiteral("DOD_vdLen"), QString::number(m_len));
-            m_session->setHeaderValue(QStringLiteral("DOD_vdFile"),
-                                      QFileInfo(xFile).fileName().toLower());
-            m_session->setHeaderValue(
-                QStringLiteral("DOD_vdBilderSek"),
-                generalFloatText(fps > 0 ? fps : 15, SystemFormat::instance().decimalSeparator()));
-            m_session->setHeaderValue(QStringLiteral("DOD_vw"), QString::number(m_videoWidth));
-            m_session->setHeaderValue(QStringLiteral("DOD_vh"), QString::number(m_videoHeight));
-        }
-    }
-    if (m_videoWidth <= 0 || m_videoHeight <= 0) m_videoWidth = m_videoHeight = -1;
-    fitVideo();
-    units.setFramesPerSecond(float(fps > 0 ? fps : 15));
-    showLengthText();
-    SetpnUhr();
-    TrackBar1->setMaximum(kTrackMax);
-    TrackBar1->setValue(0);
-    units.setClockFromVideo(QFileInfo(xFile).lastModified(), m_len);
-    btnStop();
-    if (m_sound) m_player->SetAudioVolume(m_volume);
-    return true;
-}
-
 void TZIZIVUDIZF::tbOpenxClick() {
-    QString name = QFileInfo(m_videoPath).fileName();
+    const QString video = m_playback->videoPath();
+    QString name = QFileInfo(video).fileName();
     if (name.isEmpty()) {
         QStringList ext;
         ExtractSection(QStringLiteral("MEDIA_EXT"), false, m_ctx.data().definitionLines(), ext);
         name = ValueOf(ext, QStringLiteral("MEDIA"));
         if (name.startsWith(u'.')) name = u'*' + name;
     }
-    const QString dir = m_videoPath.isEmpty() ? m_ctx.installation().BildDir
-                                              : AddBackslash(QFileInfo(m_videoPath).path());
+    const QString dir = video.isEmpty() ? m_ctx.installation().BildDir
+                                        : AddBackslash(QFileInfo(video).path());
     const QString file =
         m_ctx.dialogs().openFileName(m_ctx.messages().GetMsg(QStringLiteral("PGMO02")), dir + name,
                                      QString::fromLatin1(kVideoFilter));
@@ -1873,7 +1630,7 @@ void TZIZIVUDIZF::tbOpenxClick() {
     SanduhrAn();
     m_session->setHeaderValue(QStringLiteral("DOD_vdLen"), QString());
     m_session->setVideoFile(file);
-    OpenFile(file);
+    m_playback->OpenFile(file);
     SanduhrAus();
 }
 
@@ -1914,6 +1671,10 @@ void TZIZIVUDIZF::Speichernunter1Click() {
     if (m_data) m_session->CheckSave(StudySession::SaveAs);
 }
 
+bool TZIZIVUDIZF::pictureShown() const {
+    return !m_picturePath.isEmpty() && !Image1->isHidden();
+}
+
 bool TZIZIVUDIZF::OpenBild(const QString &xBild) {
     QPixmap picture;
     if (!picture.load(xBild)) return false;
@@ -1923,7 +1684,7 @@ bool TZIZIVUDIZF::OpenBild(const QString &xBild) {
     Image1->show();
     setWindowTitle(xBild);
     StatusPanel1->setText(xBild);
-    const QRect rect = FitVideoRect(QSize(m_videoWidth, m_videoHeight), pnVideo_Anz_Main->size(),
+    const QRect rect = FitVideoRect(videoSize(), pnVideo_Anz_Main->size(),
                                     pnDatei->isVisible() ? pnDatei->height() : 0);
     if (!rect.isEmpty()) Image1->setGeometry(rect);
     Image1->raise();

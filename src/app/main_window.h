@@ -6,6 +6,7 @@
 // parameters' window values, the recent studies and the window position.
 #pragma once
 
+#include "playback/playback_control.h"
 #include "study/main_window_link.h"
 
 #include <QElapsedTimer>
@@ -39,7 +40,7 @@ class Timeline;
 class VideoView;
 class WorkElements;
 
-class TZIZIVUDIZF : public QMainWindow, public MainWindowLink {
+class TZIZIVUDIZF : public QMainWindow, public MainWindowLink, private PlaybackWindows {
     Q_OBJECT
 public:
     static constexpr int kTrackMax = 1000;
@@ -65,8 +66,8 @@ public:
     void btnStop() override;
     bool IsPause() const override;
     bool IsPlaying() const override;
-    qint64 mediaPosition() const override { return m_pos; }
-    qint64 mediaLength() const override { return m_len; }
+    qint64 mediaPosition() const override { return m_playback->position(); }
+    qint64 mediaLength() const override { return m_playback->length(); }
     bool OpenFile(const QString &xFile) override;
     void SetTrackPos() override;
     void SetpnUhr() override;
@@ -77,39 +78,31 @@ public:
     void setCaption(const QString &xCaption) override;
 
     // --- Playback ---------------------------------------------------------
-    // Play, pause or resume; ok 1 from the Start command, 0 from the data
-    // window's start button and from play-to-next.
+    // Play, pause, seek, step and open: the window's buttons and keys call it.
+    PlaybackControl &playback() { return *m_playback; }
     void btnStart(int ok);
     void btnResume();
-    // Makes sure the player holds the medium (reloaded and paused when not).
     void CheckEnde();
     // Shows (true) or hides the video controls; the clock panel takes their
     // place while they are hidden.
     void VideoButton(bool xVisible);
     // Shows the video (true) or lets a picture take its place.
     void SetVideo(bool xSet);
-    // Track-bar seek: only the position display follows.
     void SetVlcPos(qint64 xPos);
     void SetpnUhrCaption();
-    // -1 while no play to the next measuring point is pending.
-    double playToNextTarget() const { return m_playNext; }
-    double rowProgressive() const { return m_rowFZ; }
-    void setRowProgressive(double xMs) { m_rowFZ = xMs; }
-    // The media length in HM, kept at each start for the data window.
-    double mediaLengthHM() const { return m_lenHM; }
+    double playToNextTarget() const { return m_playback->playToNextTarget(); }
+    double rowProgressive() const { return m_playback->rowProgressive(); }
+    void setRowProgressive(double xMs) { m_playback->setRowProgressive(xMs); }
+    double mediaLengthHM() const { return m_playback->mediaLengthHM(); }
     // The study clock's single time is measured from this point.
     void setLastPointTime(qint64 xMs) { m_lastPoint = xMs; }
     // The study clock of the recording, when there is one: the clock
     // display then shows its position and stopwatch line.
     void setStudyClock(StudyClock *xClock) { m_studyClock = xClock; }
-    void setEventsSuppressed(bool xOn) { m_suppress = xOn; }
-    bool eventsSuppressed() const { return m_suppress; }
+    void setEventsSuppressed(bool xOn) { m_playback->setEventsSuppressed(xOn); }
+    bool eventsSuppressed() const { return m_playback->eventsSuppressed(); }
 
     // --- Opening ----------------------------------------------------------
-    // One attempt to load a video.
-    bool OpenFileS(const QString &xFile);
-    // The length the study stores for this video file, or 0.
-    qint64 FGetVideoLen(const QString &xFile) const;
     // Chooses a study document and opens the data window on it.
     void OpenDatDlg(const QString &xDat, const QString &xTitel);
     // Opens the data window (created when missing) on a study document.
@@ -141,12 +134,12 @@ public:
     StudyClock &studyClock() { return *m_recordingClock; }
     TZemkvidF *dataWindow() const { return m_data; }
     QString studyPath() const { return m_studyPath; }
-    QString videoPath() const { return m_videoPath; }
+    QString videoPath() const { return m_playback->videoPath(); }
     QStringList recentFiles() const { return m_recent; }
     // The data window has been opened on the chosen study (first paint).
     bool firstPainted() const { return m_firstPaint; }
-    bool soundOn() const { return m_sound; }
-    int volumeLevel() const { return m_volume; }
+    bool soundOn() const { return m_playback->soundOn(); }
+    int volumeLevel() const { return m_playback->volume(); }
     // The menu or button action of that objectName (e.g. "NaechstesBild1").
     QAction *action(const QString &xName) const;
 
@@ -217,23 +210,36 @@ private:
     void rebuildRecentMenu();
 
     // Playback.
-    void showPlaying(bool xPlaying);
-    void step(qint64 xDelta);
-    void frameStep(int xDirection);
+    QSize videoSize() const { return {m_playback->videoWidth(), m_playback->videoHeight()}; }
     void fitVideo();
     void placeClockPanel();
     void showLengthText();
-    bool waitForMedium(int xTimeoutMs);
-    void closeVideo();
-    // A file that cannot be played: closed, and the user told which.
-    void videoFailed(const QString &xFile);
-    void showVideoMessage(const QString &xFile);
     void updateMuteButton();
 
-    // Player events.
-    void VlcPlayerMediaPlayerTimeChanged(qint64 time);
-    void VlcPlayerMediaPlayerPositionChanged(float position);
-    void VlcPlayerMediaPlayerEndReached();
+    // --- PlaybackWindows ----------------------------------------------------
+    void showPlaying(bool xPlaying) override;
+    void showPosition() override { SetpnUhr(); }
+    void showTrackFraction(double xFraction) override;
+    void showLength() override { showLengthText(); }
+    void showControls(bool xVisible) override { VideoButton(xVisible); }
+    void showVideo() override { SetVideo(true); }
+    void videoOpening(const QString &xFile) override;
+    void videoSizeKnown() override { fitVideo(); }
+    void showOpenedNote(const QString &xFile) override;
+    void videoClosed() override;
+    bool hasDataWindow() const override { return m_data != nullptr; }
+    void setRowStart(qint64 xMs) override;
+    void clearExplicitSelection() override;
+    void selectFirstMeasuredRow() override;
+    double selectedRowProgressive() override;
+    void selectFirstElementQuietly() override;
+    void setElementRowSelect() override;
+    void syncElementRow() override;
+    void resetFollowedTime() override;
+    void hideVideoControl() override;
+    void stepMeasuringPoint(int xDirection, double xLengthHM) override;
+    void positionTyped(double xMs) override;
+
     void TrackBar1MouseDown();
     void TrackBar1MouseMove(int xValue);
     void Timer1Timer();
@@ -251,6 +257,7 @@ private:
     std::unique_ptr<RecoveryJournal> m_journal;
     TZemkvidF *m_data = nullptr;
     MpvPlayer *m_player = nullptr;
+    std::unique_ptr<PlaybackControl> m_playback;
 
     // Widgets, named as the window names them.
     QFrame *pnVideo_Anz_Main = nullptr;
@@ -280,7 +287,6 @@ private:
 
     // Window state.
     QString m_studyPath;
-    QString m_videoPath;
     QString m_picturePath;
     QString m_dataCaption;
     QStringList m_recent;
@@ -290,17 +296,7 @@ private:
     bool m_bmpCards = false;
     bool m_closed = false;
 
-    // Playback state.
-    qint64 m_pos = 0;
-    qint64 m_len = 0;
-    double m_playNext = -1;
-    double m_rowFZ = 0;
-    double m_lenHM = 0;
-    bool m_suppress = false;
-    bool m_sound = false;
-    int m_volume = 20;
-    int m_videoWidth = -1;
-    int m_videoHeight = -1;
+    // The study clock's display.
     QString m_lengthText;
     QElapsedTimer m_clock;
     qint64 m_lastPoint = 0;

@@ -73,9 +73,6 @@ private slots:
     void openingAnotherStudyAsksFirst_data();
     void openingAnotherStudyAsksFirst();
     void openingWhatIsNoStudyKeepsTheStudy();
-    void studyVideo_data();
-    void studyVideo();
-    void frameRateGivesFrameStep();
     void stepsViaMenuActions_data();
     void stepsViaMenuActions();
     void positionEntry();
@@ -87,8 +84,6 @@ private slots:
 
     void playbackKeysReachTheVideo();
     void dataWindowPlaybackKeys();
-    void unitStepShowsAnotherFrame_data();
-    void unitStepShowsAnotherFrame();
     void positionShownAfterPause();
     void windowsSideBySide_data();
     void windowsSideBySide();
@@ -164,22 +159,8 @@ void TestMainWindow::initTestCase() {
 
 Video TestMainWindow::makeVideo(const QString &name, const char *rate, qint64 num, qint64 den,
                                 int frames, const QString &size) {
-    Video video;
-    video.num = num;
-    video.den = den;
-    video.frames = frames;
-    const QString file = m_tmp.filePath(QStringLiteral("videos/") + name);
-    QDir().mkpath(QFileInfo(file).path());
-    QProcess make;
-    make.start(QStringLiteral("bash"),
-               {QStringLiteral(ZZ_SOURCE_DIR "/tools/make_test_video.sh"), "--rate", rate,
-                "--frames", QString::number(frames), "--size", size, file});
-    if (!make.waitForFinished(120000) || make.exitCode() != 0) {
-        qWarning() << make.readAllStandardError();
-        return video;
-    }
-    video.file = file;
-    return video;
+    return makeTestVideo(m_tmp.filePath(QStringLiteral("videos/") + name), rate, num, den, frames,
+                         size);
 }
 
 void TestMainWindow::init() {
@@ -509,87 +490,8 @@ void TestMainWindow::openingWhatIsNoStudyKeepsTheStudy() {
 
 // --- Opening videos and studies ----------------------------------------------------------
 
-void TestMainWindow::studyVideo_data() {
-    QTest::addColumn<QString>("media");
-    QTest::addColumn<QString>("vdFile");
-    QTest::addColumn<QString>("vdLen");
-    QTest::addColumn<QString>("fps");
-    QTest::addColumn<bool>("video");
-    QTest::addColumn<qint64>("length"); // -1: the player's length + 500
-    QTest::addColumn<qint64>("frameStep");
-    QTest::newRow("a picture opens without a video") << "bild.jpg"
-                                                     << "bild.jpg"
-                                                     << "5000"
-                                                     << "25" << false << qint64(0) << qint64(67);
-    QTest::newRow("values of another file: the player's count")
-        << "v25.mp4"
-        << "demo_video.mp4"
-        << "36660"
-        << "10" << true << qint64(-1) << qint64(40);
-    QTest::newRow("values of this file: taken from the study")
-        << "v25.mp4"
-        << "V25.MP4"
-        << "7777"
-        << "10" << true << qint64(7777) << qint64(100);
-}
 
-void TestMainWindow::studyVideo() {
-    QFETCH(QString, media);
-    QFETCH(QString, vdFile);
-    QFETCH(QString, vdLen);
-    QFETCH(QString, fps);
-    QFETCH(bool, video);
-    QFETCH(qint64, length);
-    QFETCH(qint64, frameStep);
-    const QString dir = m_tmp.filePath(QStringLiteral("study_") + QTest::currentDataTag());
-    const QString study = makeStudy(dir, media, vdFile, vdLen, fps);
-    QVERIFY(!study.isEmpty());
-    QImage(64, 48, QImage::Format_RGB32).save(dir + QLatin1String("/bild.jpg"));
-    QFile::copy(m_v25.file, dir + QLatin1String("/v25.mp4"));
 
-    auto app = start({study});
-    QVERIFY(app);
-    TZIZIVUDIZF &w = *app->window;
-    QCOMPARE(w.session().studyPath(), study);
-    QCOMPARE(w.videoView()->isVisible(), video);
-    QCOMPARE(w.findChild<QFrame *>(QStringLiteral("pnZeit"))->isVisible(), !video);
-    QCOMPARE(w.findChild<QToolButton *>(QStringLiteral("tbPlay"))->isVisible(), video);
-    QCOMPARE(w.findChild<QWidget *>(QStringLiteral("TrackBar1"))->isVisible(), video);
-    QCOMPARE(w.timeUnits().frameStep(), frameStep);
-    if (!video) {
-        QCOMPARE(w.videoPath(), QString());
-        QCOMPARE(w.mediaLength(), qint64(0));
-        return;
-    }
-    QCOMPARE(w.videoPath(), dir + QLatin1String("/v25.mp4"));
-    if (length >= 0) {
-        QCOMPARE(w.mediaLength(), length);
-    } else {
-        const qint64 playerLength = w.player()->GetVideoLenInMs();
-        QVERIFY(playerLength > 0);
-        QCOMPARE(w.mediaLength(), playerLength + 500);
-        // The study learns the values of its video.
-        QCOMPARE(w.session().headerValue(QStringLiteral("DOD_vdLen")),
-                 QString::number(playerLength + 500));
-        QCOMPARE(w.session().headerValue(QStringLiteral("DOD_vdFile")), QStringLiteral("v25.mp4"));
-        QCOMPARE(w.session().headerValue(QStringLiteral("DOD_vw")), QStringLiteral("320"));
-        QCOMPARE(w.session().headerValue(QStringLiteral("DOD_vh")), QStringLiteral("240"));
-    }
-}
-
-void TestMainWindow::frameRateGivesFrameStep() {
-    auto app = start();
-    QVERIFY(app);
-    TZIZIVUDIZF &w = *app->window;
-    // Chosen in the video dialog.
-    app->dialogs.fileNames = {m_v2997.file};
-    w.tbOpenxClick();
-    QCOMPARE(w.videoPath(), m_v2997.file);
-    QCOMPARE(w.timeUnits().frameStep(), qint64(33));
-    QVERIFY(qAbs(double(w.timeUnits().frameDuration()) - 33.3667) < 0.0001);
-    QVERIFY(qAbs(w.timeUnits().framesPerSecond() - 29.97f) < 0.001f);
-    QCOMPARE(w.mediaLength(), w.player()->GetVideoLenInMs() + 500);
-}
 
 void TestMainWindow::stepsViaMenuActions_data() {
     QTest::addColumn<QString>("name");
@@ -654,15 +556,15 @@ void TestMainWindow::positionEntry() {
     TZIZIVUDIZF &w = *app->window;
     w.timeUnits().SetEHT(TimeUnits::Sek);
     auto *edPos = w.findChild<QLineEdit *>(QStringLiteral("edPos"));
-    edPos->setText(QStringLiteral("1,2"));
-    QVERIFY(settle(*app, [&] { w.edPosDblClick(); }));
-    QCOMPARE(w.mediaPosition(), qint64(1200));
-    QCOMPARE(shownFrame(*app), 30);
-    // Beyond the end: the length, and the field shows it.
-    edPos->setText(QStringLiteral("99"));
-    w.edPosDblClick();
-    QCOMPARE(w.mediaPosition(), w.mediaLength());
+    // Beyond the end: the video shows its last frame, and the field the
+    // length it went to.
+    pressKey(Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), edPos);
+    edPos->selectAll();
+    QTest::keyClicks(edPos, QStringLiteral("99"));
+    QVERIFY(pressAndSettle(*app, Qt::Key_Return));
     QCOMPARE(edPos->text(), w.timeUnits().PositionText(TimeUnits::Sek, w.mediaLength()));
+    QCOMPARE(shownFrame(*app), m_v25.frames - 1);
 }
 
 void TestMainWindow::rateAndUnitChoices() {
@@ -934,39 +836,7 @@ void TestMainWindow::dataWindowPlaybackKeys() {
     closeApp(app);
 }
 
-void TestMainWindow::unitStepShowsAnotherFrame_data() {
-    QTest::addColumn<int>("unit");
-    QTest::addColumn<int>("forward"); // frames moved by one step forward
-    // TMU (36 ms) and mSec are shorter than a frame of 40 ms.
-    QTest::newRow("TMU") << int(TimeUnits::TMU) << 1;
-    QTest::newRow("mSec") << int(TimeUnits::MSec) << 1;
-    QTest::newRow("Frame") << int(TimeUnits::Frame) << 1;
-    QTest::newRow("HM") << int(TimeUnits::HM) << 15;
-}
 
-// The unit buttons always show another frame: a unit shorter than a frame
-// moves by one frame instead of landing in the frame on screen again.
-void TestMainWindow::unitStepShowsAnotherFrame() {
-    QFETCH(int, unit);
-    QFETCH(int, forward);
-    auto app = start();
-    QVERIFY(app);
-    QVERIFY(openVideo(*app, m_v25));
-    TZIZIVUDIZF &w = *app->window;
-    w.timeUnits().SetEHT(unit);
-    auto *next = w.findChild<QToolButton *>(QStringLiteral("tbEn"));
-    auto *previous = w.findChild<QToolButton *>(QStringLiteral("tbEv"));
-    QVERIFY(settle(*app, [&] { w.SetFramePosM(m_v25.msOf(2)); }));
-    QList<int> frames;
-    for (int i = 0; i < 2; ++i) {
-        QVERIFY(settle(*app, [&] { QTest::mouseClick(next, Qt::LeftButton); }));
-        frames << shownFrame(*app);
-    }
-    QVERIFY(settle(*app, [&] { QTest::mouseClick(previous, Qt::LeftButton); }));
-    frames << shownFrame(*app);
-    QCOMPARE(frames, QList<int>({2 + forward, 2 + 2 * forward, 2 + forward}));
-    QCOMPARE(m_v25.frameAt(w.mediaPosition()), frames.last());
-}
 
 // Paused during playback, the position display shows the frame on screen.
 void TestMainWindow::positionShownAfterPause() {

@@ -4,7 +4,11 @@
 // a picture shows. Header-only: only tests that link QtGui include it.
 #pragma once
 
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QString>
 
 #include <algorithm>
@@ -40,4 +44,26 @@ inline int bandNumber(const QImage &image) {
         number = number * 2 + (level >= 190 ? 1 : 0);
     }
     return number;
+}
+
+// Makes a frame-numbered video of frames pictures at rate (num/den frames
+// per second) in file, its directory made; file is left empty in the result
+// when the script failed. Needs ZZ_SOURCE_DIR.
+inline Video makeTestVideo(const QString &file, const char *rate, qint64 num, qint64 den,
+                           int frames, const QString &size = QStringLiteral("320x240")) {
+    Video video;
+    video.num = num;
+    video.den = den;
+    video.frames = frames;
+    QDir().mkpath(QFileInfo(file).path());
+    QProcess make;
+    make.start(QStringLiteral("bash"),
+               {QStringLiteral(ZZ_SOURCE_DIR "/tools/make_test_video.sh"), "--rate", rate,
+                "--frames", QString::number(frames), "--size", size, file});
+    if (!make.waitForFinished(120000) || make.exitCode() != 0) {
+        qWarning() << make.readAllStandardError();
+        return video;
+    }
+    video.file = file;
+    return video;
 }

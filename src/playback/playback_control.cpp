@@ -1,0 +1,414 @@
+#include "playback/playback_control.h"
+
+#include "common/numbers.h"
+#include "common/string_grid.h"
+#include "common/system_format.h"
+#include "common/text_utils.h"
+#include "common/time_units.h"
+#include "common/user_dialogs.h"
+#include "player/player.h"
+#include "study/study_clock.h"
+#include "study/study_session.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+// Runs pending events (no user input) until xDone or the time is up.
+template <typename Done> bool waitUntil(Done xDone, int xTimeoutMs) {
+    if (xDone()) return true;
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (xDone() || timer.elapsed() >= xTimeoutMs) loop.quit();
+    });
+    poll.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return xDone();
+}
+
+void pause(int xMs) {
+    QElapsedTimer timer;
+    timer.start();
+    waitUntil([&] { return timer.elapsed() >= xMs; }, xMs + 1);
+}
+
+} // namespace
+
+PlaybackControl::PlaybackControl(Player &xPlayer, TimeUnits &xUnits, StudySession &xSession,
+                                 UserDialogs &xDialogs, PlaybackWindows &xWindows, QObject *parent)
+    : QObject(parent), m_player(xPlayer), m_units(xUnits), m_session(xSession), m_dialogs(xDialogs),
+      m_windows(xWindows) {
+    connect(&m_player, &Player::timeChanged, this, &PlaybackControl::onTimeChanged);
+    connect(&m_player, &Player::positionChanged, this, &PlaybackControl::onPositionChanged);
+    connect(&m_player, &Player::endReached, this, &PlaybackControl::onEndReached);
+}
+
+bool PlaybackControl::isPictureFile(const QString &xFile) {
+    const QString ext = QFileInfo(xFile).suffix().toLower();
+    return ext == QLatin1String("jpg") || ext == QLatin1String("bmp");
+}
+
+// ---- State and sound ----------------------------------------------------------------------
+
+bool PlaybackControl::IsPause() const {
+    return m_player.GetState() == Player::StatePaused;
+}
+
+bool PlaybackControl::IsPlaying() const {
+    const int state = m_player.GetState();
+    return state == Player::StatePlaying || state == Player::StateBuffering;
+}
+
+void PlaybackControl::setSound(bool xOn, int xVolume) {
+    m_sound = xOn;
+    m_volume = xVolume;
+}
+
+void PlaybackControl::toggleSound() {
+    m_sound = !m_sound;
+    m_player.SetAudioVolume(m_sound ? m_volume : 0);
+}
+
+void PlaybackControl::setVolume(int xLevel) {
+    m_volume = xLevel;
+    m_player.SetAudioVolume(m_volume);
+    m_sound = true;
+}
+
+// ---- Commands -----------------------------------------------------------------------------
+
+void PlaybackControl::SetFramePosM(qint64 xPos) {
+    m_pos = xPos;
+    m_player.SetVideoPosInMs(xPos);
+    m_windows.showPosition();
+}
+
+void PlaybackControl::SetVlcPos(qint64 xPos) {
+    m_player.SetVideoPosInMs(qMax<qint64>(0, xPos));
+    m_windows.showPosition();
+}
+
+void PlaybackControl::btnPause() {
+    if (!IsPlaying()) return;
+    m_player.Pause();
+    m_pos = m_player.GetVideoPosInMs();
+    m_windows.showPlaying(false);
+    // The display shows the frame that stays on screen, not the last time
+    // reported while playing.
+    m_windows.showPosition();
+}
+
+void PlaybackControl::btnResume() {
+    if (!IsPause()) return;
+    m_windows.showPlaying(true);
+    m_player.Resume();
+}
+
+void PlaybackControl::btnStart(int ok) {
+    m_windows.showVideo();
+    const bool data = m_windows.hasDataWindow();
+    if (data) m_windows.clearExplicitSelection();
+    if (IsPlaying()) {
+        btnPause();
+    } else if (IsPause()) {
+        btnResume();
+    } else {
+        if (data && LastUsedRow(m_session.StringGridAA) > 0) m_windows.selectFirstMeasuredRow();
+        if (!m_videoPath.isEmpty() && QFileInfo(m_videoPath).isFile()) {
+            m_player.Play(m_videoPath);
+            m_windows.showPlaying(true);
+        }
+    }
+    const qint64 origin = m_units.studyOrigin();
+    if (ok == 0 && origin > 0 && m_pos < origin) SetFramePosM(origin);
+    m_lenHM = m_units.Convert(TimeUnits::MSec, TimeUnits::HM, double(m_len));
+    if (data) {
+        m_session.setElementCount(
+            qMax(m_session.elementCount(), LastUsedRow(m_session.StringGridAA)));
+        m_rowFZ = m_windows.selectedRowProgressive();
+        if (m_rowFZ < 1) {
+            m_windows.selectFirstElementQuietly();
+            if (ok == 0 && m_pos != origin) SetFramePosM(origin);
+        }
+        m_windows.setElementRowSelect();
+        m_windows.syncElementRow();
+    }
+    m_playNext = -1;
+}
+
+void PlaybackControl::btnStop() {
+    m_windows.showVideo();
+    btnPause();
+    if (m_windows.hasDataWindow()) {
+        SetFramePosM(m_units.studyOrigin());
+        m_windows.resetFollowedTime();
+        m_windows.hideVideoControl();
+        m_rowFZ = 0;
+        m_windows.setRowStart(0);
+        m_windows.syncElementRow();
+        m_windows.showPosition();
+        m_windows.setElementRowSelect();
+    } else {
+        SetFramePosM(0);
+    }
+    m_windows.showTrackFraction(0);
+}
+
+void PlaybackControl::play() {
+    if (m_windows.hasDataWindow()) m_windows.setRowStart(m_pos - m_units.studyOrigin());
+    btnStart(1);
+}
+
+void PlaybackControl::playNext() {
+    const double saved = m_rowFZ;
+    btnStart(0);
+    m_playNext = saved;
+}
+
+void PlaybackControl::CheckEnde() {
+    const int state = m_player.GetState();
+    if (state == Player::StatePlaying || state == Player::StatePaused) return;
+    if (m_videoPath.isEmpty() || !QFileInfo(m_videoPath).isFile()) return;
+    m_player.Play(m_videoPath);
+    waitForMedium(kMediumTimeoutMs);
+    btnPause();
+}
+
+void PlaybackControl::step(qint64 xDelta) {
+    if (m_pos == 0) m_pos = m_player.GetVideoPosInMs();
+    const int state = m_player.GetState();
+    if (xDelta != 0 && m_units.framesPerSecond() > 0 &&
+        (state == Player::StatePaused || state == Player::StateEnded)) {
+        // A unit shorter than a frame (TMU at 25 frames per second) would
+        // land in the frame on screen again: the step shows at least the
+        // next frame, or the previous one going back.
+        const qint64 from = m_units.frameAt(m_pos), to = m_units.frameAt(m_pos + xDelta);
+        if ((xDelta > 0 && to <= from) || (xDelta < 0 && to >= from)) {
+            frameStep(xDelta > 0 ? 1 : -1);
+            return;
+        }
+    }
+    m_pos = qBound<qint64>(0, m_pos + xDelta, qMax<qint64>(0, m_len));
+    m_player.SetVideoPosInMs(m_pos);
+    m_windows.showPosition();
+}
+
+// A frame is one picture of the video: stepping by the rounded frame length
+// would miss frames whose start lies a fraction of a millisecond later
+// (29.97 frames per second), so a paused player steps by its own frames.
+void PlaybackControl::frameStep(int xDirection) {
+    const int state = m_player.GetState();
+    if (state == Player::StatePaused || (state == Player::StateEnded && xDirection < 0)) {
+        if (xDirection > 0) {
+            if (m_len > 0 && m_pos >= m_len) return;
+            m_player.FrameStep();
+        } else {
+            m_player.FrameBackStep();
+        }
+        return;
+    }
+    step(xDirection * m_units.frameStep());
+}
+
+void PlaybackControl::unitStep(int xDirection) {
+    if (m_units.currentUnit() == TimeUnits::Frame)
+        frameStep(xDirection);
+    else
+        step(xDirection * m_units.unitStep());
+}
+
+void PlaybackControl::measuringPointStep(int xDirection) {
+    if (m_windows.hasDataWindow()) {
+        m_windows.stepMeasuringPoint(xDirection, m_lenHM);
+        return;
+    }
+    if (xDirection < 0)
+        btnStop();
+    else
+        SetFramePosM(m_len);
+}
+
+QString PlaybackControl::enterPosition(const QString &xText) {
+    const TimeUnits::PositionEntry entry = m_units.enterPosition(xText, m_len);
+    if (entry.empty) return QString();
+    SetFramePosM(entry.target);
+    if (m_windows.hasDataWindow()) {
+        m_windows.positionTyped(double(entry.time));
+        m_windows.syncElementRow();
+    }
+    return entry.beyondEnd ? entry.lengthText : QString();
+}
+
+void PlaybackControl::trackMoved(int xValue, int xMaximum) {
+    if (xMaximum <= 0) return;
+    m_pos = std::llround(double(xValue) * double(m_len) / xMaximum);
+    SetVlcPos(m_pos);
+}
+
+void PlaybackControl::refreshFromPlayer() {
+    m_pos = m_player.GetVideoPosInMs();
+}
+
+// ---- Player events ------------------------------------------------------------------------
+
+void PlaybackControl::onTimeChanged(qint64 xTime) {
+    if (m_suppress || m_videoPath.isEmpty()) return;
+    m_pos = xTime;
+    m_windows.showPosition();
+}
+
+void PlaybackControl::onPositionChanged(float xPosition) {
+    if (m_suppress) return;
+    m_pos = m_player.GetVideoPosInMs();
+    m_windows.showTrackFraction(double(xPosition));
+}
+
+void PlaybackControl::onEndReached() {
+    m_suppress = false;
+    const qint64 playerTime = m_player.GetVideoPosInMs();
+    if (m_len == 0 && playerTime > 0) {
+        m_len = playerTime;
+        m_session.setHeaderValue(QStringLiteral("DOD_vdLen"), QString::number(m_len));
+        m_windows.showLength();
+    }
+    m_windows.showPlaying(false);
+    SetFramePosM(m_len);
+}
+
+// ---- Opening ------------------------------------------------------------------------------
+
+qint64 PlaybackControl::FGetVideoLen(const QString &xFile) const {
+    const QString len = TrimBlanks(m_session.headerValue(QStringLiteral("DOD_vdLen")));
+    if (len.isEmpty() || len == QLatin1String("0")) return 0;
+    const QString stored = TrimBlanks(m_session.headerValue(QStringLiteral("DOD_vdFile")));
+    if (stored.compare(QFileInfo(xFile).fileName(), Qt::CaseInsensitive) != 0) return 0;
+    return qMax<qint64>(0, len.toLongLong());
+}
+
+bool PlaybackControl::waitForMedium(int xTimeoutMs) {
+    return waitUntil(
+        [this] {
+            const int s = m_player.GetState();
+            return s != Player::StateOpening && s != Player::StateNothing;
+        },
+        xTimeoutMs);
+}
+
+void PlaybackControl::closeVideo() {
+    // No video, no length: the data window then records with the study
+    // clock instead of a player that holds nothing of this study.
+    m_videoPath.clear();
+    m_len = 0;
+    m_pos = 0;
+    m_videoWidth = m_videoHeight = -1;
+    m_player.Stop();
+    m_windows.showPlaying(false);
+    // Nothing of the previous video may stay on display.
+    m_units.resetDisplayPosition();
+    m_windows.videoClosed();
+}
+
+void PlaybackControl::videoFailed(const QString &xFile) {
+    closeVideo();
+    m_dialogs.error(QStringLiteral("Das Video kann nicht abgespielt werden:\n") + xFile);
+}
+
+bool PlaybackControl::OpenFile(const QString &xFile) {
+    if (isPictureFile(xFile)) {
+        // A picture is no video: the window works with the clock.
+        closeVideo();
+        return false;
+    }
+    bool loaded = OpenFileS(xFile);
+    if (loaded && m_len <= 0) {
+        pause(100);
+        loaded = OpenFileS(xFile);
+    }
+    return loaded;
+}
+
+bool PlaybackControl::OpenFileS(const QString &xFile) {
+    if (xFile.isEmpty() || !QFileInfo(xFile).isFile()) {
+        closeVideo();
+        return false;
+    }
+    m_videoPath = xFile;
+    m_units.setNoClock();
+    m_units.setStudyOrigin(0);
+    m_player.SetAudioVolume(0);
+    m_windows.videoOpening(xFile);
+    m_len = 0;
+
+    m_player.Play(xFile);
+    if (m_player.GetState() == Player::StateError) {
+        videoFailed(xFile);
+        return false;
+    }
+    m_windows.showControls(true);
+    m_len = FGetVideoLen(xFile);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_windows.showOpenedNote(xFile);
+
+    // The player must hold the medium before it can be paused at the start;
+    // one it cannot read it reports at once.
+    const bool started = waitForMedium(kMediumTimeoutMs);
+    if (started && m_player.GetState() != Player::StateError) {
+        // A video has its picture size once its first frame is shown;
+        // without one the file holds no video (sound only, or junk that
+        // happened to pass for a medium).
+        waitUntil([this] { return m_player.GetVideoWidth() > 0; }, kPictureTimeoutMs);
+    }
+    if (!started || m_player.GetState() == Player::StateError || m_player.GetVideoWidth() <= 0) {
+        videoFailed(xFile);
+        return false;
+    }
+    // The video replaces a running study clock as the time source.
+    if (m_studyClock && m_studyClock->isRunning()) m_studyClock->EndeUhr();
+    double fps = 0;
+    if (m_len > 0) {
+        fps = StrToFloatAny(m_session.headerValue(QStringLiteral("DOD_vdBilderSek")));
+        m_videoWidth = StrToIntLead(m_session.headerValue(QStringLiteral("DOD_vw")));
+        m_videoHeight = StrToIntLead(m_session.headerValue(QStringLiteral("DOD_vh")));
+    } else {
+        m_videoWidth = m_videoHeight = -1;
+        // A medium whose length is not known soon (a raw stream) plays on
+        // without one.
+        waitUntil([this] { return m_player.GetVideoLenInMs() > 0; }, kPictureTimeoutMs);
+        m_videoWidth = m_player.GetVideoWidth();
+        m_videoHeight = m_player.GetVideoHeight();
+        fps = m_player.GetVideoFps();
+        const qint64 len = m_player.GetVideoLenInMs();
+        if (len > 0) {
+            // Some margin beyond the last frame, as the study has always kept it.
+            m_len = len + 500;
+            m_session.setHeaderValue(QStringLiteral("DOD_vdLen"), QString::number(m_len));
+            m_session.setHeaderValue(QStringLiteral("DOD_vdFile"),
+                                     QFileInfo(xFile).fileName().toLower());
+            m_session.setHeaderValue(
+                QStringLiteral("DOD_vdBilderSek"),
+                generalFloatText(fps > 0 ? fps : 15, SystemFormat::instance().decimalSeparator()));
+            m_session.setHeaderValue(QStringLiteral("DOD_vw"), QString::number(m_videoWidth));
+            m_session.setHeaderValue(QStringLiteral("DOD_vh"), QString::number(m_videoHeight));
+        }
+    }
+    if (m_videoWidth <= 0 || m_videoHeight <= 0) m_videoWidth = m_videoHeight = -1;
+    m_windows.videoSizeKnown();
+    m_units.setFramesPerSecond(float(fps > 0 ? fps : 15));
+    m_windows.showLength();
+    m_windows.showPosition();
+    m_windows.showTrackFraction(0);
+    m_units.setClockFromVideo(QFileInfo(xFile).lastModified(), m_len);
+    btnStop();
+    if (m_sound) m_player.SetAudioVolume(m_volume);
+    return true;
+}

@@ -1,0 +1,182 @@
+// Playback of the study's video without any widget: start, pause, resume,
+// stop, play to the next measuring point, frame and unit steps, the end of
+// the medium, typed positions, and opening a video with its attempts and the
+// clock start from the file's time. It holds the current media position and
+// length that the data window measures with, and drives the Player.
+//
+// What it shows goes through PlaybackWindows: the main window implements it
+// (buttons, displays, the video area) and forwards the data window's part
+// (the rows that a start or a step selects), so that this class runs the
+// same way in a window and in a test without one.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class Player;
+class StudyClock;
+class StudySession;
+class TimeUnits;
+class UserDialogs;
+
+class PlaybackWindows {
+public:
+    virtual ~PlaybackWindows() = default;
+
+    // --- Main window -------------------------------------------------------
+    // The Start/Pause buttons (and the data window's start caption).
+    virtual void showPlaying(bool xPlaying) = 0;
+    // The time display, clock panels and timeline cursor at position().
+    virtual void showPosition() = 0;
+    // The track bar at a fraction 0..1 of the length.
+    virtual void showTrackFraction(double xFraction) = 0;
+    // The length display from length().
+    virtual void showLength() = 0;
+    // The playback controls (true) or the clock panel in their place.
+    virtual void showControls(bool xVisible) = 0;
+    // The video back in place of a picture.
+    virtual void showVideo() = 0;
+    // A video file is being opened: the video area, caption and status.
+    virtual void videoOpening(const QString &xFile) = 0;
+    // The video's picture size is known (videoWidth/videoHeight).
+    virtual void videoSizeKnown() = 0;
+    // A short note naming the opened file.
+    virtual void showOpenedNote(const QString &xFile) = 0;
+    // No video any more: the area, the displays and the caption emptied.
+    virtual void videoClosed() = 0;
+
+    // --- Data window (nothing to do when there is none) --------------------
+    virtual bool hasDataWindow() const = 0;
+    // Where a play from the current row begins (study milliseconds).
+    virtual void setRowStart(qint64 xMs) = 0;
+    virtual void clearExplicitSelection() = 0;
+    virtual void selectFirstMeasuredRow() = 0;
+    // The progressive time (HM) of the selected measured row.
+    virtual double selectedRowProgressive() = 0;
+    virtual void selectFirstElementQuietly() = 0;
+    virtual void setElementRowSelect() = 0;
+    virtual void syncElementRow() = 0;
+    virtual void resetFollowedTime() = 0;
+    virtual void hideVideoControl() = 0;
+    // To the previous (-1) or next (1) measuring point.
+    virtual void stepMeasuringPoint(int xDirection, double xLengthHM) = 0;
+    // A typed position (study milliseconds) selects its row.
+    virtual void positionTyped(double xMs) = 0;
+};
+
+class PlaybackControl : public QObject {
+    Q_OBJECT
+public:
+    // How long the player may take to hold a medium, and to show its first
+    // picture and length.
+    static constexpr int kMediumTimeoutMs = 10000;
+    static constexpr int kPictureTimeoutMs = 2000;
+
+    PlaybackControl(Player &xPlayer, TimeUnits &xUnits, StudySession &xSession,
+                    UserDialogs &xDialogs, PlaybackWindows &xWindows, QObject *parent = nullptr);
+
+    // --- State ---------------------------------------------------------------
+    bool IsPause() const;
+    bool IsPlaying() const;
+    qint64 position() const { return m_pos; }
+    void setPosition(qint64 xMs) { m_pos = xMs; }
+    qint64 length() const { return m_len; }
+    QString videoPath() const { return m_videoPath; }
+    int videoWidth() const { return m_videoWidth; }
+    int videoHeight() const { return m_videoHeight; }
+    // -1 while no play to the next measuring point is pending.
+    double playToNextTarget() const { return m_playNext; }
+    double rowProgressive() const { return m_rowFZ; }
+    void setRowProgressive(double xMs) { m_rowFZ = xMs; }
+    // The media length in HM, kept at each start for the data window.
+    double mediaLengthHM() const { return m_lenHM; }
+    // While set, the player's position reports move nothing (a study is
+    // being read, its video opened).
+    void setEventsSuppressed(bool xOn) { m_suppress = xOn; }
+    bool eventsSuppressed() const { return m_suppress; }
+    // The recording's study clock, stopped when a video takes over.
+    void setStudyClock(StudyClock *xClock) { m_studyClock = xClock; }
+
+    // --- Sound ---------------------------------------------------------------
+    bool soundOn() const { return m_sound; }
+    int volume() const { return m_volume; }
+    // The stored settings; applied to the player with the next video.
+    void setSound(bool xOn, int xVolume);
+    void toggleSound();
+    void setVolume(int xLevel);
+
+    // --- Commands -----------------------------------------------------------
+    // Play, pause or resume; ok 1 from the Start command, 0 from the data
+    // window's start button and from play-to-next.
+    void btnStart(int ok);
+    void btnPause();
+    void btnResume();
+    // To the study's time origin, paused.
+    void btnStop();
+    // Start (1) at the current position; the data window's row start follows.
+    void play();
+    // Play up to the next measuring point.
+    void playNext();
+    // Makes sure the player holds the medium (reloaded and paused when not).
+    void CheckEnde();
+    // Moves the player to a media position and makes it the current one.
+    void SetFramePosM(qint64 xPos);
+    // Track-bar seek: only the position follows.
+    void SetVlcPos(qint64 xPos);
+    // A frame forward (1) or back (-1); by the player's own frames while
+    // paused, by the rounded frame length otherwise.
+    void frameStep(int xDirection);
+    // One unit of the current time unit forward (1) or back (-1).
+    void unitStep(int xDirection);
+    // To the previous (-1) or next (1) measuring point, or without a data
+    // window to the start or the end.
+    void measuringPointStep(int xDirection);
+    // A position typed in the current unit; returns the text of the length
+    // when the entry lay beyond it (shown instead), else an empty text.
+    QString enterPosition(const QString &xText);
+    // The track bar's thumb was dragged to xValue of xMaximum.
+    void trackMoved(int xValue, int xMaximum);
+    // The track bar reads the player's position while the length is unknown.
+    void refreshFromPlayer();
+
+    // --- Opening -------------------------------------------------------------
+    // Opens a video (with a second attempt when its length is not known
+    // after the first); false for a picture, a missing file or a medium the
+    // player cannot show, each of which leaves no video open.
+    bool OpenFile(const QString &xFile);
+    // One attempt to load a video.
+    bool OpenFileS(const QString &xFile);
+    // Closes the video: the study then records with its clock.
+    void closeVideo();
+    // The length the study stores for this video file, or 0.
+    qint64 FGetVideoLen(const QString &xFile) const;
+    // Whether a file is a picture rather than a video (by its extension).
+    static bool isPictureFile(const QString &xFile);
+
+private:
+    void onTimeChanged(qint64 xTime);
+    void onPositionChanged(float xPosition);
+    void onEndReached();
+    void step(qint64 xDelta);
+    bool waitForMedium(int xTimeoutMs);
+    void videoFailed(const QString &xFile);
+
+    Player &m_player;
+    TimeUnits &m_units;
+    StudySession &m_session;
+    UserDialogs &m_dialogs;
+    PlaybackWindows &m_windows;
+    StudyClock *m_studyClock = nullptr;
+
+    QString m_videoPath;
+    qint64 m_pos = 0;
+    qint64 m_len = 0;
+    double m_playNext = -1;
+    double m_rowFZ = 0;
+    double m_lenHM = 0;
+    bool m_suppress = false;
+    bool m_sound = false;
+    int m_volume = 20;
+    int m_videoWidth = -1;
+    int m_videoHeight = -1;
+};
