@@ -234,7 +234,8 @@ int StrToIntLead(const QString &xText) {
 
 double RoundToDecimals(double xWert, int xDecimals) {
     if (!std::isfinite(xWert)) return 0;
-    const double scale = std::pow(10.0, std::clamp(xDecimals, 0, 9));
+    constexpr double kScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double scale = kScales[std::clamp(xDecimals, 0, 9)];
     // The scaled value as it reads with 15 significant digits, then rounded
     // (written and read back on the stack: the recompute calls this for
     // every cell).

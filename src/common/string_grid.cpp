@@ -118,11 +118,21 @@ void StringGrid::dropUnusedExtra(Row &xRow) {
     if (xRow.extra && !xRow.extra->split && xRow.extra->head.isEmpty()) xRow.extra.reset();
 }
 
-StringGrid::Span StringGrid::spanOf(const Row &xRow, int xCol) {
-    const qsizetype from = afterFields(xRow.text, xCol - 1);
-    const char16_t *begin = unitsOf(xRow.text);
-    const char16_t *end = begin + xRow.text.size();
-    return {from, std::find(begin + from, end, kSeparator) - (begin + from)};
+StringGrid::Span StringGrid::spanOf(int xRow, int xCol) const {
+    const QString &text = m_rows[size_t(xRow)].text;
+    if (m_tabsRow != xRow) {
+        m_tabs.resize(size_t(m_cols));
+        const char16_t *begin = unitsOf(text);
+        const char16_t *p = begin;
+        for (int c = 1; c < m_cols; ++c) {
+            p = std::find(p, begin + text.size(), kSeparator);
+            m_tabs[size_t(c)] = p - begin;
+            ++p;
+        }
+        m_tabsRow = xRow;
+    }
+    const qsizetype from = xCol == 1 ? 0 : m_tabs[size_t(xCol - 1)] + 1;
+    return {from, m_tabs[size_t(xCol)] - from};
 }
 
 StringGrid::Row StringGrid::rowOfLine(const QString &xLine) const {
@@ -169,6 +179,7 @@ StringGrid::Row StringGrid::rowOfCells(const QStringList &xCells) const {
 
 void StringGrid::splitRow(Row &xRow) const {
     if (isSplit(xRow)) return;
+    forgetTabs();
     QStringList cells = xRow.text.split(kSeparator);
     cells.removeLast(); // after the last tab
     if (!xRow.extra) xRow.extra = std::make_unique<RowExtra>();
@@ -205,6 +216,7 @@ void StringGrid::setColumnCountOnly(int xCols) {
 
 void StringGrid::replaceRows(std::vector<Row> xRows) {
     if (xRows.empty()) xRows.push_back(emptyRow());
+    forgetTabs();
     m_rows = std::move(xRows);
     m_filtered = false;
     m_shown.clear();
@@ -222,7 +234,7 @@ QString StringGrid::cell(int xRow, int xCol) const {
     const Row &row = m_rows[size_t(xRow)];
     if (xCol == 0) return headOf(row);
     if (isSplit(row)) return row.extra->cells.at(xCol - 1);
-    const Span span = spanOf(row, xCol);
+    const Span span = spanOf(xRow, xCol);
     if (span.size == 0) return QString();
     return QString(row.text.constData() + span.from, span.size);
 }
@@ -237,13 +249,16 @@ void StringGrid::setCell(int xRow, int xCol, const QString &xText) {
         if (target == xText) return;
         target = xText;
     } else {
-        const Span span = spanOf(row, xCol);
+        const Span span = spanOf(xRow, xCol);
         if (QStringView(row.text).sliced(span.from, span.size) == xText) return;
         if (xText.contains(kSeparator)) {
             splitRow(row);
             row.extra->cells[xCol - 1] = xText;
         } else {
             row.text.replace(span.from, span.size, xText);
+            // The tabs after the cell moved with its new size.
+            for (int c = xCol; c < m_cols; ++c)
+                m_tabs[size_t(c)] += xText.size() - span.size;
         }
     }
     cellChanged(xRow, xCol);
@@ -299,6 +314,7 @@ void StringGrid::setRowCells(int xRow, const QStringList &xCells) {
     cells.resize(m_cols);
     if (rowCells(xRow) == cells) return;
     m_rows[size_t(xRow)] = rowOfCells(cells);
+    forgetTabs();
     GridUpdate update(*this);
     cellChanged(xRow, 0);
     cellChanged(xRow, m_cols - 1);
@@ -330,6 +346,7 @@ void StringGrid::insertGridRows(int xRow, int xCount) {
     added.reserve(size_t(xCount));
     for (int i = 0; i < xCount; ++i)
         added.push_back(emptyRow());
+    forgetTabs();
     m_rows.insert(m_rows.begin() + at, std::make_move_iterator(added.begin()),
                   std::make_move_iterator(added.end()));
     if (m_filtered) {
@@ -359,6 +376,7 @@ void StringGrid::removeGridRows(int xRow, int xCount) {
     }
     const bool shownRemoved = first <= last;
     if (shownRemoved) beginRemoveRows(QModelIndex(), first, last);
+    forgetTabs();
     m_rows.erase(m_rows.begin() + at, m_rows.begin() + at + count);
     if (m_filtered) {
         m_shown.erase(m_shown.begin() + first, m_shown.begin() + last + 1);
@@ -387,6 +405,7 @@ void StringGrid::setGridColumnCount(int xCols) {
     else
         beginRemoveColumns(QModelIndex(), cols, m_cols - 1);
     const int oldCols = m_cols;
+    forgetTabs();
     setColumnCountOnly(cols);
     for (Row &row : m_rows)
         fitRow(row, oldCols);
@@ -713,6 +732,7 @@ QList<int> StringGrid::loadLines(int xCols, const QString *xTitle, const QString
     const qsizetype lines = std::max<qsizetype>(0, xLines.size() - xStart);
     std::vector<Row> rows;
     rows.reserve(size_t(std::max<qsizetype>(1, lines + (xTitle ? 1 : 0))));
+    forgetTabs();
     m_rows.clear();
 
     // Shaping the text of every cell took most of the time of opening a

@@ -209,7 +209,10 @@ private:
     static bool setHead(Row &xRow, const QString &xText);
     static void dropUnusedExtra(Row &xRow);
     // Where cell xCol (1 ..) of a row that is not split stands in its text.
-    static Span spanOf(const Row &xRow, int xCol);
+    // The tabs of the row asked for last are remembered: a recompute reads
+    // and writes many cells of one row before it goes on to the next.
+    Span spanOf(int xRow, int xCol) const;
+    void forgetTabs() const { m_tabsRow = -1; }
     // The row of cells 1 .. m_cols - 1 holding the fields of a tab line.
     Row rowOfLine(const QString &xLine) const;
     Row rowOfCells(const QStringList &xCells) const;
@@ -234,6 +237,8 @@ private:
 
     std::vector<Row> m_rows;
     QString m_emptyText; // the text of a row of empty cells: m_cols - 1 tabs
+    mutable int m_tabsRow = -1;            // the row whose tabs m_tabs holds
+    mutable std::vector<qsizetype> m_tabs; // [c]: the tab after cell c
     int m_cols = 0;
     QList<int> m_widths;
     QList<bool> m_checkBoxes;

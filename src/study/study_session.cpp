@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -1445,30 +1446,50 @@ void StudySession::SetMWZyk() {
     }
     StringGrid &g = StringGrid1;
     const int last = LastUsedRow(g);
+    // The points in the order of element, cycle and time: each sort key is
+    // "eeee;cccc;ffffffffff=row", every part the last characters of its cell
+    // right-aligned in its width (the row number as text). Kept inline: one
+    // key per point, and a recompute sorts them all.
     struct Key {
-        QString text;
+        std::array<char16_t, 32> text;
+        int size;
         int row;
+        std::u16string_view view() const { return {text.data(), size_t(size)}; }
+    };
+    const auto put = [](Key &key, const QString &xCell, int xWidth) {
+        const qsizetype n = std::min<qsizetype>(xCell.size(), xWidth);
+        for (qsizetype i = n; i < xWidth; ++i)
+            key.text[size_t(key.size++)] = u' ';
+        for (qsizetype i = xCell.size() - n; i < xCell.size(); ++i)
+            key.text[size_t(key.size++)] = xCell.at(i).unicode();
     };
     std::vector<Key> keys;
     keys.reserve(size_t(last));
     qint64 n = 20000;
     for (int r = 1; r <= last; ++r) {
         if (IsRowEmpty(g, r)) continue;
-        keys.push_back({PadText(g.cell(r, 1), -4) + u';' + PadText(g.cell(r, 2), -4) + u';' +
-                            PadText(g.cell(r, mc.FZ), -10) + u'=' + QString::number(r),
-                        r});
+        Key key{{}, 0, r};
+        put(key, g.cell(r, 1), 4);
+        key.text[size_t(key.size++)] = u';';
+        put(key, g.cell(r, 2), 4);
+        key.text[size_t(key.size++)] = u';';
+        put(key, g.cell(r, mc.FZ), 10);
+        key.text[size_t(key.size++)] = u'=';
+        for (const QChar c : QString::number(r))
+            key.text[size_t(key.size++)] = c.unicode();
+        keys.push_back(key);
         n = std::max<qint64>(n, StrToIntLead(g.cell(r, mc.AA_NR)));
     }
     std::sort(keys.begin(), keys.end(),
-              [](const Key &a, const Key &b) { return a.text.compare(b.text) < 0; });
+              [](const Key &a, const Key &b) { return a.view() < b.view(); });
 
     GridUpdate update(g);
     const int dez = hmDecimals();
     double s = 0;
     for (size_t i = 0; i < keys.size(); ++i) {
         const int r = keys[i].row;
-        const bool lastOfGroup = i + 1 == keys.size() || QStringView(keys[i + 1].text).left(10) !=
-                                                             QStringView(keys[i].text).left(10);
+        const bool lastOfGroup =
+            i + 1 == keys.size() || keys[i + 1].view().substr(0, 10) != keys[i].view().substr(0, 10);
         const double ez = std::fabs(StrToFloatAny(g.cell(r, mc.EZ)));
         if (!lastOfGroup) {
             const auto hit = interruptions.constFind(g.cell(r, mc.FZ));
