@@ -1703,9 +1703,16 @@ bool TZIZIVUDIZF::FMenuHilfe(int Nr, int ok) {
     static const char *const kPatterns[] = {"zizivudiz_beschreibung.*",
                                             "demo_refa_zemkmobil_v02.*"};
     if (Nr < 0 || Nr > 1) return false;
+    // The manual of the language the program runs in, where it has one.
+    QString dir = m_ctx.installation().ExeDir + QLatin1String("handbuch/");
+    const QString language = m_ctx.data().language().name;
+    if (!language.isEmpty()) {
+        QStringList translated;
+        ListFiles(dir + language + u'/' + QLatin1String(kPatterns[Nr]), translated);
+        if (!translated.isEmpty()) dir += language + u'/';
+    }
     return OpenMatchingFile(
-        m_ctx.installation().ExeDir + QLatin1String("handbuch/"), QLatin1String(kPatterns[Nr]), ok,
-        &m_ctx.dialogs(),
+        dir, QLatin1String(kPatterns[Nr]), ok, &m_ctx.dialogs(),
         [](const QString &file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); });
 }
 
