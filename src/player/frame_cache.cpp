@@ -309,7 +309,7 @@ void FrameCache::fillOnce(quint64 generation) {
             }
         }
         if (c < 0) {
-            if (!decodeRun(generation, 0, center, center)) return;
+            if (!decodeTowards(generation, center)) return;
             continue;
         }
         if (end - c < ahead && !endIsLast) {
@@ -324,17 +324,88 @@ void FrameCache::fillOnce(quint64 generation) {
     }
 }
 
-// mode 0: from the keyframe before `from` to a few frames past it;
-// mode 1: `goal` more frames after the frame at `from`;
-// mode 2: up to `goal` frames before the frame at `from`, joined to it.
-// True when it got somewhere: false when the work went stale, the decoder
-// failed or the frames did not join as they should.
-bool FrameCache::decodeRun(quint64 generation, int mode, double from, double goal) {
+// From the keyframe before the centre to the frame after it. The frames are
+// held as decoded and scaled once the centre is reached, the centre and the
+// frame after it first (a seek waits for them), then backward, so that a
+// step back finds its frame next. Only as many are held as the bound holds
+// of frames as decoded; older ones are left to a later pass.
+bool FrameCache::decodeTowards(quint64 generation, double center) {
     int ahead = 0, behind = 0;
     {
         QMutexLocker lock(&m_mutex);
         framesWanted(&ahead, &behind);
     }
+    m_cursorValid = false;
+    if (!m_decoder->seekBefore(center)) return false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_runLow = m_decoder->frameSec() - kSameFrame;
+    }
+    struct Held {
+        double sec;
+        AVFrame *frame;
+    };
+    std::vector<Held> held;
+    const auto releaseHeld = [&held] {
+        for (const Held &h : held)
+            FrameDecoder::releaseFrame(h.frame);
+        held.clear();
+    };
+    const qint64 heldBytes = std::max<qint64>(1, m_decoder->frameBytes());
+    const size_t maxHeld = size_t(std::clamp<qint64>(limit() / heldBytes, 2, behind + 2));
+    bool last = false;
+    double previous = -1;
+    for (;;) {
+        if (stale(generation)) {
+            releaseHeld();
+            return false;
+        }
+        const double sec = m_decoder->frameSec();
+        if (previous >= 0 && sec > previous) m_frameDuration = sec - previous;
+        previous = sec;
+        held.push_back({sec, m_decoder->holdFrame()});
+        if (held.size() > maxHeld) {
+            FrameDecoder::releaseFrame(held.front().frame);
+            held.erase(held.begin());
+        }
+        if (sec > center + kStartsBy) break; // the frame after the centre
+        if (!m_decoder->next()) {
+            last = true;
+            break;
+        }
+    }
+    m_cursorValid = !last;
+    m_cursorSec = held.back().sec;
+    // Newest first; each frame is joined to the one after it.
+    double after = -1;
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+        const QImage image = m_decoder->picture(it->frame, m_pictureSize);
+        QMutexLocker lock(&m_mutex);
+        if (generation != m_generation) break;
+        insert(it->sec, image, false, last && after < 0);
+        const int i = indexOf(it->sec);
+        const int next = after < 0 ? -1 : indexOf(after);
+        if (i < 0) break; // evicted at once: the rest lies further back
+        if (next == i + 1) m_frames[size_t(next)].linked = true;
+        after = it->sec;
+        // The centre is known to contain its time once the frame after it
+        // is there: a seek waiting for it lands now.
+        if (it != held.rbegin() && it - held.rbegin() <= 1) {
+            lock.unlock();
+            emit changed();
+        }
+    }
+    releaseHeld();
+    emit changed();
+    QMutexLocker lock(&m_mutex);
+    return generation == m_generation && indexNear(center) >= 0;
+}
+
+// mode 1: `goal` more frames after the frame at `from`;
+// mode 2: up to `goal` frames before the frame at `from`, joined to it.
+// True when it got somewhere: false when the work went stale, the decoder
+// failed or the frames did not join as they should.
+bool FrameCache::decodeRun(quint64 generation, int mode, double from, double goal) {
     bool ok;
     if (mode == 1 && m_cursorValid && std::abs(m_cursorSec - from) <= kSameFrame) {
         ok = m_decoder->next(); // the decoder stands where the frames end
@@ -359,7 +430,7 @@ bool FrameCache::decodeRun(quint64 generation, int mode, double from, double goa
     }
     bool linked = mode == 1;
     bool joined = mode != 2;
-    int after = 0; // frames past the centre (mode 0) or decoded (mode 1)
+    int after = 0; // frames decoded (mode 1)
     double previous = -1;
     for (;;) {
         if (stale(generation)) return false;
@@ -381,9 +452,7 @@ bool FrameCache::decodeRun(quint64 generation, int mode, double from, double goa
             break;
         }
         // Frames too far before the centre or the join are not kept.
-        const double keepFrom =
-            mode == 2 ? from - (goal + 1) * m_frameDuration : from - (behind + 1) * m_frameDuration;
-        if (mode == 1 || sec >= keepFrom) {
+        if (mode == 1 || sec >= from - (goal + 1) * m_frameDuration) {
             const QImage image = pictureOfCurrent();
             QMutexLocker lock(&m_mutex);
             if (generation != m_generation) return false;
@@ -392,14 +461,8 @@ bool FrameCache::decodeRun(quint64 generation, int mode, double from, double goa
         } else {
             linked = false;
         }
-        if (mode == 0) {
-            QMutexLocker lock(&m_mutex);
-            if (previous < 0) m_runLow = sec;
-        }
         previous = sec;
-        if (mode == 0 && sec > from + kSameFrame) ++after;
-        if (mode == 1) ++after;
-        if ((mode == 0 && after >= std::max(1, ahead)) || (mode == 1 && after >= goal)) {
+        if (mode == 1 && ++after >= goal) {
             m_cursorValid = true;
             m_cursorSec = sec;
             break;
@@ -413,7 +476,5 @@ bool FrameCache::decodeRun(quint64 generation, int mode, double from, double goa
         }
     }
     emit changed();
-    QMutexLocker lock(&m_mutex);
-    if (mode == 0) return indexContaining(from) >= 0;
     return joined && (mode != 1 || after > 0);
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 class FrameDecoder;
+struct AVFrame;
 
 class FrameCache : public QObject {
     Q_OBJECT
@@ -71,6 +72,7 @@ private:
 
     void run();
     void fillOnce(quint64 generation);
+    bool decodeTowards(quint64 generation, double center);
     bool decodeRun(quint64 generation, int mode, double from, double goal);
     void insert(double sec, const QImage &image, bool linked, bool last);
     void evict();

@@ -149,22 +149,41 @@ bool FrameDecoder::readFrame() {
 }
 
 QImage FrameDecoder::picture(const QSize &size) {
-    if (!isOpen() || size.isEmpty()) return QImage();
-    m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height,
-                                 AVPixelFormat(m_frame->format), size.width(), size.height(),
-                                 AV_PIX_FMT_RGB0, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    return isOpen() ? picture(m_frame, size) : QImage();
+}
+
+AVFrame *FrameDecoder::holdFrame() const {
+    return isOpen() ? av_frame_clone(m_frame) : nullptr;
+}
+
+void FrameDecoder::releaseFrame(AVFrame *frame) {
+    av_frame_free(&frame);
+}
+
+qint64 FrameDecoder::frameBytes() const {
+    if (!isOpen()) return 0;
+    const int bytes = av_image_get_buffer_size(AVPixelFormat(m_frame->format), m_frame->width,
+                                               m_frame->height, 1);
+    return bytes > 0 ? bytes : qint64(m_frame->width) * m_frame->height * 4;
+}
+
+QImage FrameDecoder::picture(const AVFrame *frame, const QSize &size) {
+    if (!frame || size.isEmpty()) return QImage();
+    m_sws = sws_getCachedContext(m_sws, frame->width, frame->height, AVPixelFormat(frame->format),
+                                 size.width(), size.height(), AV_PIX_FMT_RGB0, SWS_BILINEAR,
+                                 nullptr, nullptr, nullptr);
     if (!m_sws) return QImage();
     // The colour matrix the video says it uses; unsaid, what players assume
     // (BT.709 for HD, BT.601 below).
-    int space = m_frame->colorspace;
+    int space = frame->colorspace;
     if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RGB)
-        space = m_frame->height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+        space = frame->height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
     const int *coefficients = sws_getCoefficients(space);
-    sws_setColorspaceDetails(m_sws, coefficients, m_frame->color_range == AVCOL_RANGE_JPEG,
+    sws_setColorspaceDetails(m_sws, coefficients, frame->color_range == AVCOL_RANGE_JPEG,
                              coefficients, 1, 0, 1 << 16, 1 << 16);
     QImage image(size, QImage::Format_RGBX8888);
     uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
+    sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
     return image;
 }

@@ -40,6 +40,12 @@ public:
     double frameSec() const { return m_frameSec; }
     // The frame decoded last, scaled to size as RGBX (Format_RGBX8888).
     QImage picture(const QSize &size);
+    // A reference to the frame decoded last (to be scaled later), and its
+    // release; the bytes a frame takes as decoded.
+    AVFrame *holdFrame() const;
+    static void releaseFrame(AVFrame *frame);
+    QImage picture(const AVFrame *frame, const QSize &size);
+    qint64 frameBytes() const;
 
 private:
     bool seekTo(long long streamTs);

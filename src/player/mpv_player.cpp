@@ -115,6 +115,8 @@ MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : Player(paren
 
 MpvPlayer::~MpvPlayer() {
     emit aboutToShutDown();
+    delete m_cache; // its filler may not report to a player going away
+    m_cache = nullptr;
     mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
     mpv_terminate_destroy(m_mpv);
     m_mpv = nullptr;
@@ -281,7 +283,7 @@ void MpvPlayer::onPlaybackRestart() {
             m_posSec = landed;
             emitPosition(frameTimeToMs(landed));
         }
-        if (after == AfterSync::StepForward) {
+        if (after == AfterSync::StepForward && m_state != StatePlaying) {
             startStepForward();
         } else if (after == AfterSync::Resume && m_state == StatePlaying) {
             if (flagProperty("eof-reached")) {
@@ -403,7 +405,7 @@ void MpvPlayer::finishOp(double seconds) {
     if (m_nextSeekMs >= 0) {
         const qint64 ms = m_nextSeekMs;
         m_nextSeekMs = -1;
-        if (!seekInCache(ms)) startSeek(ms);
+        if (!seekInCache(ms) && !seekByCache(ms)) startSeek(ms);
         return;
     }
     if (!ended) {
@@ -426,7 +428,7 @@ void MpvPlayer::SetVideoPosInMs(qint64 xPos) {
     const qint64 ms = qMax<qint64>(0, xPos);
     if (!m_started || m_op != Op::None)
         m_nextSeekMs = ms; // the latest wish wins; dragging stays smooth
-    else if (!seekInCache(ms))
+    else if (!seekInCache(ms) && !seekByCache(ms))
         startSeek(ms);
     if (m_state == StatePaused || m_state == StateEnded) {
         m_lastTimeMs = ms;
@@ -486,6 +488,7 @@ void MpvPlayer::startStepBack() {
 
 void MpvPlayer::resetMedium() {
     hideCached();
+    m_cacheTrusted = false;
     ++m_cacheOp;
     m_afterSync = AfterSync::Nothing;
     m_queuedStep = 0;
@@ -544,6 +547,11 @@ void MpvPlayer::Pause() {
 
 void MpvPlayer::Resume() {
     if (m_state != StatePaused) return;
+    if (m_op == Op::CacheWait && m_waitDir == 0) {
+        // A seek waiting for the filler goes to libmpv, to play from there.
+        m_op = Op::None;
+        startSeek(m_waitMs);
+    }
     if (m_op == Op::CacheStep || m_op == Op::CacheWait) {
         // Playing cuts a step short: it lands where it is.
         m_waitTimer->stop();
@@ -672,10 +680,11 @@ bool MpvPlayer::Snapshot(const QString &xFile) {
 // ---- the frame cache ----------------------------------------------------------
 
 void MpvPlayer::setView(VideoView *view) {
-    hideCached();
+    // A view that goes away is not asked to draw anything any more.
+    m_cacheShown = false;
     m_view = view;
     m_viewAttached = view != nullptr;
-    if (!view) m_cache->release();
+    if (!view && m_cache) m_cache->release();
 }
 
 void MpvPlayer::setFrameCacheLimit(qint64 bytes) {
@@ -724,6 +733,7 @@ bool MpvPlayer::stepInCache(int dir) {
     QImage picture;
     switch (m_cache->neighbour(m_posSec, dir, &seconds, &picture)) {
     case FrameCache::Lookup::Found:
+        if (!m_cacheShown) m_cacheTrusted = true;
         m_stayEnded = false;
         showCached(seconds, picture, frameTimeToMs(m_posSec));
         return true;
@@ -748,7 +758,8 @@ bool MpvPlayer::stepInCache(int dir) {
 }
 
 bool MpvPlayer::seekInCache(qint64 ms) {
-    if (!cacheUsable() || (m_state != StatePaused && m_state != StateEnded)) return false;
+    if (!cacheUsable() || !m_cacheTrusted || (m_state != StatePaused && m_state != StateEnded))
+        return false;
     const double duration = doubleProperty("duration");
     if (duration > 0 && ms >= duration * 1000.0) return false;
     double seconds = 0;
@@ -759,10 +770,36 @@ bool MpvPlayer::seekInCache(qint64 ms) {
     return true;
 }
 
+// The filler decodes the frame sought for; its first frames are shown
+// before libmpv would have decoded them, as no picture is drawn meanwhile.
+bool MpvPlayer::seekByCache(qint64 ms) {
+    if (!cacheUsable() || !m_cacheTrusted || (m_state != StatePaused && m_state != StateEnded))
+        return false;
+    const double duration = doubleProperty("duration");
+    if (duration > 0 && ms >= duration * 1000.0) return false;
+    m_cache->fillAround(ms / 1000.0, m_view->pictureArea());
+    m_op = Op::CacheWait;
+    m_waitDir = 0;
+    m_waitMs = ms;
+    m_opTargetMs = ms;
+    return true;
+}
+
 void MpvPlayer::onCacheChanged() {
-    if (m_op != Op::CacheWait) return;
     double seconds = 0;
     QImage picture;
+    if (!m_cacheTrusted && !m_cacheShown && m_op == Op::None &&
+        m_cache->neighbour(m_posSec, 0, &seconds, &picture) == FrameCache::Lookup::Found)
+        m_cacheTrusted = true; // the filler's times are libmpv's
+    if (m_op != Op::CacheWait) return;
+    if (m_waitDir == 0) {
+        if (seekInCache(m_waitMs)) return;
+        if (!m_cache->busy()) {
+            m_op = Op::None;
+            startSeek(m_waitMs);
+        }
+        return;
+    }
     const FrameCache::Lookup found = m_cache->neighbour(m_posSec, m_waitDir, &seconds, &picture);
     if (found == FrameCache::Lookup::Missing && m_cache->busy()) return;
     m_waitTimer->stop();

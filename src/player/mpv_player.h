@@ -102,6 +102,7 @@ private:
     // filler; false when the cache cannot serve the step.
     bool stepInCache(int dir);
     bool seekInCache(qint64 ms);
+    bool seekByCache(qint64 ms);
     // Steps with libmpv, which first goes to the cached frame on screen.
     void stepOutsideCache(int dir);
     void showCached(double seconds, const QImage &picture, qint64 reportedMs);
@@ -138,7 +139,9 @@ private:
     FrameCache *m_cache = nullptr;
     bool m_cacheShown = false; // the view shows a cached frame, not libmpv's
     AfterSync m_afterSync = AfterSync::Nothing;
-    int m_waitDir = 0;         // the step waiting for the cache
+    int m_waitDir = 0;         // the step waiting for the cache (0: a seek)
+    qint64 m_waitMs = 0;       // the time of a seek waiting for the cache
+    bool m_cacheTrusted = false; // a cached frame was found at libmpv's time
     quint64 m_cacheOp = 0;     // counts the cached landings (stale ones are dropped)
     QString m_file;
     bool m_untimed = false; // libmpv shows frames without waiting for their time
