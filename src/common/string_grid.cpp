@@ -5,6 +5,7 @@
 #include "common/text_utils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -16,6 +17,11 @@ QString shownText(const QString &text) {
     QString shown = text;
     shown.replace(StringGrid::kLineBreak, QLatin1Char('\n'));
     return shown;
+}
+
+quint64 nextRevision() {
+    static std::atomic<quint64> revisions{0};
+    return ++revisions;
 }
 
 QString storedText(const QString &text) {
@@ -31,6 +37,7 @@ StringGrid::StringGrid(QObject *parent) : StringGrid(2, 2, parent) {}
 
 StringGrid::StringGrid(int xCols, int xRows, QObject *parent) : QAbstractTableModel(parent) {
     setColumnCountOnly(xCols);
+    m_revision = nextRevision();
     m_rows.reserve(size_t(std::max(1, xRows)));
     for (int r = 0; r < std::max(1, xRows); ++r)
         m_rows.push_back(emptyRow());
@@ -264,6 +271,25 @@ void StringGrid::setCell(int xRow, int xCol, const QString &xText) {
     cellChanged(xRow, xCol);
 }
 
+size_t StringGrid::contentHash() const {
+    size_t hash = qHash(m_cols);
+    for (const Row &row : m_rows) {
+        hash = qHash(row.number, hash);
+        if (row.extra) {
+            hash = qHash(row.extra->head, hash);
+            if (row.extra->split) {
+                // Cells one by one, told apart from a text of joined cells.
+                hash = qHash(row.extra->cells.size() + 1, hash);
+                for (const QString &cell : std::as_const(row.extra->cells))
+                    hash = qHash(cell, hash);
+                continue;
+            }
+        }
+        hash = qHash(row.text, hash);
+    }
+    return hash;
+}
+
 QStringList StringGrid::rowCells(int xRow) const {
     if (xRow < 0 || xRow >= gridRowCount()) return QStringList();
     const Row &row = m_rows[size_t(xRow)];
@@ -420,6 +446,7 @@ void StringGrid::setGridColumnCount(int xCols) {
 }
 
 void StringGrid::structureChanged() {
+    m_revision = nextRevision();
     // Cells collected during an update may have moved: announce them all.
     if (m_updateDepth == 0 || m_dirtyTop < 0) return;
     m_dirtyTop = 1;
@@ -460,6 +487,7 @@ void StringGrid::endUpdate() {
 }
 
 void StringGrid::cellChanged(int xRow, int xCol) {
+    m_revision = nextRevision();
     if (m_updateDepth > 0) {
         if (xRow == 0) {
             m_dirtyTitles = true;

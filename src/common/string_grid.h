@@ -92,6 +92,14 @@ public:
     void beginUpdate();
     void endUpdate();
 
+    // A number that changes with every change of a cell, of the rows or of
+    // the columns, and that no other state of any grid has had: equal
+    // revisions mean equal contents.
+    quint64 revision() const { return m_revision; }
+    // A hash of all cells: equal for equal contents (a cell written and
+    // written back leaves it as it was, unlike the revision).
+    size_t contentHash() const;
+
     // --- Columns -----------------------------------------------------------
 
     // Width in pixels; 0 hides the column.
@@ -253,6 +261,7 @@ private:
     bool m_filtered = false;
     std::vector<int> m_shown; // grid rows shown while filtered, ascending
 
+    quint64 m_revision = 0;
     int m_updateDepth = 0;
     int m_dirtyTop = -1, m_dirtyBottom = -1, m_dirtyLeft = -1, m_dirtyRight = -1;
     bool m_dirtyTitles = false, m_dirtyNumbers = false;

@@ -6,6 +6,7 @@
 #include "common/numbers.h"
 #include "common/program_parameters.h"
 #include "common/sections.h"
+#include "common/system_format.h"
 #include "common/text_file.h"
 #include "common/text_utils.h"
 #include "common/time_units.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -188,6 +190,38 @@ void InitTimeUnits(TimeUnits &xUnits, const DataModule &xData) {
     xUnits.SetEHT(xData.parameters().intValue(QString::fromLatin1(TimeUnits::kUnitIndexKey),
                                               TimeUnits::kDefaultUnit));
 }
+
+// The last recompute: its inputs, the grid it left and what it found.
+struct StudySession::RecomputeMemo {
+    const StringGrid *grid = nullptr;
+    size_t intervals = 0;
+    MeasuredColumns columns;
+    int unit = 0;
+    int unitDecimals = 0;
+    int hmDecimals = 0;
+    long double frameMs = 0;
+    QChar separator;
+    bool cyclic = false;
+
+    int maxCycle = 0;
+    QHash<int, int> cycleCounters;
+    qint64 lastFZ = 0;
+    std::array<SlotState, kWorkerSlots> slotStates{};
+    QHash<int, SlotState> extraSlots;
+    bool hasMarkers = false;
+
+    quint64 revision = 0;    // of the grid it left
+    size_t hash = 0;         // of its contents, when it changed them
+    bool fixedPoint = false; // a recompute of that grid changes nothing
+
+    // All but the grid's contents.
+    bool sameInputs(const RecomputeMemo &o) const {
+        return grid == o.grid && intervals == o.intervals &&
+               std::memcmp(&columns, &o.columns, sizeof columns) == 0 && unit == o.unit &&
+               unitDecimals == o.unitDecimals && hmDecimals == o.hmDecimals &&
+               frameMs == o.frameMs && separator == o.separator && cyclic == o.cyclic;
+    }
+};
 
 StudySession::StudySession(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialogs,
                            MainWindowLink &xMain, QObject *parent)
@@ -1265,9 +1299,64 @@ void StudySession::recompute(StringGrid &gGrid) {
     const int last = LastUsedRow(gGrid);
     if (last == 0) return;
     gGrid.setCurrentRow(last);
+
+    // A recompute is a function of the grid, the intervals and the units. On
+    // a grid that a recompute left as it was, and that has not changed since,
+    // it would again change nothing and find the same: what it found then is
+    // taken (loading, recomputing and saving a study recomputes it once or
+    // twice, not three times). A grid the last recompute changed is a fixed
+    // point when the next one gives the same contents back.
+    RecomputeMemo now;
+    now.grid = &gGrid;
+    // Filling the intervals' HM cells writes some twice: their contents, not
+    // their revision, tell whether they changed.
+    now.intervals = StringGrid3.contentHash();
+    now.columns = mc;
+    now.unit = m_units.currentUnit();
+    now.unitDecimals = m_units.unitDecimals();
+    now.hmDecimals = hmDecimals();
+    now.frameMs = m_units.frameDuration();
+    now.separator = SystemFormat::instance().decimalSeparator();
+    now.cyclic = m_cyclic;
+    const quint64 before = gGrid.revision();
+    const bool unchanged =
+        m_recomputed && m_recomputed->sameInputs(now) && m_recomputed->revision == before;
+    if (unchanged && m_recomputed->fixedPoint) {
+        m_maxCycle = m_recomputed->maxCycle;
+        m_cycleCounters = m_recomputed->cycleCounters;
+        m_lastFZ = m_recomputed->lastFZ;
+        m_slots = m_recomputed->slotStates;
+        m_extraSlots = m_recomputed->extraSlots;
+        m_hasMarkers = m_recomputed->hasMarkers;
+    } else {
+        recomputeRows(gGrid, last, now.hmDecimals);
+        now.revision = gGrid.revision();
+        now.fixedPoint = now.revision == before;
+        if (!now.fixedPoint) {
+            now.hash = gGrid.contentHash();
+            now.fixedPoint = unchanged && m_recomputed->hash == now.hash;
+        }
+        now.maxCycle = m_maxCycle;
+        now.cycleCounters = m_cycleCounters;
+        now.lastFZ = m_lastFZ;
+        now.slotStates = m_slots;
+        now.extraSlots = m_extraSlots;
+        now.hasMarkers = m_hasMarkers;
+        m_recomputed = std::make_unique<RecomputeMemo>(std::move(now));
+    }
+
+    m_pendingPos = 0;
+    m_direction = QStringLiteral("v");
+    m_pointMarker.clear();
+    m_split.clear();
+}
+
+void StudySession::recomputeRows(StringGrid &gGrid, int xLast, int xHmDecimals) {
+    const MeasuredColumns &mc = m_data.store().measuredColumns();
+    const int last = xLast;
     const int unit = m_units.currentUnit();
     const bool hm = unit == TimeUnits::HM;
-    const int hmDez = hmDecimals();
+    const int hmDez = xHmDecimals;
     const QString minus = QStringLiteral("-");
 
     GridUpdate update(gGrid);
@@ -1317,11 +1406,6 @@ void StudySession::recompute(StringGrid &gGrid) {
     }
     m_lastFZ = m_slots[0].ms;
     if (m_cyclic && m_hasMarkers) SetMWZyk();
-
-    m_pendingPos = 0;
-    m_direction = QStringLiteral("v");
-    m_pointMarker.clear();
-    m_split.clear();
 }
 
 int StudySession::hmDecimals() const {

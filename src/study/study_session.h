@@ -359,6 +359,7 @@ private:
     SlotState &slotOf(int xSlot);
     QString unitText(double xMs) const;
     void recompute(StringGrid &gGrid);
+    void recomputeRows(StringGrid &gGrid, int xLast, int xHmDecimals);
     // The HM cells of the intervals (BEGINN, ENDE, duration) from their
     // milliseconds.
     void fillIntervalStandardCells();
@@ -415,6 +416,8 @@ private:
     int m_lastFZRow = 0;
     qint64 m_lastFZ = 0;
     bool m_hasMarkers = false;
+    struct RecomputeMemo;
+    std::unique_ptr<RecomputeMemo> m_recomputed;
 
     std::unique_ptr<ValueAddGrid> m_valueAddGrid;
 
