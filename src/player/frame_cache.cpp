@@ -14,10 +14,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 namespace {
 
 // How far two times of the same frame may differ (time bases round).
@@ -49,6 +45,7 @@ FrameCache::~FrameCache() {
     }
     m_thread.join();
     delete m_decoder;
+    delete m_backDecoder;
 }
 
 void FrameCache::setLimit(qint64 bytes) {
@@ -230,10 +227,8 @@ void FrameCache::evict() {
 // ---- the filler's thread -----------------------------------------------------
 
 void FrameCache::run() {
-    // Below the user interface and libmpv's playback (Linux gives each
-    // thread its own nice value, inherited by the decoder's threads).
-    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 5);
     m_decoder = new FrameDecoder;
+    m_backDecoder = new FrameDecoder;
     QMutexLocker lock(&m_mutex);
     for (;;) {
         while (!m_stop && !(m_wanted && m_served != m_request)) {
@@ -241,6 +236,7 @@ void FrameCache::run() {
                 // Released: the decoder's memory goes too.
                 lock.unlock();
                 m_decoder->close();
+                m_backDecoder->close();
                 m_openFile.clear();
                 m_cursorValid = false;
                 lock.relock();
@@ -256,6 +252,7 @@ void FrameCache::run() {
         lock.unlock();
         if (file != m_openFile) {
             m_cursorValid = false;
+            m_backDecoder->close();
             m_openFile = m_decoder->open(file, 0) ? file : QString();
             QMutexLocker first(&m_mutex);
             m_firstSec = m_decoder->isOpen() ? m_decoder->firstFrameSec() : -1;
@@ -271,10 +268,6 @@ void FrameCache::run() {
         emit changed();
         lock.relock();
     }
-}
-
-QImage FrameCache::pictureOfCurrent() {
-    return m_decoder->picture(m_pictureSize);
 }
 
 // One pass until nothing is left to do for the centre or the work is stale.
@@ -406,19 +399,23 @@ bool FrameCache::decodeTowards(quint64 generation, double center) {
 // True when it got somewhere: false when the work went stale, the decoder
 // failed or the frames did not join as they should.
 bool FrameCache::decodeRun(quint64 generation, int mode, double from, double goal) {
+    // Backward runs decode with a decoder of their own: the forward one
+    // stays where the frames ahead end, to go on from there.
+    if (mode == 2 && !m_backDecoder->isOpen() && !m_backDecoder->open(m_openFile, 0)) return false;
+    FrameDecoder &decoder = mode == 2 ? *m_backDecoder : *m_decoder;
     bool ok;
     if (mode == 1 && m_cursorValid && std::abs(m_cursorSec - from) <= kSameFrame) {
-        ok = m_decoder->next(); // the decoder stands where the frames end
+        ok = decoder.next(); // the decoder stands where the frames end
     } else {
         const double target = mode == 2 ? from - 2 * kSameFrame : from;
-        ok = m_decoder->seekBefore(target);
+        ok = decoder.seekBefore(target);
         // Up to the frame the run continues from.
-        while (ok && mode == 1 && m_decoder->frameSec() < from - kSameFrame)
-            ok = m_decoder->next();
-        if (ok && mode == 1 && std::abs(m_decoder->frameSec() - from) <= kSameFrame)
-            ok = m_decoder->next();
+        while (ok && mode == 1 && decoder.frameSec() < from - kSameFrame)
+            ok = decoder.next();
+        if (ok && mode == 1 && std::abs(decoder.frameSec() - from) <= kSameFrame)
+            ok = decoder.next();
     }
-    m_cursorValid = false;
+    if (mode == 1) m_cursorValid = false;
     if (!ok) {
         // The end of the stream just after the frame the run continues from.
         if (mode == 1) {
@@ -434,7 +431,7 @@ bool FrameCache::decodeRun(quint64 generation, int mode, double from, double goa
     double previous = -1;
     for (;;) {
         if (stale(generation)) return false;
-        const double sec = m_decoder->frameSec();
+        const double sec = decoder.frameSec();
         if (previous >= 0 && sec - previous > 0) m_frameDuration = sec - previous;
         if (mode == 2) {
             // Frames wanted after the centre go first.
@@ -453,7 +450,7 @@ bool FrameCache::decodeRun(quint64 generation, int mode, double from, double goa
         }
         // Frames too far before the centre or the join are not kept.
         if (mode == 1 || sec >= from - (goal + 1) * m_frameDuration) {
-            const QImage image = pictureOfCurrent();
+            const QImage image = decoder.picture(m_pictureSize);
             QMutexLocker lock(&m_mutex);
             if (generation != m_generation) return false;
             insert(sec, image, linked, false);
@@ -467,7 +464,7 @@ bool FrameCache::decodeRun(quint64 generation, int mode, double from, double goa
             m_cursorSec = sec;
             break;
         }
-        if (!m_decoder->next()) {
+        if (!decoder.next()) {
             // The end of the stream: the frame decoded last is the last one.
             QMutexLocker lock(&m_mutex);
             const int i = indexOf(sec);

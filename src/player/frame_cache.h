@@ -81,7 +81,6 @@ private:
     int indexNear(double sec) const;
     bool stale(quint64 generation) const;
     int framesWanted(int *ahead, int *behind) const;
-    QImage pictureOfCurrent();
 
     mutable QMutex m_mutex;
     QWaitCondition m_wake;
@@ -101,7 +100,8 @@ private:
     double m_runLow = 1, m_runHigh = 0;
 
     // Touched by the filler's thread only.
-    FrameDecoder *m_decoder = nullptr;
+    FrameDecoder *m_decoder = nullptr;     // forward: the centre and ahead
+    FrameDecoder *m_backDecoder = nullptr; // the groups behind
     QString m_openFile;
     QSize m_pictureSize;  // the cache's size as the filler saw it
     double m_frameDuration = 0.04;
