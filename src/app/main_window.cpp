@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/data_window.h"
+#include "app/report_actions.h"
 #include "app/timeline.h"
 #include "app/translate_window.h"
 #include "app/widget_dialogs.h"
@@ -611,6 +612,7 @@ void TZIZIVUDIZF::buildMenus() {
     addCommand(datei, QStringLiteral("DruckeBild1"), QStringLiteral("Drucke Bild"), {}, nullptr);
     addCommand(datei, QStringLiteral("Druckeinstellungen1"), QStringLiteral("Druckeinstellungen"),
                {}, nullptr);
+    addStudyReportCommand(*this, datei);
     N8 = datei->addSeparator();
     N8->setObjectName(QStringLiteral("N8"));
     Reopen1 = datei->addMenu(QStringLiteral("&Zuletzt geöffnet"));

@@ -3,6 +3,7 @@
 #include "app/data_window.h"
 #include "app/grid_view.h"
 #include "app/record_form_binder.h"
+#include "app/report_actions.h"
 #include "common/installation.h"
 #include "common/numbers.h"
 #include "common/user_dialogs.h"
@@ -25,6 +26,11 @@ ResultPage::ResultPage(TZemkvidF &xWindow) : QObject(&xWindow), m_w(xWindow) {
     if (auto *button = m_w.findChild<QPushButton *>(QStringLiteral("gbErgebnis"))) {
         button->setEnabled(true);
         connect(button, &QPushButton::clicked, this, [this] { gbErgebnisClick(); });
+    }
+    // The result workbook and the suite's export file (report_actions.h).
+    if (auto *button = m_w.findChild<QPushButton *>(QStringLiteral("gbExcel"))) {
+        button->setEnabled(true);
+        connect(button, &QPushButton::clicked, this, [this] { excelExportClick(m_w); });
     }
     addDetailButtons();
     addProcessOption();

@@ -72,9 +72,9 @@ public:
           m_header(QLatin1String(m_svz ? "ZEMKSV02" : "ZEMKZT00")),
           m_values(xSession.recordValues(m_header)), m_fields(m_store.fieldList(m_header)) {}
 
-    StudyReportContent build(QTextDocument *xDocument) {
+    QString build(QTextDocument *xDocument) {
         m_doc = xDocument;
-        QString &h = m_content.html;
+        QString &h = m_html;
         h += QStringLiteral("<html><body>");
         title();
         headerData();
@@ -87,7 +87,7 @@ public:
         charts();
         pictures();
         h += QStringLiteral("</body></html>");
-        return m_content;
+        return m_html;
     }
 
 private:
@@ -119,20 +119,17 @@ private:
         return code == QLatin1String("1") || code == QLatin1String("2");
     }
 
-    void heading(const QString &xText) {
-        m_content.html += QStringLiteral("<h3>%1</h3>").arg(esc(xText));
-    }
+    void heading(const QString &xText) { m_html += QStringLiteral("<h3>%1</h3>").arg(esc(xText)); }
 
     void title() {
         const QString name = value(QLatin1String(m_svz ? "APL_BES" : "ZA_NR"));
-        m_content.html +=
-            QStringLiteral("<h2>%1: %2</h2>")
-                .arg(esc(m_svz ? tr("SVZ-Analyse") : tr("Zeitaufnahme")),
-                     esc(name.isEmpty() ? QFileInfo(m_s.studyPath()).fileName() : name));
+        m_html += QStringLiteral("<h2>%1: %2</h2>")
+                      .arg(esc(m_svz ? tr("SVZ-Analyse") : tr("Zeitaufnahme")),
+                           esc(name.isEmpty() ? QFileInfo(m_s.studyPath()).fileName() : name));
         const QString text = value(QStringLiteral("BESCHR"));
-        if (!text.isEmpty()) m_content.html += QStringLiteral("<p>%1</p>").arg(esc(text));
-        m_content.html += QStringLiteral("<p><small>%1: %2</small></p>")
-                              .arg(esc(tr("Datei")), esc(m_s.studyPath()));
+        if (!text.isEmpty()) m_html += QStringLiteral("<p>%1</p>").arg(esc(text));
+        m_html += QStringLiteral("<p><small>%1: %2</small></p>")
+                      .arg(esc(tr("Datei")), esc(m_s.studyPath()));
     }
 
     // The filled text fields of the header record.
@@ -152,7 +149,7 @@ private:
         }
         if (rows.isEmpty()) return;
         heading(tr("Kopfdaten"));
-        m_content.html += QStringLiteral("<table cellspacing=0 cellpadding=2>%1</table>").arg(rows);
+        m_html += QStringLiteral("<table cellspacing=0 cellpadding=2>%1</table>").arg(rows);
     }
 
     // The main results with what each one means.
@@ -173,7 +170,7 @@ private:
                 add(f);
         }
         heading(tr("Ergebnis"));
-        m_content.html += table(rows);
+        m_html += table(rows);
     }
 
     static QString table(const QString &xRows) {
@@ -196,7 +193,7 @@ private:
                              esc(description(field)));
         }
         heading(xTitle);
-        m_content.html += table(rows);
+        m_html += table(rows);
     }
 
     void elements() {
@@ -232,7 +229,7 @@ private:
             rows += QStringLiteral("</tr>");
         }
         heading(tr("Ablaufabschnitte"));
-        m_content.html += ReportBuilder::table(rows);
+        m_html += ReportBuilder::table(rows);
     }
 
     // The two charts of the result page, drawn off screen.
@@ -260,8 +257,7 @@ private:
                 view.render(&painter, QRectF(image.rect()), view.rect());
             }
             const QUrl url(QStringLiteral("report:") + name);
-            if (m_doc) m_doc->addResource(QTextDocument::ImageResource, url, image);
-            m_content.charts << name;
+            m_doc->addResource(QTextDocument::ImageResource, url, image);
             cells += QStringLiteral("<td><img src=\"%1\" width=%2 height=%3></td>")
                          .arg(url.toString())
                          .arg(kChartWidth)
@@ -269,7 +265,7 @@ private:
         }
         if (cells.isEmpty()) return;
         heading(tr("Diagramme"));
-        m_content.html +=
+        m_html +=
             QStringLiteral("<table cellspacing=0 cellpadding=2><tr>%1</tr></table>").arg(cells);
     }
 
@@ -285,8 +281,7 @@ private:
             QImage image(file);
             if (image.isNull()) continue;
             const QUrl url(QStringLiteral("report:picture%1").arg(++n));
-            if (m_doc) m_doc->addResource(QTextDocument::ImageResource, url, image);
-            m_content.pictures << file;
+            m_doc->addResource(QTextDocument::ImageResource, url, image);
             const int width = std::min(kPictureWidth, image.width());
             html +=
                 QStringLiteral("<p><img src=\"%1\" width=%2 height=%3><br><small>%4</small></p>")
@@ -297,7 +292,7 @@ private:
         }
         if (html.isEmpty()) return;
         heading(tr("Bilder"));
-        m_content.html += html;
+        m_html += html;
     }
 
     StudySession &m_s;
@@ -309,15 +304,10 @@ private:
     QStringList m_values;
     QStringList m_fields;
     QTextDocument *m_doc = nullptr;
-    StudyReportContent m_content;
+    QString m_html;
 };
 
 } // namespace
-
-StudyReportContent StudyReportHtml(StudySession &xSession, const ValueAddLook &xLook,
-                                   Translator *xTranslator) {
-    return ReportBuilder(xSession, xLook, xTranslator).build(nullptr);
-}
 
 QString WriteStudyReport(StudySession &xSession, const ValueAddLook &xLook, Translator *xTranslator,
                          const QString &xFile) {
@@ -325,8 +315,7 @@ QString WriteStudyReport(StudySession &xSession, const ValueAddLook &xLook, Tran
     QFont font = document.defaultFont();
     font.setPointSizeF(9);
     document.setDefaultFont(font);
-    const StudyReportContent content = ReportBuilder(xSession, xLook, xTranslator).build(&document);
-    document.setHtml(content.html);
+    document.setHtml(ReportBuilder(xSession, xLook, xTranslator).build(&document));
 
     QPdfWriter writer(xFile);
     if (!writer.setPageSize(QPageSize(QPageSize::A4)) ||

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 class StudySession;
 class Translator;
@@ -19,13 +18,3 @@ struct ValueAddLook;
 // text, empty when written. xTranslator may be null (German texts).
 QString WriteStudyReport(StudySession &xSession, const ValueAddLook &xLook, Translator *xTranslator,
                          const QString &xFile);
-
-// The report's HTML and the names of the images it refers to (for tests
-// and for a preview): what WriteStudyReport lays out on the pages.
-struct StudyReportContent {
-    QString html;
-    QStringList pictures; // the study pictures found, full paths
-    QStringList charts;   // the charts drawn ("ChartWS", "ChartZart")
-};
-StudyReportContent StudyReportHtml(StudySession &xSession, const ValueAddLook &xLook,
-                                   Translator *xTranslator);
