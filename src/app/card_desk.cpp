@@ -198,23 +198,21 @@ void CardDesk::Timer1Timer() {
     if (m_program.state() == QProcess::NotRunning) setTimers(false);
 }
 
-CardEntry::Result CardDesk::Karte_Enter(const QString &xErg) {
-    const CardEntry::Result result = m_entry.Karte_Enter(xErg);
-    if (result == CardEntry::Result::Entered) {
+CardEntry::Result CardDesk::shown(CardEntry::Result xResult) {
+    // The element entered comes into view.
+    if (xResult == CardEntry::Result::Entered)
         if (GridView *view = m_w.viewOf(m_w.session().StringGridAA))
             view->scrollTo(view->indexOf(m_entry.lastRow(), 1));
-    }
-    return result;
+    return xResult;
+}
+
+CardEntry::Result CardDesk::Karte_Enter(const QString &xErg) {
+    return shown(m_entry.Karte_Enter(xErg));
 }
 
 CardEntry::Result CardDesk::Karte_Enter_Tab(const CardPick &xPick) {
     if (m_navigator) m_entry.descriptionMode = m_navigator->descriptionMode();
-    const CardEntry::Result result = m_entry.Karte_Enter_Tab(xPick);
-    if (result == CardEntry::Result::Entered) {
-        if (GridView *view = m_w.viewOf(m_w.session().StringGridAA))
-            view->scrollTo(view->indexOf(m_entry.lastRow(), 1));
-    }
-    return result;
+    return shown(m_entry.Karte_Enter_Tab(xPick));
 }
 
 void CardDesk::MTMInfo(const QString &xwert) {
@@ -303,6 +301,9 @@ void CardDesk::openNavigator(const QString &xIndex) {
 void CardDesk::wireDrop() {
     GridView *view = m_w.viewOf(m_w.session().StringGridAA);
     if (!view) return;
+    // Drops reach only widgets that accept them (the view hands its own
+    // setting on to its viewport).
+    view->setAcceptDrops(true);
     view->viewport()->setAcceptDrops(true);
     view->viewport()->installEventFilter(this);
 }

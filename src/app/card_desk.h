@@ -76,6 +76,7 @@ private:
     void setTimers(bool xOn);
     void wireDrop();
     bool onSimulationPage() const;
+    CardEntry::Result shown(CardEntry::Result xResult);
 
     TZemkvidF &m_w;
     TimeTypePointerTable m_pointers;
