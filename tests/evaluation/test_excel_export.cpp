@@ -175,6 +175,30 @@ private slots:
         QVERIFY(tables.at(0).contains(c4 + te + c4));
     }
 
+    // An SVZ analysis: kind 5, its header as "Ergebnis" and its SVZ tables
+    // as sheets, the time of each element a number.
+    void svzAnalysis() {
+        StudyFixture f;
+        QVERIFY(f.isValid());
+        const QString study = f.exe + "svz.dod";
+        QVERIFY(QFile::copy(ZZ_SOURCE_DIR "/data/ZemkMobil/demo_svz.dod", study));
+        QFile::setPermissions(study, QFile::ReadOwner | QFile::WriteOwner);
+        f.openStudy(study);
+        QCOMPARE(f.s->analysis(), StudySession::Analysis::SV);
+        const ExcelExportResult result = gbExcelClick(*f.s, demoLook(f));
+        QVERIFY2(result.done, qPrintable(f.dialogs.messages.join('\n')));
+        QCOMPARE(result.exportFile, f.exe + "svz_v.mc5");
+        const QString text = decodeCp1252(readBytes(result.exportFile));
+        QVERIFY(text.startsWith(QString(c1) + "ZEMKSV02" + c4 + "SVZ-Analyse Kopfsatz" + c4));
+        QVERIFY(!text.contains("ZEMKZT"));
+        const QByteArray book = zipEntry(result.workbook, "xl/workbook.xml");
+        QVERIFY(book.contains("name=\"Ergebnis\""));
+        QVERIFY(book.contains("name=\"Ablaufabschnitte SVZ-Analyse\""));
+        // Element 5's time per unit TEGM (0.2016) is a number cell.
+        const QByteArray sheet = zipEntry(result.workbook, "xl/worksheets/sheet2.xml");
+        QVERIFY(sheet.contains("<v>0.2016</v>"));
+    }
+
     void studyWithoutFileIsRefused() {
         StudyFixture f;
         QVERIFY(f.isValid());
