@@ -1,0 +1,382 @@
+// The English version: the English definition file against the German one it
+// translates, the translation file against every text the windows show in
+// German, and a start in English through the real windows. The German texts
+// are read from the shipped German file and from the running windows, so a
+// text added later without its English counterpart fails here.
+#include "app/app_context.h"
+#include "app/data_window.h"
+#include "app/main_window.h"
+#include "common/messages.h"
+#include "common/registry.h"
+#include "common/sections.h"
+#include "common/string_grid.h"
+#include "common/text_utils.h"
+#include "common/user_dialogs.h"
+#include "player/video_view.h"
+#include "study/study_session.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "copy_tree.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kSettle = 20000;
+const QString kData = QStringLiteral(ZZ_SOURCE_DIR "/data/");
+const QString kEnglishIni = kData + QLatin1String("Sprachen/ZIZIVUDIZ-ENGLISCH.INI");
+const QString kEnglishLng = kData + QLatin1String("Sprachen/ZiziVudiz-ENGLISCH.lng");
+
+QStringList fileLines(const QString &xFile) {
+    return LinesOfText(ReadTextFileBom(xFile));
+}
+
+QStringList sectionOf(const QStringList &xLines, const QString &xName) {
+    QStringList lines;
+    ExtractSection(xName, false, xLines, lines);
+    return lines;
+}
+
+// The placeholders of a text in order: "%s", "%d", "%1" ... and a lone "%".
+QStringList placeholders(const QString &xText) {
+    static const QRegularExpression re(QStringLiteral("%(?:[sd1-9]|(?![A-Za-z0-9]))"));
+    QStringList found;
+    for (auto it = re.globalMatch(xText); it.hasNext();)
+        found << it.next().captured();
+    return found;
+}
+
+// Letters that only a German text has.
+bool looksGerman(const QString &xText) {
+    static const QRegularExpression re(QStringLiteral("[äöüÄÖÜß]"));
+    return re.match(xText).hasMatch();
+}
+
+// Every text of a window that its translation walks over, with the name of
+// the widget it belongs to.
+void collectTexts(QWidget *xWindow, QList<QPair<QString, QString>> &xTexts) {
+    auto add = [&](const QObject *o, const QString &text) {
+        if (!text.isEmpty()) xTexts.append({o->objectName(), text});
+    };
+    add(xWindow, xWindow->windowTitle());
+    const QList<QObject *> children = xWindow->findChildren<QObject *>();
+    for (QObject *child : children) {
+        if (auto *action = qobject_cast<QAction *>(child)) {
+            if (!action->isSeparator()) add(action, action->text());
+            continue;
+        }
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w) continue;
+        if (auto *label = qobject_cast<QLabel *>(w)) add(w, label->text());
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) add(w, button->text());
+        if (auto *group = qobject_cast<QGroupBox *>(w)) add(w, group->title());
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && !combo->isEditable())
+            for (int i = 0; i < combo->count(); ++i)
+                add(w, combo->itemText(i));
+        if (auto *list = qobject_cast<QListWidget *>(w))
+            for (int i = 0; i < list->count(); ++i)
+                add(w, list->item(i)->text());
+        if (auto *pages = qobject_cast<QTabWidget *>(w))
+            for (int i = 0; i < pages->count(); ++i)
+                add(w, pages->tabText(i));
+        if (auto *tabs = qobject_cast<QTabBar *>(w); tabs && !qobject_cast<QTabWidget *>(w->parent()))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(w, tabs->tabText(i));
+        add(w, w->toolTip());
+    }
+}
+
+// Whether the translation rules would replace this text if its key had an
+// entry: keys that are excluded, too short or named like widgets are not.
+bool isTranslatable(const QString &xText) {
+    const QString key = Translator::translationKey(xText);
+    if (key.isEmpty()) return false;
+    Translator probe;
+    probe.setTranslations({key + QLatin1String("=\x01")});
+    return probe.translate(xText) != xText;
+}
+
+// The keys of the texts that the German definition file (unless
+// xDefinitions is false) and the German catalogs put into the windows: whole values, their fields, and catalog
+// lines with and without their code and remark.
+QSet<QString> dataKeys(bool xDefinitions = true) {
+    QStringList files;
+    if (xDefinitions) files << kData + QLatin1String("ZIZIVUDIZ.INI");
+    for (const char *dir : {"ZEMKDATA", "MTM_DATA/deutsch"})
+        for (const QFileInfo &f : QDir(kData + QLatin1String(dir)).entryInfoList({"*.INA"}))
+            files << f.filePath();
+    QSet<QString> keys;
+    auto add = [&](const QString &text) { keys.insert(Translator::translationKey(text)); };
+    for (const QString &file : std::as_const(files)) {
+        for (const QString &line : fileLines(file)) {
+            const QString text = line.section(QStringLiteral(" » "), 0, 0);
+            add(text);
+            add(text.section(u' ', 1));
+            add(text.mid(text.indexOf(u'=') + 1));
+            for (const QString &field : text.mid(text.indexOf(u'=') + 1).split(u';'))
+                add(field);
+            for (const QString &field : text.split(u'\t'))
+                add(field);
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
+class TestEnglish : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void definitionSection_data();
+    void definitionSection();
+    void translationFileKeepsPlaceholders();
+    void everyWindowTextHasATranslation();
+    void startsInEnglish();
+
+private:
+    struct App {
+        ScriptedDialogs dialogs;
+        std::unique_ptr<AppContext> ctx;
+        std::unique_ptr<TZIZIVUDIZF> window;
+    };
+    // Starts the program on the demonstration study with the given language
+    // stored, and waits until both windows are up.
+    std::unique_ptr<App> start(const QString &xLanguage);
+    SystemInfo system() const;
+
+    QTemporaryDir m_tmp;
+    QString m_inst;
+    QStringList m_german, m_english;
+};
+
+void TestEnglish::initTestCase() {
+    QVERIFY(m_tmp.isValid());
+    m_inst = m_tmp.filePath(QStringLiteral("inst/"));
+    copyTree(kData, m_inst);
+    QDir().mkpath(m_tmp.filePath(QStringLiteral("temp")));
+    m_german = fileLines(kData + QLatin1String("ZIZIVUDIZ.INI"));
+    m_english = fileLines(kEnglishIni);
+    QVERIFY(!m_german.isEmpty());
+    QVERIFY2(!m_english.isEmpty(), qPrintable(kEnglishIni));
+}
+
+void TestEnglish::init() {
+    setRegistryDirectory(m_tmp.filePath(QStringLiteral("registry/")));
+    QDir(m_tmp.filePath(QStringLiteral("registry"))).removeRecursively();
+    QDir(m_inst + QLatin1String("_INI")).removeRecursively();
+}
+
+void TestEnglish::cleanup() {
+    setRegistryDirectory(QString());
+}
+
+SystemInfo TestEnglish::system() const {
+    SystemInfo s;
+    s.userName = QStringLiteral("tester");
+    s.computerName = QStringLiteral("testhost");
+    s.systemTempPath = m_tmp.filePath(QStringLiteral("temp/"));
+    s.env = [](const QString &) { return QString(); };
+    return s;
+}
+
+std::unique_ptr<TestEnglish::App> TestEnglish::start(const QString &xLanguage) {
+    SetSprache(xLanguage);
+    auto app = std::make_unique<App>();
+    app->ctx = std::make_unique<AppContext>(m_inst, app->dialogs, system());
+    app->ctx->audioOutput = QStringLiteral("null");
+    app->ctx->renderer = VideoView::Renderer::Software;
+    app->ctx->start();
+    app->window = std::make_unique<TZIZIVUDIZF>(*app->ctx);
+    app->window->show();
+    if (!QTest::qWaitFor([&] { return app->window->firstPainted() && app->window->dataWindow(); },
+                         kSettle))
+        return nullptr;
+    return app;
+}
+
+// --- The English definition file ----------------------------------------------------
+
+void TestEnglish::definitionSection_data() {
+    QTest::addColumn<QString>("section");
+    QStringList names;
+    SectionNames(false, fileLines(kData + QLatin1String("ZIZIVUDIZ.INI")), names);
+    for (const QString &name : std::as_const(names))
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// Every section and key of the German file is in the English one; field
+// definitions differ in their title and description only; every text keeps
+// its placeholders and no German is left in it.
+void TestEnglish::definitionSection() {
+    QFETCH(QString, section);
+    const QStringList de = sectionOf(m_german, section);
+    const QStringList en = sectionOf(m_english, section);
+    QVERIFY2(!en.isEmpty() || de.isEmpty(), "section missing in the English file");
+    QCOMPARE(en.size(), de.size());
+    const bool fields = section.endsWith(QLatin1String(".IND"));
+    QStringList problems;
+    for (int i = 0; i < de.size(); ++i) {
+        const QString &g = de.at(i);
+        const qsizetype eq = g.indexOf(u'=');
+        // Keyed lines are found by key, list lines by position; the lines of
+        // the simulation list are "caption,table=description".
+        const bool list = eq < 0 || section == QLatin1String("SIMULATION");
+        const QString key = list ? QString() : g.left(eq);
+        const QString e = list ? en.at(i) : key + u'=' + ValueOf(en, key);
+        if (section == QLatin1String("SIMULATION") &&
+            GetFeld(e.left(e.indexOf(u'=')), u',', 1) != GetFeld(g.left(eq), u',', 1))
+            problems << QLatin1String("table changed: ") + e;
+        if (!list && !en.contains(e)) {
+            problems << QLatin1String("no key ") + key;
+            continue;
+        }
+        const QString gv = g.mid(eq + 1), ev = e.mid(eq < 0 ? 0 : e.indexOf(u'=') + 1);
+        if (fields) {
+            const QStringList gf = gv.split(u';'), ef = ev.split(u';');
+            // Type, width, visibility and decimals drive the tables.
+            if (gf.mid(0, 1) + gf.mid(2, 3) != ef.mid(0, 1) + ef.mid(2, 3) || ef.size() != gf.size())
+                problems << key + QLatin1String(": ") + ev;
+            if (ef.value(1).isEmpty()) problems << key + QLatin1String(": no title");
+        } else if (section == QLatin1String("WS") && ev.left(1) != gv.left(1)) {
+            problems << QLatin1String("value-add code changed: ") + ev; // the code letter is data
+        }
+        if (placeholders(ev) != placeholders(gv)) problems << QLatin1String("placeholders: ") + e;
+        if (looksGerman(ev)) problems << QLatin1String("German text: ") + e;
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+// --- The translation file ---------------------------------------------------------------
+
+void TestEnglish::translationFileKeepsPlaceholders() {
+    const QStringList lines = fileLines(kEnglishLng);
+    QVERIFY2(!lines.isEmpty(), qPrintable(kEnglishLng));
+    QStringList problems, keys;
+    for (const QString &line : lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0 || eq == line.size() - 1) {
+            problems << QLatin1String("not 'German=English': ") + line;
+            continue;
+        }
+        const QString key = line.left(eq), text = line.mid(eq + 1);
+        // The first line of a key wins: a second one would never be used.
+        if (keys.contains(key)) problems << QLatin1String("twice: ") + key;
+        keys << key;
+        if (placeholders(key) != placeholders(text)) problems << QLatin1String("placeholders: ") + line;
+        if (looksGerman(text)) problems << QLatin1String("German text: ") + line;
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+// Every text that the German windows show and that the translation rules
+// would translate has a line in the translation file.
+void TestEnglish::everyWindowTextHasATranslation() {
+    auto app = start(QStringLiteral("DEUTSCH"));
+    QVERIFY(app);
+    QList<QPair<QString, QString>> texts;
+    collectTexts(app->window.get(), texts);
+    collectTexts(app->window->dataWindow(), texts);
+    QVERIFY(texts.size() > 100);
+
+    QStringList keys;
+    for (const QString &line : fileLines(kEnglishLng))
+        keys << line.left(line.indexOf(u'='));
+    // Titles, descriptions and lists of the definition file and the catalog
+    // entries are data: the English definition file and catalogs carry them.
+    const QSet<QString> data = dataKeys();
+    QStringList missing;
+    for (const auto &[name, whole] : std::as_const(texts)) {
+        // A text of several lines is put together from texts of their own;
+        // file names are the user's.
+        for (const QString &text : whole.split(u'\n')) {
+            const QString key = Translator::translationKey(text);
+            if (isTranslatable(text) && !text.contains(m_tmp.path()) && !keys.contains(key) &&
+                !data.contains(key) && !missing.contains(key))
+                missing << key;
+        }
+    }
+    missing.sort();
+    QVERIFY2(missing.isEmpty(), qPrintable(QLatin1String("without translation:\n") + missing.join(u'\n')));
+    app->window->close();
+}
+
+// Chosen under "Sprache", English applies from the next start: menus, pages,
+// table titles, time-unit names and messages are English then.
+void TestEnglish::startsInEnglish() {
+    {
+        auto app = start(QStringLiteral("DEUTSCH"));
+        QVERIFY(app);
+        TZIZIVUDIZF &w = *app->window;
+        QMenuBar *bar = w.menuBar();
+        QMenu *tools = w.findChild<QMenu *>(QStringLiteral("Tools1"));
+        QVERIFY(tools);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(tools->menuAction()).center());
+        QVERIFY(QTest::qWaitFor([&] { return tools->isVisible(); }, kSettle));
+        QAction *sprache = w.findChild<QAction *>(QStringLiteral("Sprache1"));
+        QVERIFY(sprache && sprache->isVisible());
+        app->dialogs.choices << 1; // the second entry
+        QTest::mouseClick(tools, Qt::LeftButton, {}, tools->actionGeometry(sprache).center());
+        QTRY_COMPARE(app->dialogs.messages.size(), 1);
+        QCOMPARE(app->dialogs.messages.constFirst(),
+                 app->ctx->messages().GetMsg(QStringLiteral("PGMV41")));
+        QCOMPARE(GetSprache(m_inst).name, QStringLiteral("ENGLISCH"));
+        // The running program stays German.
+        QCOMPARE(tools->title(), QStringLiteral("&Tools"));
+        QCOMPARE(w.findChild<QMenu *>(QStringLiteral("Hilfe1"))->title(), QStringLiteral("&Hilfe"));
+        w.close();
+    }
+    auto app = start(QStringLiteral("ENGLISCH"));
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    TZemkvidF *data = w.dataWindow();
+    QCOMPARE(w.findChild<QMenu *>(QStringLiteral("Hilfe1"))->title(), QStringLiteral("&Help"));
+    QCOMPARE(w.findChild<QAction *>(QStringLiteral("Inhalt1"))->text(), QStringLiteral("Contents"));
+    QCOMPARE(app->ctx->messages().GetMsg(QStringLiteral("PGMV41")),
+             QStringLiteral("The chosen language takes effect at the next start of the program."));
+    // The table titles come from the English definition file.
+    const StringGrid &elements = w.session().StringGridAA;
+    QVERIFY(elements.gridColumnCount() > 3);
+    QStringList titles;
+    for (int c = 1; c < elements.gridColumnCount(); ++c)
+        titles << elements.cell(0, c).trimmed(); // padded to the column width
+    QVERIFY2(titles.contains(QStringLiteral("Work element")), qPrintable(titles.join(u'|')));
+    // No German left in the windows' texts; the catalog entries apart.
+    QList<QPair<QString, QString>> texts;
+    collectTexts(&w, texts);
+    collectTexts(data, texts);
+    const QSet<QString> catalogs = dataKeys(false);
+    QStringList german, germanCatalogs;
+    for (const auto &[name, text] : std::as_const(texts)) {
+        if (!looksGerman(text) || text.contains(m_tmp.path())) continue;
+        (catalogs.contains(Translator::translationKey(text)) ? germanCatalogs : german)
+            << name + u'=' + text;
+    }
+    QVERIFY2(german.isEmpty(), qPrintable(german.join(u'\n')));
+    QEXPECT_FAIL("", "the time-type and activity catalogs are read from DatenDir, which the "
+                     "language does not choose yet", Continue);
+    QVERIFY2(germanCatalogs.isEmpty(), qPrintable(germanCatalogs.join(u'\n')));
+    w.close();
+}
+
+QTEST_MAIN(TestEnglish)
+#include "test_english.moc"
