@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QtNumeric>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -105,6 +106,9 @@ QString TimeUnits::PositionText(int xUnit, qint64 xPos) const {
     qint64 time = 0;
     if (qSubOverflow(xPos, m_origin, &time)) return QStringLiteral("0");
     if (time < 0) time = 0;
+    // Frames of a varying rate are counted, not measured.
+    if (xUnit == Frame && !m_frameStarts.isEmpty())
+        return UnitValueText(xUnit, double(frameAt(m_origin + time) - frameAt(m_origin)));
     const double value = Convert(MSec, xUnit, double(time));
     if (!std::isfinite(value)) return QStringLiteral("0");
     return UnitValueText(xUnit, value);
@@ -145,7 +149,13 @@ void TimeUnits::setFramesPerSecond(float xFps) {
     m_fps = (std::isfinite(xFps) && xFps > 0) ? xFps : 15.0f;
     m_frameMs = 1000.0L / m_fps;
     m_frameStep = roundToTime(m_frameMs);
+    m_frameStarts.clear();
     updateUnitStep();
+    m_shownPos.reset();
+}
+
+void TimeUnits::setFrameStarts(const QList<qint64> &xStartsMs) {
+    m_frameStarts = xStartsMs;
     m_shownPos.reset();
 }
 
@@ -159,8 +169,16 @@ TimeUnits::PositionEntry TimeUnits::enterPosition(const QString &xText, qint64 x
     PositionEntry entry;
     if (xText.isEmpty()) return entry;
     entry.empty = false;
-    entry.time = roundToTime(Convert(m_unit, MSec, StrToFloatAny(xText)));
-    entry.target = saturatedAdd(entry.time, m_origin);
+    if (m_unit == Frame && !m_frameStarts.isEmpty()) {
+        // A frame number names that frame, wherever it begins.
+        const double typed = StrToFloatAny(xText);
+        const qint64 frame = std::isfinite(typed) ? qint64(std::floor(qBound(0.0, typed, 1e12))) : 0;
+        entry.target = frameStartMs(frameAt(m_origin) + frame);
+        entry.time = entry.target - m_origin;
+    } else {
+        entry.time = roundToTime(Convert(m_unit, MSec, StrToFloatAny(xText)));
+        entry.target = saturatedAdd(entry.time, m_origin);
+    }
     if (entry.target > xMediaLength) {
         entry.beyondEnd = true;
         entry.lengthText = PositionText(m_unit, xMediaLength);
@@ -224,9 +242,24 @@ QString TimeUnits::stopwatchText(qint64 xPos, qint64 xLastPoint) const {
 }
 
 qint64 TimeUnits::frameAt(qint64 xMs) const {
+    if (!m_frameStarts.isEmpty()) {
+        const auto after = std::upper_bound(m_frameStarts.cbegin(), m_frameStarts.cend(), xMs);
+        if (after == m_frameStarts.cbegin()) return 0;
+        const qint64 k = qint64(after - m_frameStarts.cbegin()) - 1;
+        if (after != m_frameStarts.cend()) return k;
+        // Beyond the last frame: on the grid from there.
+        const qint64 past = xMs - m_frameStarts.last();
+        return k + qint64(std::floor(double(past) * double(m_fps) / 1000.0 + 1e-6));
+    }
     return qint64(std::floor(double(xMs) * double(m_fps) / 1000.0 + 1e-6));
 }
 
 qint64 TimeUnits::frameStartMs(qint64 xFrame) const {
+    if (!m_frameStarts.isEmpty() && xFrame >= 0) {
+        if (xFrame < m_frameStarts.size()) return m_frameStarts.at(xFrame);
+        const qint64 past = xFrame - (m_frameStarts.size() - 1);
+        return m_frameStarts.last() +
+               qint64(std::ceil(double(past) * 1000.0 / double(m_fps) - 1e-6));
+    }
     return qint64(std::ceil(double(xFrame) * 1000.0 / double(m_fps) - 1e-6));
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -86,9 +87,15 @@ public:
     // step and the unit step (the Frame unit depends on the frame duration).
     void setFramesPerSecond(float xFps);
     float framesPerSecond() const { return m_fps; }
-    // The frame that contains media position xMs, on the grid of the frame
-    // rate; and the whole millisecond the player reports for frame xFrame
-    // (its start, rounded up).
+    // Where the frames of a video whose frame rate varies begin (media
+    // milliseconds as the player reports them, in order); empty for a
+    // video whose frames lie on the grid of its rate. A new rate clears it.
+    void setFrameStarts(const QList<qint64> &xStartsMs);
+    bool hasFrameStarts() const { return !m_frameStarts.isEmpty(); }
+    // The frame that contains media position xMs, and the whole millisecond
+    // the player reports for frame xFrame (its start, rounded up): from the
+    // frame starts when there are any, else on the grid of the frame rate
+    // (also beyond the last known frame).
     qint64 frameAt(qint64 xMs) const;
     qint64 frameStartMs(qint64 xFrame) const;
     // 1000 / frames per second, in milliseconds.
@@ -158,6 +165,7 @@ private:
     int m_decimals = 0;
     qint64 m_unitStep = 36;
     float m_fps = 15;
+    QList<qint64> m_frameStarts;
     long double m_frameMs = 1000.0L / 15;
     qint64 m_frameStep = 67;
     qint64 m_origin = 0;

@@ -6,6 +6,7 @@
 #include "common/text_utils.h"
 #include "common/time_units.h"
 #include "common/user_dialogs.h"
+#include "playback/frame_index.h"
 #include "player/player.h"
 #include "study/study_clock.h"
 #include "study/study_session.h"
@@ -16,7 +17,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -51,6 +54,53 @@ PlaybackControl::PlaybackControl(Player &xPlayer, TimeUnits &xUnits, StudySessio
     connect(&m_player, &Player::timeChanged, this, &PlaybackControl::onTimeChanged);
     connect(&m_player, &Player::positionChanged, this, &PlaybackControl::onPositionChanged);
     connect(&m_player, &Player::endReached, this, &PlaybackControl::onEndReached);
+}
+
+// Reading the frame starts walks the whole file: it runs beside the window
+// and is called off when the video closes.
+struct PlaybackControl::IndexJob {
+    std::atomic_bool cancel{false};
+    std::thread thread;
+};
+
+PlaybackControl::~PlaybackControl() {
+    stopFrameIndex();
+}
+
+void PlaybackControl::startFrameIndex(const QString &xFile, double xFps) {
+    stopFrameIndex();
+    m_index = std::make_unique<IndexJob>();
+    m_indexPending = true;
+    IndexJob *job = m_index.get();
+    const int generation = m_indexGeneration;
+    job->thread = std::thread([this, job, xFile, xFps, generation] {
+        const QList<qint64> starts = FrameIndex::variableFrameStarts(xFile, xFps, &job->cancel);
+        if (job->cancel.load()) return;
+        QMetaObject::invokeMethod(
+            this, [this, generation, starts] { applyFrameStarts(generation, starts); },
+            Qt::QueuedConnection);
+    });
+}
+
+void PlaybackControl::stopFrameIndex() {
+    ++m_indexGeneration;
+    m_indexPending = false;
+    if (!m_index) return;
+    m_index->cancel = true;
+    if (m_index->thread.joinable()) m_index->thread.join();
+    m_index.reset();
+}
+
+void PlaybackControl::applyFrameStarts(int xGeneration, const QList<qint64> &xStarts) {
+    // A video opened or closed since then has frames of its own.
+    if (xGeneration != m_indexGeneration) return;
+    m_indexPending = false;
+    if (!xStarts.isEmpty() && !m_videoPath.isEmpty()) {
+        m_units.setFrameStarts(xStarts);
+        m_windows.showLength();
+        m_windows.showPosition();
+    }
+    emit frameIndexDone();
 }
 
 bool PlaybackControl::isPictureFile(const QString &xFile) {
@@ -307,13 +357,15 @@ bool PlaybackControl::waitForMedium(int xTimeoutMs) {
 void PlaybackControl::closeVideo() {
     // No video, no length: the data window then records with the study
     // clock instead of a player that holds nothing of this study.
+    stopFrameIndex();
     m_videoPath.clear();
     m_len = 0;
     m_pos = 0;
     m_videoWidth = m_videoHeight = -1;
     m_player.Stop();
     m_windows.showPlaying(false);
-    // Nothing of the previous video may stay on display.
+    // Nothing of the previous video may stay on display, nor count its frames.
+    m_units.setFrameStarts({});
     m_units.resetDisplayPosition();
     m_windows.videoClosed();
 }
@@ -404,6 +456,7 @@ bool PlaybackControl::OpenFileS(const QString &xFile) {
     if (m_videoWidth <= 0 || m_videoHeight <= 0) m_videoWidth = m_videoHeight = -1;
     m_windows.videoSizeKnown();
     m_units.setFramesPerSecond(float(fps > 0 ? fps : 15));
+    startFrameIndex(xFile, fps > 0 ? fps : 15);
     m_windows.showLength();
     m_windows.showPosition();
     m_windows.showTrackFraction(0);

@@ -10,8 +10,11 @@
 // same way in a window and in a test without one.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 class Player;
 class StudyClock;
@@ -74,6 +77,7 @@ public:
 
     PlaybackControl(Player &xPlayer, TimeUnits &xUnits, StudySession &xSession,
                     UserDialogs &xDialogs, PlaybackWindows &xWindows, QObject *parent = nullptr);
+    ~PlaybackControl() override;
 
     // --- State ---------------------------------------------------------------
     bool IsPause() const;
@@ -152,8 +156,20 @@ public:
     qint64 FGetVideoLen(const QString &xFile) const;
     // Whether a file is a picture rather than a video (by its extension).
     static bool isPictureFile(const QString &xFile);
+    // While the frame starts of the open video are being read (the time
+    // units count frames by them once known, for a varying frame rate).
+    bool frameIndexPending() const { return m_indexPending; }
+
+signals:
+    // The frame starts of the open video have been read.
+    void frameIndexDone();
 
 private:
+    struct IndexJob;
+    void startFrameIndex(const QString &xFile, double xFps);
+    void stopFrameIndex();
+    void applyFrameStarts(int xGeneration, const QList<qint64> &xStarts);
+
     void onTimeChanged(qint64 xTime);
     void onPositionChanged(float xPosition);
     void onEndReached();
@@ -179,4 +195,7 @@ private:
     int m_volume = 20;
     int m_videoWidth = -1;
     int m_videoHeight = -1;
+    std::unique_ptr<IndexJob> m_index;
+    int m_indexGeneration = 0;
+    bool m_indexPending = false;
 };

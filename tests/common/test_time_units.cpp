@@ -279,6 +279,47 @@ private slots:
         QCOMPARE(entry.lengthText, lengthText);
     }
 
+    // A video whose frame rate varies: frames are found and counted by where
+    // they begin, not on the grid of the nominal rate. Frames 0-2 at 30 fps,
+    // 3-4 at 20 ms, then the grid of 50 fps goes on beyond the last.
+    void varyingFrameRate_data() {
+        QTest::addColumn<qint64>("origin");
+        QTest::addColumn<qint64>("pos");
+        QTest::addColumn<qint64>("frame");
+        QTest::addColumn<QString>("shown"); // the position in the unit Frame
+        QTest::newRow("first frame") << 0ll << 0ll << 0ll << "0";
+        QTest::newRow("inside frame 1") << 0ll << 60ll << 1ll << "1.0";
+        QTest::newRow("start of frame 2") << 0ll << 67ll << 2ll << "2.0";
+        QTest::newRow("one ms before frame 3") << 0ll << 99ll << 2ll << "2.0";
+        QTest::newRow("frame 4") << 0ll << 120ll << 4ll << "4.0";
+        QTest::newRow("beyond the last, on the grid") << 0ll << 160ll << 6ll << "6.0";
+        QTest::newRow("counted from the origin's frame") << 34ll << 120ll << 4ll << "3.0";
+        QTest::newRow("origin inside a frame") << 50ll << 100ll << 3ll << "2.0";
+    }
+    void varyingFrameRate() {
+        QFETCH(qint64, origin);
+        QFETCH(qint64, pos);
+        QFETCH(qint64, frame);
+        QFETCH(QString, shown);
+        TimeUnits units = makeUnits(TimeUnits::Frame, 50, origin);
+        const QList<qint64> starts = {0, 34, 67, 100, 120};
+        units.setFrameStarts(starts);
+        QCOMPARE(units.frameAt(pos), frame);
+        QCOMPARE(units.PositionText(TimeUnits::Frame, pos), shown);
+        // A frame's start lies in that frame; a typed frame number goes there.
+        const qint64 start = units.frameStartMs(frame);
+        QCOMPARE(units.frameAt(start), frame);
+        QVERIFY(start <= pos);
+        if (frame > 0) QCOMPARE(units.frameAt(start - 1), frame - 1);
+        const TimeUnits::PositionEntry entry = units.enterPosition(shown, 60000);
+        QCOMPARE(entry.target, start);
+        QCOMPARE(entry.time, start - origin);
+        // A new rate (another video) goes back to the grid.
+        units.setFramesPerSecond(25);
+        QVERIFY(!units.hasFrameStarts());
+        QCOMPARE(units.frameAt(pos), pos / 40);
+    }
+
     // The position display redraws only for a new position, a new unit or a
     // new origin (the text depends on all three).
     void displayPosition() {

@@ -1,6 +1,7 @@
 // The playback control without a window: the real libmpv player on
 // generated frame-numbered videos, a real study session, and a record of
 // what the control asked the windows to show.
+#include "common/numbers.h"
 #include "common/string_grid.h"
 #include "common/time_units.h"
 #include "playback/playback_control.h"
@@ -110,6 +111,7 @@ private slots:
     void typedPosition();
     void measuringPointSteps();
     void endOfMediumAndStartAgain();
+    void framesOfAVaryingRateAreCounted();
 
 private:
     QTemporaryDir m_tmp;
@@ -381,6 +383,66 @@ void TestPlaybackControl::endOfMediumAndStartAgain() {
     QVERIFY(rig.control.IsPause());
     QVERIFY(!rig.windows.playing);
     QVERIFY(rig.control.position() < rig.control.length() - 500);
+}
+
+// Frames 0-29 at 30 fps, 30-53 at 24, 54-103 at 50, then 33/34 ms as a
+// phone records: the unit Frame counts the frames themselves, a typed frame
+// number shows that frame, and a video on the grid keeps the grid.
+void TestPlaybackControl::framesOfAVaryingRateAreCounted() {
+    const auto startOf = [](int n) -> qint64 {
+        if (n < 30) return n * 1000 / 30;
+        if (n < 54) return 1000 + (n - 30) * 1000 / 24;
+        if (n < 104) return 2000 + (n - 54) * 20;
+        return 3000 + 33 * (n - 104) + (n - 104) % 2;
+    };
+    const int frames = 150;
+    const QString file = m_tmp.filePath(QStringLiteral("videos/vfr.mp4"));
+    QProcess make;
+    make.start(QStringLiteral("bash"),
+               {QStringLiteral(ZZ_SOURCE_DIR "/tools/make_test_video.sh"), "--rate", "50",
+                "--frames", QString::number(frames), "--pts-ms",
+                "if(lt(N,30),floor(N*1000/30),if(lt(N,54),1000+floor((N-30)*1000/24),"
+                "if(lt(N,104),2000+(N-54)*20,3000+33*(N-104)+mod(N-104,2))))",
+                file});
+    QVERIFY(make.waitForFinished(120000) && make.exitCode() == 0);
+
+    Rig rig;
+    TimeUnits &units = rig.study.units;
+    QSignalSpy indexed(&rig.control, &PlaybackControl::frameIndexDone);
+    QVERIFY(rig.control.OpenFile(file));
+    QVERIFY(QTest::qWaitFor([&] { return !indexed.isEmpty(); }, kSettle));
+    QVERIFY(units.hasFrameStarts());
+    QVERIFY(rig.windows.lengthsShown >= 2);
+    units.SetEHT(TimeUnits::Frame);
+    QList<int> wrong;
+    for (int k : {1, 29, 30, 31, 53, 54, 55, 103, 104, 105, 110, 149}) {
+        if (units.frameAt(startOf(k)) != k || units.frameStartMs(k) != startOf(k) ||
+            StrToFloatAny(units.PositionText(TimeUnits::Frame, startOf(k))) != k)
+            wrong << k;
+    }
+    QCOMPARE(wrong, QList<int>());
+    // A typed frame number lands on that frame.
+    for (int k : {40, 110, 131}) {
+        QVERIFY(rig.settle([&] { rig.control.enterPosition(QString::number(k)); }));
+        QCOMPARE(rig.shownFrame(), k);
+        QCOMPARE(rig.control.position(), startOf(k));
+    }
+    // Frame steps in the unit Frame land on the neighbouring frames.
+    QVERIFY(rig.settle([&] { rig.control.unitStep(-1); }));
+    QCOMPARE(rig.shownFrame(), 130);
+    QCOMPARE(units.PositionText(TimeUnits::Frame, rig.control.position()), QStringLiteral("130.0"));
+
+    // A video on the grid of its rate keeps the grid.
+    indexed.clear();
+    QVERIFY(rig.control.OpenFile(m_v2997.file));
+    QVERIFY(QTest::qWaitFor([&] { return !indexed.isEmpty(); }, kSettle));
+    QVERIFY(!units.hasFrameStarts());
+    // Closing while the starts are read calls the reading off.
+    QVERIFY(rig.control.OpenFile(file));
+    rig.control.closeVideo();
+    QVERIFY(!rig.control.frameIndexPending());
+    QTest::qWait(100);
+    QVERIFY(!units.hasFrameStarts());
 }
 
 QTEST_MAIN(TestPlaybackControl)
