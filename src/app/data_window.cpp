@@ -6,6 +6,7 @@
 #include "app/optimization_page.h"
 #include "app/record_form_binder.h"
 #include "app/result_page.h"
+#include "app/result_pictures.h"
 #include "app/simulation_page.h"
 #include "app/total_optimization_page.h"
 #include "app/translate_window.h"
@@ -175,6 +176,7 @@ TZemkvidF::TZemkvidF(StudySession &xSession, WorkElements &xWork, QWidget *paren
     // The evaluation's buttons (after the page handler, which fills the
     // detail grid before the result page filters it).
     new ResultPage(*this);
+    new ResultPictures(*this);
     new SimulationPage(*this);
     // The card programs, the picture browser and "Detail-Analyse".
     new CardDesk(*this);

@@ -2,6 +2,9 @@
 
 #include "app/app_context.h"
 #include "app/data_window.h"
+#include "app/printing.h"
+#include "app/record_view.h"
+#include "app/snapshots.h"
 #include "app/report_actions.h"
 #include "app/timeline.h"
 #include "app/translate_window.h"
@@ -281,6 +284,9 @@ TZIZIVUDIZF::TZIZIVUDIZF(AppContext &xContext, QWidget *parent)
     m_journal = std::make_unique<RecoveryJournal>(*m_session);
     m_journal->setUnsavedDirectory(m_ctx.installation().UserParDir);
     buildTimeline();
+    m_snapshots = new Snapshots(*this);
+    m_printing = new Printing(*this);
+    m_records = std::make_unique<RecordViewer>(*m_session, this);
     // Positioning from the tables sets the row the next play-to-next runs to.
     connect(m_engine.get(), &RecordingEngine::rowPositioned, this,
             [this](double xPos) { m_playback->setRowProgressive(xPos); });
@@ -835,6 +841,10 @@ void TZIZIVUDIZF::openDataWindow() {
     connect(m_data, &TZemkvidF::playToggleRequested, this, [this] { btnStart(0); });
     connect(m_data, &TZemkvidF::checkEndeRequested, this, &TZIZIVUDIZF::CheckEnde);
     connect(m_data, &TZemkvidF::showVideoRequested, this, [this] { SetVideo(true); });
+    connect(m_data, &TZemkvidF::recordViewRequested, this,
+            [this](const QString &xTable, int xRow) {
+                m_records->openFromDataWindow(*m_data, xTable, xRow);
+            });
     m_data->setRecording(m_engine.get(), m_disturbances.get(), m_recordingClock.get());
     m_data->setTranslator(&m_ctx.translator());
     m_data->setCardsAvailable(m_htmlCards, m_bmpCards);
@@ -1374,10 +1384,12 @@ void TZIZIVUDIZF::tbMnClick() {
 }
 
 void TZIZIVUDIZF::tbBvClick() {
+    if (m_snapshots->stepPicture(-1)) return;
     m_playback->frameStep(-1);
 }
 
 void TZIZIVUDIZF::tbBnClick() {
+    if (m_snapshots->stepPicture(1)) return;
     m_playback->frameStep(1);
 }
 

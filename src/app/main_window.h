@@ -28,11 +28,14 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QSlider;
+class Printing;
 class QTimer;
 class QToolButton;
 class RecordingEngine;
+class RecordViewer;
 class RecoveryJournal;
 class StudyClock;
+class Snapshots;
 class StudySession;
 class TZemkvidF;
 class TimeUnits;
@@ -113,6 +116,13 @@ public:
     bool confirmCloseStudy();
     // Shows a picture in place of the video; true when it was loaded.
     bool OpenBild(const QString &xBild);
+    // A picture is shown in place of the video, and which.
+    bool pictureShown() const;
+    QString picturePath() const { return m_picturePath; }
+    // Snapshots and pictures, printing, the single-record view.
+    Snapshots &snapshots() const { return *m_snapshots; }
+    Printing &printing() const { return *m_printing; }
+    RecordViewer &recordViewer() const { return *m_records; }
 
     // --- Parameters and help ----------------------------------------------
     void GetPar();
@@ -255,6 +265,9 @@ private:
     std::unique_ptr<RecordingEngine> m_engine;
     std::unique_ptr<Disturbances> m_disturbances;
     std::unique_ptr<RecoveryJournal> m_journal;
+    std::unique_ptr<RecordViewer> m_records;
+    Snapshots *m_snapshots = nullptr;
+    Printing *m_printing = nullptr;
     TZemkvidF *m_data = nullptr;
     MpvPlayer *m_player = nullptr;
     std::unique_ptr<PlaybackControl> m_playback;

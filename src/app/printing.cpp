@@ -1,0 +1,133 @@
+// Printing of the main window; see printing.h.
+#include "app/printing.h"
+
+#include "app/app_context.h"
+#include "app/data_window.h"
+#include "app/main_window.h"
+#include "app/widget_dialogs.h"
+#include "common/installation.h"
+#include "common/program_parameters.h"
+
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cmath>
+
+namespace {
+
+// a × b / c rounded to the nearest integer, halves away from zero, as the
+// integer multiply-divide of the system does.
+int mulDiv(qint64 a, qint64 b, qint64 c) {
+    if (c == 0) return -1;
+    const qint64 product = a * b;
+    const qint64 half = (c < 0 ? -c : c) / 2;
+    const bool negative = (product < 0) != (c < 0);
+    const qint64 magnitude = ((product < 0 ? -product : product) + half) / (c < 0 ? -c : c);
+    return int(negative ? -magnitude : magnitude);
+}
+
+// Rounding to the nearest integer, ties to even.
+int roundEven(double x) {
+    return int(std::nearbyint(x));
+}
+
+} // namespace
+
+Printing::Printing(TZIZIVUDIZF &xWindow)
+    : QObject(&xWindow), m_w(xWindow),
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    struct Command {
+        const char *name;
+        void (*run)(Printing &);
+    };
+    const Command commands[] = {{"Drucken1", [](Printing &p) { p.Drucken1Click(); }},
+                                {"DruckeBild1", [](Printing &p) { p.DruckeBild1Click(); }},
+                                {"Druckeinstellungen1",
+                                 [](Printing &p) { p.Druckeinstellungen1Click(); }}};
+    for (const Command &command : commands) {
+        QAction *a = m_w.action(QLatin1String(command.name));
+        if (!a) continue;
+        a->setEnabled(true);
+        const auto run = command.run;
+        connect(a, &QAction::triggered, this, [this, run] { run(*this); });
+    }
+}
+
+Printing::~Printing() = default;
+
+QRect Printing::printRect(QSize xBitmap, QSize xPage, int xZoom) {
+    const qint64 w = xBitmap.width(), h = xBitmap.height();
+    const qint64 W = xPage.width(), H = xPage.height();
+    if (w <= 0 || h <= 0 || W <= 0 || H <= 0) return QRect();
+    int fittedW = 0, fittedH = 0;
+    if (w * H > W * h) { // w / h > W / H
+        fittedW = int(W);
+        fittedH = mulDiv(h, W, w);
+    } else {
+        fittedH = int(H);
+        fittedW = mulDiv(w, H, h);
+    }
+    const int left = roundEven(fittedW * (100 - xZoom) / 100.0 * 0.8);
+    const int top = roundEven(left / 2.0);
+    return QRect(left, top, roundEven(xZoom * fittedW / 100.0), roundEven(xZoom * fittedH / 100.0));
+}
+
+bool Printing::printImage(QPrinter &xPrinter, const QImage &xImage, int xZoom) {
+    if (xImage.isNull()) return false;
+    QPainter painter;
+    if (!painter.begin(&xPrinter)) return false;
+    const QRect rect =
+        printRect(xImage.size(), QSize(painter.device()->width(), painter.device()->height()),
+                  xZoom);
+    painter.drawImage(rect, xImage);
+    return painter.end();
+}
+
+int Printing::zoom() const {
+    return m_w.context().parameters().intValue(QStringLiteral("rgDruckzoom"), kDefaultZoom);
+}
+
+bool Printing::printerReady() {
+    if (m_printer->outputFormat() == QPrinter::PdfFormat) return true;
+    if (!QPrinterInfo::availablePrinters().isEmpty()) return true;
+    QPrintDialog dialog(m_printer.get(), &m_w);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool Printing::print(const QImage &xImage) {
+    if (xImage.isNull() || !printerReady()) return false;
+    SanduhrAn();
+    const bool printed = printImage(*m_printer, xImage, zoom());
+    SanduhrAus();
+    return printed;
+}
+
+bool Printing::printWindow(QWidget *xWindow) {
+    // The window draws itself into the bitmap: what covers it on the screen
+    // (another window, a menu) is not printed.
+    const QString file = m_w.context().installation().TempDir + QLatin1String("temp.bmp");
+    if (!xWindow->grab().save(file, "BMP")) return false;
+    return print(QImage(file, "BMP"));
+}
+
+bool Printing::DruckeBild1Click() {
+    if (m_w.pictureShown()) return print(QImage(m_w.picturePath()));
+    return printWindow(&m_w);
+}
+
+bool Printing::Drucken1Click() {
+    TZemkvidF *data = m_w.dataWindow();
+    return data && printWindow(data);
+}
+
+void Printing::Druckeinstellungen1Click() {
+    QPrintDialog dialog(m_printer.get(), &m_w);
+    dialog.setObjectName(QStringLiteral("Druckeinstellungen"));
+    dialog.exec();
+}

@@ -1,0 +1,56 @@
+// Printing of the main window's menu "Datei": "Drucke Bild" (the picture
+// shown in place of the video, or an image of the main window), "Drucken"
+// (an image of the data window) and "Druckeinstellungen" (the printer
+// dialog). A picture is fitted to the page with the zoom of the program
+// parameter "rgDruckzoom" and printed as one page.
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+
+#include <memory>
+
+class QImage;
+class QPrinter;
+class QWidget;
+class TZIZIVUDIZF;
+
+class Printing : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultZoom = 90;
+
+    explicit Printing(TZIZIVUDIZF &xWindow);
+    ~Printing() override;
+
+    // Where a bitmap of xBitmap pixels goes on a page of xPage printer
+    // points at xZoom percent: fitted to the page with its proportions,
+    // scaled by the zoom, with a left margin of 0.8 of the room the zoom
+    // leaves across and a top margin of half of that.
+    static QRect printRect(QSize xBitmap, QSize xPage, int xZoom);
+    // Prints xImage as one page; false when nothing was printed.
+    static bool printImage(QPrinter &xPrinter, const QImage &xImage, int xZoom);
+
+    // The printer the commands print on (the settings of "Druckeinstellungen").
+    QPrinter &printer() { return *m_printer; }
+
+    // "Drucke Bild", "Drucken", "Druckeinstellungen"; the first two return
+    // whether a page was printed.
+    bool DruckeBild1Click();
+    bool Drucken1Click();
+    void Druckeinstellungen1Click();
+
+private:
+    // The window's image through the bitmap file in the temporary directory.
+    bool printWindow(QWidget *xWindow);
+    bool print(const QImage &xImage);
+    // A printer to print on: without any printer of the system and without
+    // an output file, the printer dialog asks (it offers printing into a
+    // PDF file); false when the user cancelled it.
+    bool printerReady();
+    int zoom() const;
+
+    TZIZIVUDIZF &m_w;
+    std::unique_ptr<QPrinter> m_printer;
+};
