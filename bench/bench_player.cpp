@@ -6,6 +6,9 @@
 // how many landings showed the right frame (read back from the picture); the
 // summary prints the ratio of our player's median to raw libmpv's.
 //
+// Seeks start from a settled player (the cache's filler idle), as an
+// analyst's do; steps follow one another at once.
+//
 // The videos are made once into $ZZ_BENCH_VIDEOS (default
 // /tmp/zizivudiz-bench-videos). Pictures are drawn at 1280 x 720 by libmpv's
 // software renderer on the offscreen platform, for both players.
@@ -301,13 +304,18 @@ void measure(benchmark::State &state, const BenchVideo &bv, Operation op, const 
         }
         case Operation::BackAfterSeek:
             for (int frame : positions(video, big ? 4 : 12, 3)) {
+                rig.cacheFilled();
                 rig.seek(frame);
                 record(rig.step(-1), frame - 1);
             }
             break;
         case Operation::Seek:
-            for (int frame : positions(video, big ? 6 : 20, 4))
+            // Each seek from a settled player, as an analyst's are: the
+            // filler's work after the previous one is done.
+            for (int frame : positions(video, big ? 6 : 20, 4)) {
+                rig.cacheFilled();
                 record(rig.seekTimed(frame), frame);
+            }
             break;
         }
         state.SetIterationTime(sample.median() / 1000.0);
