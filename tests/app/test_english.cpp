@@ -12,6 +12,7 @@
 #include "common/string_grid.h"
 #include "common/text_utils.h"
 #include "common/user_dialogs.h"
+#include "dialogs/description_window.h"
 #include "player/video_view.h"
 #include "study/study_session.h"
 
@@ -296,6 +297,8 @@ void TestEnglish::everyWindowTextHasATranslation() {
     QList<QPair<QString, QString>> texts;
     collectTexts(app->window.get(), texts);
     collectTexts(app->window->dataWindow(), texts);
+    TZEMKVIBF description(app->ctx->parameters(), {}, QString());
+    collectTexts(&description, texts);
     QVERIFY(texts.size() > 100);
 
     QStringList keys;
