@@ -3,6 +3,7 @@
 // measured in parts), intervals and measures, on the shipped definition file.
 // The installation is the build tree (bench/..) or the directory in ZZ_HOME.
 #include "bench_installation.h"
+#include "bench_large_study.h"
 #include "common/installation.h"
 #include "common/registry.h"
 #include "common/sections.h"
@@ -26,10 +27,6 @@
 
 namespace {
 
-constexpr int kPoints = 100000;
-constexpr int kElements = 20;
-
-
 struct EnvDialogs {
     ScriptedDialogs dialogs;
 };
@@ -41,62 +38,8 @@ struct Env : EnvDialogs, BenchInstallation {
     qint64 bytes = 0;
 
     Env() : BenchInstallation(dialogs) {
-        const QString text = makeStudy();
+        const QString text = benchStudyText(data->store());
         bytes = WriteTextFile(study, text).ok ? text.size() : 0;
-    }
-
-    // A row of a table in definition order from name/value pairs.
-    QString row(const QString &table, const QHash<QString, QString> &values) const {
-        QString line;
-        for (const QString &f : data->store().fieldList(table))
-            line += values.value(f) + u'\t';
-        return line;
-    }
-
-    QString makeStudy() const {
-        const DefinitionStore &store = data->store();
-        QStringList lines{
-            QStringLiteral("[ZEMKZT00]"), store.definitionTitle(QStringLiteral("ZEMKZT00")),
-            row(QStringLiteral("ZEMKZT00"), {{"PGM_NR", "1"}, {"BESCHR", "Großserie Prüfung"}})};
-        lines << QStringLiteral("[ZEMKZT10]") << store.definitionTitle(QStringLiteral("ZEMKZT10"));
-        for (int e = 1; e <= kElements; ++e)
-            lines << row(QStringLiteral("ZEMKZT10"),
-                         {{"AA_NR", QString::number(e)},
-                          {"ZART", "TB"},
-                          {"BESCHR1", QStringLiteral("Schritt %1 für Größe").arg(e)}});
-        lines << QStringLiteral("[ZEMKZT60]") << store.definitionTitle(QStringLiteral("ZEMKZT60"));
-        lines << QStringLiteral("[ZEMKZT20]") << store.definitionTitle(QStringLiteral("ZEMKZT20"));
-        qint64 t = 0;
-        int interval = 0;
-        QStringList intervals;
-        for (int i = 0; i < kPoints; ++i) {
-            const int element = i % kElements + 1;
-            const int cycle = i / kElements + 1;
-            t += 700 + (i * 37) % 1900;
-            QHash<QString, QString> v{{"SAA", QString::number(element)},
-                                      {"AA_ZY", QString::number(cycle)},
-                                      {"AA_NR", QString::number(element)},
-                                      {"M_FZ", QString::number(t)},
-                                      {"ZEIT", QStringLiteral("08:%1:%2")
-                                                   .arg(t / 60000 % 60, 2, 10, QLatin1Char('0'))
-                                                   .arg(t / 1000 % 60, 2, 10, QLatin1Char('0'))}};
-            if (i % 50 == 7) v.insert(QStringLiteral("SK"), QStringLiteral("+"));
-            lines << row(QStringLiteral("ZEMKZT20"), v);
-            if (i % 1000 == 3)
-                intervals << row(QStringLiteral("ZEMKZT60"),
-                                 {{"NR", QString::number(++interval)},
-                                  {"AANR", "0"},
-                                  {"M_BEGINN", QString::number(t - 500)},
-                                  {"M_ENDE", QString::number(t)},
-                                  {"M_DAUER", "500"},
-                                  {"ZART", "S"}});
-        }
-        // Intervals after their title, before the measured values.
-        const int at = int(lines.indexOf(QStringLiteral("[ZEMKZT20]")));
-        for (int i = 0; i < intervals.size(); ++i)
-            lines.insert(at + i, intervals.at(i));
-        lines << QStringLiteral("[FREMD]") << QStringLiteral("bleibt=wie es ist");
-        return TextOfLines(lines);
     }
 };
 
@@ -118,14 +61,14 @@ void BM_Load(benchmark::State &state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(loaded());
     state.SetBytesProcessed(state.iterations() * e.bytes);
-    state.counters["points"] = kPoints;
+    state.counters["points"] = kBenchPoints;
 }
 
 void BM_Recompute(benchmark::State &state) {
     auto s = loaded();
     for (auto _ : state)
         s->MWInit(s->StringGrid1);
-    state.counters["points"] = kPoints;
+    state.counters["points"] = kBenchPoints;
 }
 
 void BM_Save(benchmark::State &state) {
@@ -144,7 +87,7 @@ void BM_LoadRecomputeSave(benchmark::State &state) {
         benchmark::DoNotOptimize(s->DatenSpeichern(e.out));
     }
     state.SetBytesProcessed(state.iterations() * e.bytes);
-    state.counters["points"] = kPoints;
+    state.counters["points"] = kBenchPoints;
 }
 
 } // namespace
