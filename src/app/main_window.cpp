@@ -7,6 +7,7 @@
 #include "app/snapshots.h"
 #include "app/report_actions.h"
 #include "app/timeline.h"
+#include "app/tools_menu.h"
 #include "app/translate_window.h"
 #include "app/widget_dialogs.h"
 #include "common/file_utils.h"
@@ -701,6 +702,7 @@ void TZIZIVUDIZF::buildMenus() {
     QAction *textEditor =
         addCommand(tools, QStringLiteral("extEditor1"), QStringLiteral("Text-Editor"), {}, nullptr);
     textEditor->setVisible(false);
+    connectToolCommands(*this);
     tools->addSeparator();
     Sprache1 = addCommand(tools, QStringLiteral("Sprache1"), QStringLiteral("Sprache"), {},
                           &TZIZIVUDIZF::Sprache1Click);

@@ -124,6 +124,8 @@ bool ResultPage::gbErgebnisClick() {
     RecordFormBinder *binder = m_w.shownHeaderTable().isEmpty() ? nullptr : m_w.headerForm(svz);
     if (binder) binder->readControls();
 
+    // The settings dialog may have changed the pointers since the last run.
+    m_pointers.load(s.dataModule().installation().IniDir, s.dataModule().definitionLines());
     ResultCommand command(s, m_pointers);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = command.gbErgebnisClick(binder ? &binder->form() : nullptr);

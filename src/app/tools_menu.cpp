@@ -1,0 +1,51 @@
+#include "app/tools_menu.h"
+
+#include "app/app_context.h"
+#include "app/main_window.h"
+#include "app/video_tools.h"
+#include "common/installation.h"
+#include "common/program_parameters.h"
+#include "dialogs/settings_dialog.h"
+#include "dialogs/text_editor.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <functional>
+
+void connectToolCommands(TZIZIVUDIZF &xMain) {
+    const auto wire = [&xMain](const char *xName, std::function<void()> xRun) {
+        QAction *a = xMain.action(QLatin1String(xName));
+        if (!a) return;
+        a->setEnabled(true);
+        QObject::connect(a, &QAction::triggered, &xMain, std::move(xRun));
+    };
+    TZIZIVUDIZF *main = &xMain;
+    const auto textEdit = [main](const char *xCatalogue) {
+        AppContext &ctx = main->context();
+        const QString file =
+            xCatalogue ? ctx.installation().DatenDir + QLatin1String(xCatalogue) : QString();
+        TextEdit(main, ctx.parameters(), ctx.installation().UserParDir, ctx.dialogs(), file);
+    };
+    wire("Zeitarten2", [textEdit] { textEdit("ZEMKZTU0.INA"); });
+    wire("Vorgnge2", [textEdit] { textEdit("ZEMKZTA0.INA"); });
+    wire("extEditor1", [textEdit] { textEdit(nullptr); });
+    wire("Einstellungen1", [main] { openSettingsDialog(*main); });
+    wire("VideoZeitstempel1", [main] { VideoZeitstempel(*main); });
+    wire("Videokonvertieren1", [main] { Videokonvertieren(*main); });
+    wire("VideoAufnahmezeitsetzen1", [main] { VideoAufnahmezeitsetzen(*main); });
+    wire("Videobearbeiten1", [main] { Videobearbeiten(*main); });
+
+    // Whether there is a video editor is looked at whenever the menu opens:
+    // the settings may have named one since.
+    QAction *editor = xMain.action(QStringLiteral("Videobearbeiten1"));
+    const auto update = [main, editor] {
+        updateVideoEditorAction(editor,
+                                main->context().parameters().value(QStringLiteral("EditVideoEXE")));
+    };
+    update();
+    if (auto *tools = xMain.findChild<QMenu *>(QStringLiteral("Tools1"))) {
+        tools->setToolTipsVisible(true);
+        QObject::connect(tools, &QMenu::aboutToShow, &xMain, update);
+    }
+}
