@@ -344,7 +344,7 @@ void TestTextEditor::screenshot() {
     QVERIFY(write(file, bytesOf(ZZ_SOURCE_DIR "/data/ZEMKDATA/ZEMKZTU0.INA")));
     TZEMKVIMF *e = open(file);
     QVERIFY(e);
-    e->resize(900, 600);
+    e->resize(1280, 640);
     QTest::qWait(50);
     const QString out = qEnvironmentVariable("ZZ_SCREENSHOT_DIR", m_dir.path());
     QVERIFY(e->grab().save(out + "/text_editor.png"));
