@@ -785,6 +785,29 @@ private slots:
         QCOMPARE(e.s->maxCycle(), 0);
     }
 
+    // A recompute of a grid the last one left as it was takes what that one
+    // found; a changed unit, cell or interval is recomputed all the same.
+    void recomputeFollowsItsInputs() {
+        Env e;
+        e.units.SetEHT(TimeUnits::HM);
+        e.loadLines(e.header(true) + e.elements(2) +
+                    e.points({{{"SAA", "1"}, {"AA_ZY", "1"}, {"M_FZ", "1200"}},
+                              {{"SAA", "2"}, {"AA_ZY", "1"}, {"M_FZ", "3000"}}}));
+        StringGrid &g = e.s->StringGrid1;
+        e.s->MWInit(g);
+        QCOMPARE(e.column("FZEHT"), QStringList({"2.00", "5.00"}));
+        e.units.SetEHT(TimeUnits::Sek);
+        e.s->MWInit(g);
+        QCOMPARE(e.column("FZEHT"), QStringList({"1.20", "3.00"}));
+        g.setCell(2, e.col("M_FZ"), "4500");
+        e.s->MWInit(g);
+        QCOMPARE(e.column("M_EZ"), QStringList({"1200", "3300"}));
+        QCOMPARE(e.s->LastFZ(), qint64(4500));
+        e.s->setLastProgressive(0, 99);
+        e.s->MWInit(g);
+        QCOMPARE(e.s->LastFZ(), qint64(4500));
+    }
+
     // Interval display cells, durations, and the display cells of one row.
     void intervalColumns() {
         Env e;
