@@ -95,7 +95,8 @@ void collectTexts(QWidget *xWindow, QList<QPair<QString, QString>> &xTexts) {
         if (auto *pages = qobject_cast<QTabWidget *>(w))
             for (int i = 0; i < pages->count(); ++i)
                 add(w, pages->tabText(i));
-        if (auto *tabs = qobject_cast<QTabBar *>(w); tabs && !qobject_cast<QTabWidget *>(w->parent()))
+        if (auto *tabs = qobject_cast<QTabBar *>(w);
+            tabs && !qobject_cast<QTabWidget *>(w->parent()))
             for (int i = 0; i < tabs->count(); ++i)
                 add(w, tabs->tabText(i));
         add(w, w->toolTip());
@@ -113,8 +114,8 @@ bool isTranslatable(const QString &xText) {
 }
 
 // The keys of the texts that the German definition file (unless
-// xDefinitions is false) and the German catalogs put into the windows: whole values, their fields, and catalog
-// lines with and without their code and remark.
+// xDefinitions is false) and the German catalogs put into the windows: whole values, their fields,
+// and catalog lines with and without their code and remark.
 QSet<QString> dataKeys(bool xDefinitions = true) {
     QStringList files;
     if (xDefinitions) files << kData + QLatin1String("ZIZIVUDIZ.INI");
@@ -255,7 +256,8 @@ void TestEnglish::definitionSection() {
         if (fields) {
             const QStringList gf = gv.split(u';'), ef = ev.split(u';');
             // Type, width, visibility and decimals drive the tables.
-            if (gf.mid(0, 1) + gf.mid(2, 3) != ef.mid(0, 1) + ef.mid(2, 3) || ef.size() != gf.size())
+            if (gf.mid(0, 1) + gf.mid(2, 3) != ef.mid(0, 1) + ef.mid(2, 3) ||
+                ef.size() != gf.size())
                 problems << key + QLatin1String(": ") + ev;
             if (ef.value(1).isEmpty()) problems << key + QLatin1String(": no title");
         } else if (section == QLatin1String("WS") && ev.left(1) != gv.left(1)) {
@@ -283,7 +285,8 @@ void TestEnglish::translationFileKeepsPlaceholders() {
         // The first line of a key wins: a second one would never be used.
         if (keys.contains(key)) problems << QLatin1String("twice: ") + key;
         keys << key;
-        if (placeholders(key) != placeholders(text)) problems << QLatin1String("placeholders: ") + line;
+        if (placeholders(key) != placeholders(text))
+            problems << QLatin1String("placeholders: ") + line;
         if (looksGerman(text)) problems << QLatin1String("German text: ") + line;
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
@@ -319,7 +322,8 @@ void TestEnglish::everyWindowTextHasATranslation() {
         }
     }
     missing.sort();
-    QVERIFY2(missing.isEmpty(), qPrintable(QLatin1String("without translation:\n") + missing.join(u'\n')));
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QLatin1String("without translation:\n") + missing.join(u'\n')));
     app->window->close();
 }
 
@@ -333,7 +337,8 @@ void TestEnglish::startsInEnglish() {
         QMenuBar *bar = w.menuBar();
         QMenu *tools = w.findChild<QMenu *>(QStringLiteral("Tools1"));
         QVERIFY(tools);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(tools->menuAction()).center());
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(tools->menuAction()).center());
         QVERIFY(QTest::qWaitFor([&] { return tools->isVisible(); }, kSettle));
         QAction *sprache = w.findChild<QAction *>(QStringLiteral("Sprache1"));
         QVERIFY(sprache && sprache->isVisible());
@@ -375,8 +380,10 @@ void TestEnglish::startsInEnglish() {
             << name + u'=' + text;
     }
     QVERIFY2(german.isEmpty(), qPrintable(german.join(u'\n')));
-    QEXPECT_FAIL("", "the time-type and activity catalogs are read from DatenDir, which the "
-                     "language does not choose yet", Continue);
+    QEXPECT_FAIL("",
+                 "the time-type and activity catalogs are read from DatenDir, which the "
+                 "language does not choose yet",
+                 Continue);
     QVERIFY2(germanCatalogs.isEmpty(), qPrintable(germanCatalogs.join(u'\n')));
     w.close();
 }

@@ -110,8 +110,8 @@ void TestManual::helpEntriesOpenTheManual_data() {
         << "DEUTSCH" << false << "handbuch/demo_refa_zemkmobil_v02.html";
     QTest::newRow("Contents (F1)")
         << "ENGLISCH" << true << "handbuch/ENGLISCH/zizivudiz_beschreibung.html";
-    QTest::newRow("REFA basics")
-        << "ENGLISCH" << false << "handbuch/ENGLISCH/demo_refa_zemkmobil_v02.html";
+    QTest::newRow("REFA basics") << "ENGLISCH" << false
+                                 << "handbuch/ENGLISCH/demo_refa_zemkmobil_v02.html";
 }
 
 void TestManual::helpEntriesOpenTheManual() {
@@ -148,7 +148,8 @@ void TestManual::helpEntriesOpenTheManual() {
         QAction *entry = w.findChild<QAction *>(QStringLiteral("REFAGrundlagen1"));
         QVERIFY(help && entry);
         QMenuBar *bar = w.menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(help->menuAction()).center());
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(help->menuAction()).center());
         QVERIFY(QTest::qWaitFor([&] { return help->isVisible(); }, kSettle));
         QTest::mouseClick(help, Qt::LeftButton, {}, help->actionGeometry(entry).center());
     }
@@ -183,8 +184,7 @@ void TestManual::linksAndPicturesResolve() {
         if (target.contains(QLatin1String("://"))) continue;
         const qsizetype hash = target.indexOf(u'#');
         const QString file = hash < 0 ? target : target.left(hash);
-        const QString path =
-            file.isEmpty() ? page : QFileInfo(page).dir().absoluteFilePath(file);
+        const QString path = file.isEmpty() ? page : QFileInfo(page).dir().absoluteFilePath(file);
         if (!QFileInfo(path).isFile()) {
             broken << target;
             continue;
@@ -222,8 +222,9 @@ void TestManual::workedExampleIsWhatTheProgramComputes() {
         QStringList section;
         ExtractSection(parts.value(0), false, lines, section);
         const QStringList titles = section.value(0).split(u'\t');
-        return section.value(parts.value(1).toInt()).split(u'\t').value(
-            titles.indexOf(parts.value(2)), QStringLiteral("<missing>"));
+        return section.value(parts.value(1).toInt())
+            .split(u'\t')
+            .value(titles.indexOf(parts.value(2)), QStringLiteral("<missing>"));
     };
     static const QRegularExpression cell(QStringLiteral("data-wert=\"([^\"]+)\">([^<]*)<"));
     for (const QString &page : manualPages()) {
