@@ -6,6 +6,7 @@
 #include "app/app_context.h"
 #include "app/data_window.h"
 #include "app/main_window.h"
+#include "app/video_tools.h"
 #include "common/messages.h"
 #include "common/registry.h"
 #include "common/sections.h"
@@ -13,6 +14,8 @@
 #include "common/text_utils.h"
 #include "common/user_dialogs.h"
 #include "dialogs/description_window.h"
+#include "dialogs/settings_dialog.h"
+#include "dialogs/text_editor.h"
 #include "player/video_view.h"
 #include "study/study_session.h"
 
@@ -300,8 +303,15 @@ void TestEnglish::everyWindowTextHasATranslation() {
     QList<QPair<QString, QString>> texts;
     collectTexts(app->window.get(), texts);
     collectTexts(app->window->dataWindow(), texts);
+    // The dialogs the user opens from the windows.
+    const QString parDir = app->ctx->installation().UserParDir;
     TZEMKVIBF description(app->ctx->parameters(), {}, QString());
-    collectTexts(&description, texts);
+    TZEMKVIAF settings(app->ctx->parameters(), parDir, app->dialogs);
+    TZEMKVIMF editor(app->ctx->parameters(), parDir, app->dialogs);
+    TZEMKVITF timeStamp(QDateTime::currentDateTime(), VideoFileTimes());
+    for (QWidget *dialog :
+         std::initializer_list<QWidget *>{&description, &settings, &editor, &timeStamp})
+        collectTexts(dialog, texts);
     QVERIFY(texts.size() > 100);
 
     QStringList keys;
