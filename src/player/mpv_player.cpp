@@ -283,18 +283,21 @@ void MpvPlayer::onPlaybackRestart() {
             m_posSec = landed;
             emitPosition(frameTimeToMs(landed));
         }
-        if (after == AfterSync::StepForward && m_state != StatePlaying) {
-            startStepForward();
-        } else if (after == AfterSync::Resume && m_state == StatePlaying) {
+        if (after == AfterSync::Resume && m_state == StatePlaying) {
             if (flagProperty("eof-reached")) {
                 startEndSeek(frameTimeToMs(m_posSec), true);
             } else {
                 int pause = 0;
                 mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &pause);
             }
-        } else if (m_state != StatePlaying) {
-            fillCache(m_posSec);
         }
+        if (m_op != Op::None) break;
+        if (m_nextSeekMs >= 0 || m_queuedStep != 0)
+            finishOp(m_posSec); // what was asked for meanwhile follows
+        else if (after == AfterSync::StepForward && m_state != StatePlaying)
+            startStepForward();
+        else if (m_state != StatePlaying)
+            fillCache(m_posSec);
         break;
     }
     default:

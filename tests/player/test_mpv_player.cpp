@@ -699,6 +699,15 @@ void TestMpvPlayer::cacheReleasedOnPlay() {
     rig.player.Pause();
     QVERIFY(QTest::qWaitFor([&] { return !rig.player.IsSeeking(); }, SettleTimeout));
     QCOMPARE(rig.shownFrame(), video.frameAt(rig.player.GetVideoPosInMs()));
+
+    // Paused again before playing began, a seek asked for meanwhile lands.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(settle(rig, [&] { rig.player.FrameBackStep(); }));
+    QVERIFY(rig.view.showsPicture());
+    rig.player.Resume();
+    rig.player.Pause();
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(3)); }));
+    QCOMPARE(rig.shownFrame(), 3);
 }
 
 QTEST_MAIN(TestMpvPlayer)
