@@ -633,23 +633,11 @@ void TestRecordingE2E::timelineShowsAndMovesThePoints() {
 // neighbouring or containing frame, also after playing across the changes,
 // and every point is saved at its frame's own presentation time.
 void TestRecordingE2E::variableFrameRateThroughTheWindow() {
-    const auto startOf = [](int n) -> qint64 {
-        if (n < 30) return n * 1000 / 30;
-        if (n < 54) return 1000 + (n - 30) * 1000 / 24;
-        if (n < 104) return 2000 + (n - 54) * 20;
-        return 3000 + 33 * (n - 104) + (n - 104) % 2;
-    };
+    const auto startOf = VariableRateVideo::startOf;
     Video video;
     video.file = m_tmp.filePath(QStringLiteral("videos/vfr.mp4"));
-    video.frames = 150;
-    QProcess make;
-    make.start(QStringLiteral("bash"),
-               {QStringLiteral(ZZ_SOURCE_DIR "/tools/make_test_video.sh"), "--rate", "50",
-                "--frames", "150", "--pts-ms",
-                "if(lt(N,30),floor(N*1000/30),if(lt(N,54),1000+floor((N-30)*1000/24),"
-                "if(lt(N,104),2000+(N-54)*20,3000+33*(N-104)+mod(N-104,2))))",
-                video.file});
-    QVERIFY(make.waitForFinished(120000) && make.exitCode() == 0);
+    video.frames = VariableRateVideo::kFrames;
+    QVERIFY(VariableRateVideo::make(video.file));
     auto app = startNewStudy(&video);
     QVERIFY(app);
     TZIZIVUDIZF &w = app->w();

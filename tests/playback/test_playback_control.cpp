@@ -385,26 +385,13 @@ void TestPlaybackControl::endOfMediumAndStartAgain() {
     QVERIFY(rig.control.position() < rig.control.length() - 500);
 }
 
-// Frames 0-29 at 30 fps, 30-53 at 24, 54-103 at 50, then 33/34 ms as a
-// phone records: the unit Frame counts the frames themselves, a typed frame
-// number shows that frame, and a video on the grid keeps the grid.
+// On a video whose frame rate changes, the unit Frame counts the frames
+// themselves, a typed frame number shows that frame; a video on the grid of
+// its rate keeps the grid.
 void TestPlaybackControl::framesOfAVaryingRateAreCounted() {
-    const auto startOf = [](int n) -> qint64 {
-        if (n < 30) return n * 1000 / 30;
-        if (n < 54) return 1000 + (n - 30) * 1000 / 24;
-        if (n < 104) return 2000 + (n - 54) * 20;
-        return 3000 + 33 * (n - 104) + (n - 104) % 2;
-    };
-    const int frames = 150;
+    const auto startOf = VariableRateVideo::startOf;
     const QString file = m_tmp.filePath(QStringLiteral("videos/vfr.mp4"));
-    QProcess make;
-    make.start(QStringLiteral("bash"),
-               {QStringLiteral(ZZ_SOURCE_DIR "/tools/make_test_video.sh"), "--rate", "50",
-                "--frames", QString::number(frames), "--pts-ms",
-                "if(lt(N,30),floor(N*1000/30),if(lt(N,54),1000+floor((N-30)*1000/24),"
-                "if(lt(N,104),2000+(N-54)*20,3000+33*(N-104)+mod(N-104,2))))",
-                file});
-    QVERIFY(make.waitForFinished(120000) && make.exitCode() == 0);
+    QVERIFY(VariableRateVideo::make(file));
 
     Rig rig;
     TimeUnits &units = rig.study.units;

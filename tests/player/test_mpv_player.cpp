@@ -490,24 +490,10 @@ void TestMpvPlayer::repaintIsNoNewFrame() {
 // time, steps on the neighbouring frame, also after playing across the
 // changes.
 void TestMpvPlayer::variableFrameRate() {
-    const auto startOf = [](int n) -> qint64 {
-        if (n < 30) return n * 1000 / 30;
-        if (n < 54) return 1000 + (n - 30) * 1000 / 24;
-        if (n < 104) return 2000 + (n - 54) * 20;
-        return 3000 + 33 * (n - 104) + (n - 104) % 2;
-    };
-    const int frames = 150;
+    const auto startOf = VariableRateVideo::startOf;
+    const int frames = VariableRateVideo::kFrames;
     const QString file = m_dir.filePath(QStringLiteral("vfr.mp4"));
-    if (!QFileInfo::exists(file)) {
-        QProcess make;
-        make.start(QStringLiteral("bash"),
-                   {QStringLiteral(ZZ_SOURCE_DIR "/tools/make_test_video.sh"), "--rate", "50",
-                    "--frames", QString::number(frames), "--pts-ms",
-                    "if(lt(N,30),floor(N*1000/30),if(lt(N,54),1000+floor((N-30)*1000/24),"
-                    "if(lt(N,104),2000+(N-54)*20,3000+33*(N-104)+mod(N-104,2))))",
-                    file});
-        QVERIFY(make.waitForFinished(120000) && make.exitCode() == 0);
-    }
+    QVERIFY(VariableRateVideo::make(file));
     Video video;
     video.file = file;
     video.frames = frames;

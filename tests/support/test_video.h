@@ -67,3 +67,30 @@ inline Video makeTestVideo(const QString &file, const char *rate, qint64 num, qi
     video.file = file;
     return video;
 }
+
+// A phone-like video whose frame rate changes: frames 0-29 at 30 frames per
+// second, 30-53 at 24, 54-103 at 50, then 33 and 34 ms in turn.
+struct VariableRateVideo {
+    static constexpr int kFrames = 150;
+    // The whole millisecond at which frame n begins.
+    static qint64 startOf(int n) {
+        if (n < 30) return n * 1000 / 30;
+        if (n < 54) return 1000 + (n - 30) * 1000 / 24;
+        if (n < 104) return 2000 + (n - 54) * 20;
+        return 3000 + 33 * (n - 104) + (n - 104) % 2;
+    }
+    // Makes it in file (kept when it exists already); false when the script
+    // failed.
+    static bool make(const QString &file) {
+        if (QFileInfo::exists(file)) return true;
+        QDir().mkpath(QFileInfo(file).path());
+        QProcess script;
+        script.start(QStringLiteral("bash"),
+                     {QStringLiteral(ZZ_SOURCE_DIR "/tools/make_test_video.sh"), "--rate", "50",
+                      "--frames", QString::number(kFrames), "--pts-ms",
+                      "if(lt(N,30),floor(N*1000/30),if(lt(N,54),1000+floor((N-30)*1000/24),"
+                      "if(lt(N,104),2000+(N-54)*20,3000+33*(N-104)+mod(N-104,2))))",
+                      file});
+        return script.waitForFinished(120000) && script.exitCode() == 0;
+    }
+};
