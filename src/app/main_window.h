@@ -309,7 +309,7 @@ private:
     bool m_bmpCards = false;
     bool m_closed = false;
 
-    // The study clock's display.
+    // The length shown, and the stopwatch of the study clock.
     QString m_lengthText;
     QElapsedTimer m_clock;
     qint64 m_lastPoint = 0;
