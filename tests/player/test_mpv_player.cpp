@@ -471,15 +471,14 @@ void TestMpvPlayer::repaintIsNoNewFrame() {
     }
     QCOMPARE(shown.size(), 0);
 
-    // Steps with the old picture painted again at once: each ends only once
-    // its own frame has been drawn.
+    // Steps with the picture painted again at once: each ends only once its
+    // own frame is on screen. (Steps no longer wait for the video clock, so
+    // the repaint itself may already draw the new frame.)
     for (int k = 6; k <= 15; ++k) {
-        shown.clear();
         QVERIFY(settle(rig, [&] {
             rig.player.FrameStep();
             surface->repaint();
         }));
-        QVERIFY(!shown.isEmpty());
         QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(k));
         QCOMPARE(rig.shownFrame(), k);
     }
