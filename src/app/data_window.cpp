@@ -19,6 +19,7 @@
 #include "common/text_utils.h"
 #include "common/time_units.h"
 #include "common/user_dialogs.h"
+#include "dialogs/form_position.h"
 #include "study/catalogs.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
@@ -77,18 +78,6 @@ int measuredIndexOfPage(int xPage) {
     default:
         return StudySession::Grid1;
     }
-}
-
-QFont fontOf(const QString &xText, const QFont &xDefault) {
-    const FontSpec stored = FontFromText(xText);
-    QFont font = xDefault;
-    if (!stored.name.isEmpty()) font.setFamily(stored.name);
-    if (stored.size > 0) font.setPointSize(stored.size);
-    font.setBold(stored.bold);
-    font.setItalic(stored.italic);
-    font.setUnderline(stored.underline);
-    font.setStrikeOut(stored.strikeOut);
-    return font;
 }
 
 QWidget *hBox(QWidget *xParent, const QList<QWidget *> &xWidgets, bool xStretch = true) {
@@ -967,35 +956,22 @@ void TZemkvidF::applyFonts() {
     const ProgramParameters &par = m_s.parameters();
     const QString data = par.value(QStringLiteral("DatenFont"));
     if (!data.isEmpty()) {
-        const QFont font = fontOf(data, m_pc1->font());
+        const QFont font = FontOfText(data, m_pc1->font());
         m_pc1->setFont(font);
         m_vSVZ->setFont(font);
     }
     const QString measured = par.value(QStringLiteral("MWFont"));
-    if (!measured.isEmpty()) m_gbMW->setFont(fontOf(measured, m_gbMW->font()));
+    if (!measured.isEmpty()) m_gbMW->setFont(FontOfText(measured, m_gbMW->font()));
 }
 
 void TZemkvidF::restorePosition() {
-    const QStringList parts =
-        m_s.parameters().value(QStringLiteral("Pos_") + QLatin1String(kFormName)).split(u',');
-    const int left = StrToIntLead(parts.value(0));
-    const int top = StrToIntLead(parts.value(1));
-    const int width = StrToIntLead(parts.value(2));
-    const int height = StrToIntLead(parts.value(3));
-    if (parts.size() >= 4 && left >= 0 && top >= 0 && width > 0 && height > 0) {
-        setGeometry(left, top, width, height);
-        return;
-    }
+    if (RestoreFormPos(this, m_s.parameters(), QLatin1String(kFormName))) return;
     resize(1180, 820);
     move(0, 0);
 }
 
 void TZemkvidF::storePosition() {
-    if (isMaximized() || isMinimized() || isFullScreen()) return;
-    const QRect r = geometry();
-    m_s.parameters().setValue(
-        QStringLiteral("Pos_") + QLatin1String(kFormName),
-        QStringLiteral("%1,%2,%3,%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height()));
+    StoreFormPos(this, m_s.parameters(), QLatin1String(kFormName));
 }
 
 // --- Catalog lists -------------------------------------------------------------------------
@@ -1007,7 +983,8 @@ void TZemkvidF::fillListBox(int xBox, const QStringList &xItems) {
     list->addItems(xItems);
     for (int i = 0; i < list->count(); ++i)
         list->item(i)->setToolTip(list->item(i)->text());
-    if (xBox == WorkElements::lbZART && m_pnZART) applyListPanelWidth(m_pnZART, m_btZart, "pnZART", 90);
+    if (xBox == WorkElements::lbZART && m_pnZART)
+        applyListPanelWidth(m_pnZART, m_btZart, "pnZART", 90);
 }
 
 bool TZemkvidF::loadCatalog(const char *xKind, QPushButton *xButton, int xBox, bool xInteractive) {

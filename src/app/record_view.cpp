@@ -3,11 +3,11 @@
 
 #include "app/data_window.h"
 #include "app/record_form_binder.h"
-#include "common/font_color.h"
 #include "common/installation.h"
 #include "common/numbers.h"
 #include "common/program_parameters.h"
 #include "common/string_grid.h"
+#include "dialogs/form_position.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
 #include "study/study_session.h"
@@ -61,13 +61,7 @@ TZEMKVIEF::TZEMKVIEF(StudySession &xSession, QWidget *parent) : QDialog(parent),
     m_layout = std::clamp(par.intValue(QStringLiteral("RecView"), 0), 0, 3);
     const QString fontText = par.value(QStringLiteral("RecFont"));
     if (!fontText.isEmpty()) {
-        const FontSpec spec = FontFromText(fontText);
-        QFont f = font();
-        if (!spec.name.isEmpty()) f.setFamily(spec.name);
-        if (spec.size > 0) f.setPointSize(spec.size);
-        f.setBold(spec.bold);
-        f.setItalic(spec.italic);
-        setFont(f);
+        setFont(FontOfText(fontText, font()));
     }
 
     auto *layout = new QVBoxLayout(this);
@@ -108,7 +102,8 @@ TZEMKVIEF::TZEMKVIEF(StudySession &xSession, QWidget *parent) : QDialog(parent),
     };
     buttons->addWidget(
         tool("SpeedButton1", Qt::LeftArrow, QStringLiteral("Vorheriger Datensatz"), -1));
-    buttons->addWidget(tool("SpeedButton2", Qt::RightArrow, QStringLiteral("Nächster Datensatz"), 1));
+    buttons->addWidget(
+        tool("SpeedButton2", Qt::RightArrow, QStringLiteral("Nächster Datensatz"), 1));
     buttons->addStretch(1);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("btOK"));
@@ -190,8 +185,9 @@ void TZEMKVIEF::Generate() {
         QWidget *control = nullptr;
         if (typIn(f.typ, "AaISnNCDdTHV")) {
             auto *edit = new QLineEdit(m_canvas);
-            edit->resize(std::max(20, int(std::lround(f.displayWidth * fm.averageCharWidth() * 1.8))),
-                         editHeight);
+            edit->resize(
+                std::max(20, int(std::lround(f.displayWidth * fm.averageCharWidth() * 1.8))),
+                editHeight);
             control = edit;
         } else if (f.typ == QLatin1String("B")) {
             auto *box = new QCheckBox(m_canvas);
@@ -265,9 +261,9 @@ void TZEMKVIEF::Generate() {
                 const int height = edit ? editHeight : f.control->height();
                 f.caption->setGeometry(kMargin, y + (height - labelHeight) / 2, widestLabel,
                                        labelHeight);
-                f.caption->setAlignment((m_layout == LabelLeftRight ? Qt::AlignRight
-                                                                    : Qt::AlignLeft) |
-                                        Qt::AlignVCenter);
+                f.caption->setAlignment(
+                    (m_layout == LabelLeftRight ? Qt::AlignRight : Qt::AlignLeft) |
+                    Qt::AlignVCenter);
             }
             y = f.control->geometry().bottom() + 1 + 2;
             bottom = std::max(bottom, f.control->geometry().bottom() + 1);
@@ -390,21 +386,11 @@ void TZEMKVIEF::done(int result) {
 }
 
 void TZEMKVIEF::restorePosition() {
-    const QStringList parts =
-        m_s.parameters().value(QStringLiteral("Pos_") + QLatin1String(kFormName)).split(u',');
-    const int left = StrToIntLead(parts.value(0));
-    const int top = StrToIntLead(parts.value(1));
-    const int width = StrToIntLead(parts.value(2));
-    const int height = StrToIntLead(parts.value(3));
-    if (parts.size() >= 4 && left >= 0 && top >= 0 && width > 0 && height > 0)
-        setGeometry(left, top, width, height);
+    RestoreFormPos(this, m_s.parameters(), QLatin1String(kFormName));
 }
 
 void TZEMKVIEF::storePosition() {
-    const QRect r = geometry();
-    m_s.parameters().setValue(
-        QStringLiteral("Pos_") + QLatin1String(kFormName),
-        QStringLiteral("%1,%2,%3,%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height()));
+    StoreFormPos(this, m_s.parameters(), QLatin1String(kFormName));
 }
 
 // --- Opening and storing ---------------------------------------------------------------------

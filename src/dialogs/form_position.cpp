@@ -1,5 +1,6 @@
 #include "dialogs/form_position.h"
 
+#include "common/font_color.h"
 #include "common/numbers.h"
 #include "common/program_parameters.h"
 
@@ -24,4 +25,15 @@ void StoreFormPos(const QWidget *xForm, ProgramParameters &xPar, const QString &
     xPar.setValue(
         QStringLiteral("Pos_") + xName,
         QStringLiteral("%1,%2,%3,%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height()));
+}
+
+QFont FontOfText(const QString &xText, QFont xDefault) {
+    const FontSpec stored = FontFromText(xText);
+    if (!stored.name.isEmpty()) xDefault.setFamily(stored.name);
+    if (stored.size > 0) xDefault.setPointSize(stored.size);
+    xDefault.setBold(stored.bold);
+    xDefault.setItalic(stored.italic);
+    xDefault.setUnderline(stored.underline);
+    xDefault.setStrikeOut(stored.strikeOut);
+    return xDefault;
 }

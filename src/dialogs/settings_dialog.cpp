@@ -11,6 +11,7 @@
 #include "common/sections.h"
 #include "common/text_file.h"
 #include "common/user_dialogs.h"
+#include "dialogs/form_position.h"
 #include "evaluation/time_type_pointers.h"
 #include "evaluation/value_add.h"
 #include "study/study_session.h"
@@ -41,17 +42,6 @@ constexpr int kColourCol = 2;
 
 QColor colourOf(int xExcelColour) {
     return QColor(xExcelColour & 0xFF, (xExcelColour >> 8) & 0xFF, (xExcelColour >> 16) & 0xFF);
-}
-
-QFont fontOfText(const QString &xText, QFont xFont) {
-    const FontSpec f = FontFromText(xText);
-    if (!f.name.isEmpty()) xFont.setFamily(f.name);
-    if (f.size > 0) xFont.setPointSize(f.size);
-    xFont.setBold(f.bold);
-    xFont.setItalic(f.italic);
-    xFont.setUnderline(f.underline);
-    xFont.setStrikeOut(f.strikeOut);
-    return xFont;
 }
 
 QString textOfFont(const QFont &xFont, const QString &xOld) {
@@ -326,7 +316,7 @@ void TZEMKVIAF::chooseFont(const char *xParameter) {
     const QString name = QLatin1String(xParameter);
     bool ok = false;
     const QString old = m_par.value(name);
-    const QFont font = QFontDialog::getFont(&ok, fontOfText(old, QApplication::font()), this);
+    const QFont font = QFontDialog::getFont(&ok, FontOfText(old, QApplication::font()), this);
     if (!ok) return;
     // Stored at once: a font stays chosen whatever button ends the dialog.
     m_par.setValue(name, textOfFont(font, old));
