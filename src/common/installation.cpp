@@ -308,6 +308,19 @@ void Installation::InitDocDirs(const QString &xLanguage) {
         handOffOr("MTM_DATA_DIR", ExeDir + QLatin1String("MTM_DATA/") +
                                       (german ? QStringLiteral("deutsch") : xLanguage) + u'/'));
     MtmDataFile = handOffOr("MTM_DATA", ExeDir + QLatin1String("MTM_DATA/MTM_DATA.txt"));
+    // The installation's sample catalogues of time types and activities come
+    // in the program language when the language brings its own; catalogues
+    // that a sibling program hands over or a data directory of the user's
+    // own stay as they are.
+    const QString installed = DataDir + QLatin1String("ZEMKDATA/");
+    const QString ownCatalogs = LangDataDir + QLatin1String("ZEMKDATA/");
+    const QString catalogs = QFileInfo(ownCatalogs).isDir() ? ownCatalogs : installed;
+    auto follow = [&](const char *key, QString &dir) {
+        if (HandOffRead(QLatin1String(key)).isEmpty() && (dir == installed || dir == ownCatalogs))
+            dir = catalogs;
+    };
+    follow("ZART", ZartDir);
+    follow("VORG", VorgDir);
 }
 
 QString ExeIniFile(const QString &xProgramPath) {

@@ -46,7 +46,8 @@ public:
     // Set by the data module after the parameters are loaded.
     void InitDataDirs(const ProgramParameters &xPar);
     // Set when the main window is first shown, once the language is known
-    // (the empty text or "deutsch" for German).
+    // (the empty text or "deutsch" for German). The sample catalogues of time
+    // types and activities follow the language when it brings its own.
     void InitDocDirs(const QString &xLanguage);
 
     QString ExpandMacros(const QString &xText) const;

@@ -390,10 +390,6 @@ void TestEnglish::startsInEnglish() {
             << name + u'=' + text;
     }
     QVERIFY2(german.isEmpty(), qPrintable(german.join(u'\n')));
-    QEXPECT_FAIL("",
-                 "the time-type and activity catalogs are read from DatenDir, which the "
-                 "language does not choose yet",
-                 Continue);
     QVERIFY2(germanCatalogs.isEmpty(), qPrintable(germanCatalogs.join(u'\n')));
     w.close();
 }
