@@ -100,32 +100,43 @@ void WidgetDialogs::busy(bool on) {
 }
 
 bool InstallStockTranslations(const QString &xLanguage) {
-    // The program's language names and the locales of Qt's translations.
+    // The program's language names (German words, as the language files are
+    // named, and the languages' own names) and the locales of Qt's translations.
     static const QHash<QString, QString> locales = {
         {QStringLiteral("deutsch"), QStringLiteral("de")},
+        {QStringLiteral("englisch"), QStringLiteral("en")},
         {QStringLiteral("english"), QStringLiteral("en")},
+        {QStringLiteral("franzoesisch"), QStringLiteral("fr")},
+        {QStringLiteral("französisch"), QStringLiteral("fr")},
         {QStringLiteral("francais"), QStringLiteral("fr")},
         {QStringLiteral("français"), QStringLiteral("fr")},
+        {QStringLiteral("italienisch"), QStringLiteral("it")},
         {QStringLiteral("italiano"), QStringLiteral("it")},
+        {QStringLiteral("spanisch"), QStringLiteral("es")},
         {QStringLiteral("espanol"), QStringLiteral("es")},
         {QStringLiteral("español"), QStringLiteral("es")},
+        {QStringLiteral("polnisch"), QStringLiteral("pl")},
         {QStringLiteral("polski"), QStringLiteral("pl")},
+        {QStringLiteral("tschechisch"), QStringLiteral("cs")},
         {QStringLiteral("cesky"), QStringLiteral("cs")},
     };
     const QString name = xLanguage.trimmed().toLower();
     const QString locale = locales.value(name.isEmpty() ? QStringLiteral("deutsch") : name);
-    // English is what Qt speaks already; an unknown language keeps it too.
-    if (locale.isEmpty() || locale == QLatin1String("en")) return false;
+    // Whatever another language put in place goes first: Qt's own texts are
+    // English without a translator, so an unknown language gets English
+    // rather than the German of an earlier choice.
     static QTranslator *installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    if (locale.isEmpty()) return false;
     auto *translator = new QTranslator(qApp);
     if (!translator->load(QLatin1String("qtbase_") + locale,
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
-    }
-    if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
     }
     installed = translator;
     return QCoreApplication::installTranslator(translator);

@@ -44,8 +44,9 @@ private:
 };
 
 // Qt's own texts (the buttons of message boxes, the file dialogs) in the
-// program's language (a language name such as "deutsch"; empty for the
-// default, German). False when Qt has no translation for it.
+// program's language (a language name such as "deutsch" or "ENGLISCH"; empty
+// for the default, German), in place of the language installed before. False
+// when Qt has no translation for it: its texts are English then.
 bool InstallStockTranslations(const QString &xLanguage);
 
 // The hourglass for the whole application, then pending window messages run.

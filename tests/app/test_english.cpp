@@ -7,6 +7,7 @@
 #include "app/data_window.h"
 #include "app/main_window.h"
 #include "app/video_tools.h"
+#include "app/widget_dialogs.h"
 #include "common/messages.h"
 #include "common/registry.h"
 #include "common/sections.h"
@@ -23,11 +24,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
@@ -157,6 +162,8 @@ private slots:
     void translationFileKeepsPlaceholders();
     void everyWindowTextHasATranslation();
     void startsInEnglish();
+    void stockDialogsSpeakTheLanguage_data();
+    void stockDialogsSpeakTheLanguage();
 
 private:
     struct App {
@@ -392,6 +399,54 @@ void TestEnglish::startsInEnglish() {
     QVERIFY2(german.isEmpty(), qPrintable(german.join(u'\n')));
     QVERIFY2(germanCatalogs.isEmpty(), qPrintable(germanCatalogs.join(u'\n')));
     w.close();
+}
+
+// Qt's own dialogs follow the program language, also when another language
+// was installed before in the same run.
+void TestEnglish::stockDialogsSpeakTheLanguage_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("open");
+    const QString de = QStringLiteral("DEUTSCH"), en = QStringLiteral("ENGLISCH");
+    QTest::newRow("German") << en << de << "Abbrechen"
+                            << "Datei&name:"
+                            << "&Öffnen";
+    QTest::newRow("the default is German") << en << QString() << "Abbrechen"
+                                           << "Datei&name:"
+                                           << "&Öffnen";
+    QTest::newRow("English after German") << de << en << "Cancel"
+                                          << "File &name:"
+                                          << "&Open";
+    QTest::newRow("unknown language after German")
+        << de << QStringLiteral("KLINGONISCH") << "Cancel"
+        << "File &name:"
+        << "&Open";
+}
+
+void TestEnglish::stockDialogsSpeakTheLanguage() {
+    QFETCH(QString, before);
+    QFETCH(QString, language);
+    QFETCH(QString, cancel);
+    QFETCH(QString, fileName);
+    QFETCH(QString, open);
+    InstallStockTranslations(before);
+    InstallStockTranslations(language);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("?"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::Cancel);
+    box.show();
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), cancel);
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("fileNameLabel"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), fileName);
+    auto *buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    QVERIFY(buttons && buttons->button(QDialogButtonBox::Open));
+    QCOMPARE(buttons->button(QDialogButtonBox::Open)->text(), open);
+    InstallStockTranslations(QStringLiteral("ENGLISCH"));
 }
 
 QTEST_MAIN(TestEnglish)
