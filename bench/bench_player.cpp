@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <mpv/client.h>
@@ -42,8 +43,21 @@ namespace {
 const QSize ViewSize(1280, 720);
 constexpr int Timeout = 120000;
 
+// Waits as an application's event loop does: woken by the event that comes
+// (QTest::qWaitFor sleeps 10 ms between its looks, which would be timed
+// too). A timer wakes it every millisecond, for conditions no event tells.
 template <typename Condition> void await(Condition condition) {
-    if (!QTest::qWaitFor(condition, Timeout)) std::fprintf(stderr, "timed out waiting\n");
+    QTimer tick;
+    tick.start(1);
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > Timeout) {
+            std::fprintf(stderr, "timed out waiting\n");
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 struct BenchVideo {

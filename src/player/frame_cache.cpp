@@ -23,6 +23,9 @@ constexpr double kSameFrame = 0.0005;
 constexpr double kStartsBy = 1e-9;
 // Frames kept after the centre, at most.
 constexpr int kAheadMax = 8;
+// Frame durations before the centre from which a pass towards it decodes
+// every frame: the first steps back after a seek need no other pass.
+constexpr double kWholeBefore = 3.0;
 
 // The largest size of the picture's aspect that fits into box.
 QSize fitted(const QSize &picture, const QSize &box) {
@@ -317,11 +320,14 @@ void FrameCache::fillOnce(quint64 generation) {
     }
 }
 
-// From the keyframe before the centre to the frame after it. The frames are
-// held as decoded and scaled once the centre is reached, the centre and the
-// frame after it first (a seek waits for them), then backward, so that a
-// step back finds its frame next. Only as many are held as the bound holds
-// of frames as decoded; older ones are left to a later pass.
+// From the keyframe before the centre to the frame after it. A seek waits
+// for this, so frames that nothing refers to are not decoded until a few
+// frames before the centre (a third of the frames of common camera video);
+// the frames before those are left to a backward pass. The frames from there
+// on are held as decoded and scaled once the centre is reached, the centre
+// and the frame after it first (a seek waits for them), then backward, so
+// that a step back finds its frame next. Only as many are held as the bound
+// holds of frames as decoded; older ones are left to a later pass.
 bool FrameCache::decodeTowards(quint64 generation, double center) {
     int ahead = 0, behind = 0;
     {
@@ -329,6 +335,7 @@ bool FrameCache::decodeTowards(quint64 generation, double center) {
         framesWanted(&ahead, &behind);
     }
     m_cursorValid = false;
+    m_decoder->setSkipBefore(center - kWholeBefore * m_frameDuration);
     if (!m_decoder->seekBefore(center)) return false;
     {
         QMutexLocker lock(&m_mutex);
@@ -354,9 +361,16 @@ bool FrameCache::decodeTowards(quint64 generation, double center) {
             return false;
         }
         const double sec = m_decoder->frameSec();
-        if (previous >= 0 && sec > previous) m_frameDuration = sec - previous;
-        previous = sec;
-        held.push_back({sec, m_decoder->holdFrame()});
+        if (!m_decoder->pastSkip()) {
+            // Frames may be missing up to here: the held frames must follow
+            // one another.
+            releaseHeld();
+            previous = -1;
+        } else {
+            if (previous >= 0 && sec > previous) m_frameDuration = sec - previous;
+            previous = sec;
+            held.push_back({sec, m_decoder->holdFrame()});
+        }
         if (held.size() > maxHeld) {
             FrameDecoder::releaseFrame(held.front().frame);
             held.erase(held.begin());
@@ -367,6 +381,7 @@ bool FrameCache::decodeTowards(quint64 generation, double center) {
             break;
         }
     }
+    if (held.empty()) return false; // the end came before the centre
     m_cursorValid = !last;
     m_cursorSec = held.back().sec;
     // Newest first; each frame is joined to the one after it.
@@ -403,10 +418,14 @@ bool FrameCache::decodeRun(quint64 generation, int mode, double from, double goa
     // stays where the frames ahead end, to go on from there.
     if (mode == 2 && !m_backDecoder->isOpen() && !m_backDecoder->open(m_openFile, 0)) return false;
     FrameDecoder &decoder = mode == 2 ? *m_backDecoder : *m_decoder;
+    // Frames too far before the centre or the join are not kept, and those
+    // that nothing refers to not even decoded.
+    const double keepFrom = mode == 2 ? from - (goal + 1) * m_frameDuration : from - kSameFrame;
     bool ok;
     if (mode == 1 && m_cursorValid && std::abs(m_cursorSec - from) <= kSameFrame) {
         ok = decoder.next(); // the decoder stands where the frames end
     } else {
+        decoder.setSkipBefore(keepFrom);
         const double target = mode == 2 ? from - 2 * kSameFrame : from;
         ok = decoder.seekBefore(target);
         // Up to the frame the run continues from.
@@ -432,7 +451,8 @@ bool FrameCache::decodeRun(quint64 generation, int mode, double from, double goa
     for (;;) {
         if (stale(generation)) return false;
         const double sec = decoder.frameSec();
-        if (previous >= 0 && sec - previous > 0) m_frameDuration = sec - previous;
+        const bool kept = decoder.pastSkip();
+        if (previous >= 0 && kept && sec - previous > 0) m_frameDuration = sec - previous;
         if (mode == 2) {
             // Frames wanted after the centre go first.
             QMutexLocker lock(&m_mutex);
@@ -448,8 +468,7 @@ bool FrameCache::decodeRun(quint64 generation, int mode, double from, double goa
             if (i >= 0 && linked) m_frames[size_t(i)].linked = joined = true;
             break;
         }
-        // Frames too far before the centre or the join are not kept.
-        if (mode == 1 || sec >= from - (goal + 1) * m_frameDuration) {
+        if (kept) {
             const QImage image = decoder.picture(m_pictureSize);
             QMutexLocker lock(&m_mutex);
             if (generation != m_generation) return false;
@@ -458,7 +477,7 @@ bool FrameCache::decodeRun(quint64 generation, int mode, double from, double goa
         } else {
             linked = false;
         }
-        previous = sec;
+        previous = kept ? sec : -1;
         if (mode == 1 && ++after >= goal) {
             m_cursorValid = true;
             m_cursorSec = sec;

@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -35,6 +36,7 @@ void FrameDecoder::close() {
     m_stream = -1;
     m_draining = false;
     m_seekDtsKnown = false;
+    m_skipBeforeTs = std::numeric_limits<long long>::min();
 }
 
 bool FrameDecoder::open(const QString &file, int threads) {
@@ -114,6 +116,15 @@ bool FrameDecoder::seekBefore(double sec) {
     return rewind();
 }
 
+void FrameDecoder::setSkipBefore(double sec) {
+    if (!isOpen() || !std::isfinite(sec)) {
+        m_skipBeforeTs = std::numeric_limits<long long>::min();
+        return;
+    }
+    // Rounded down: a frame that starts at sec is never skipped.
+    m_skipBeforeTs = std::llround(std::floor((sec + m_startSec) / m_timeBase));
+}
+
 bool FrameDecoder::next() {
     return isOpen() && readFrame();
 }
@@ -124,6 +135,7 @@ bool FrameDecoder::readFrame() {
         if (got == 0) {
             const long long pts =
                 m_frame->pts != AV_NOPTS_VALUE ? m_frame->pts : m_frame->best_effort_timestamp;
+            m_framePts = pts;
             m_frameSec = pts * m_timeBase - m_startSec;
             return true;
         }
@@ -139,6 +151,11 @@ bool FrameDecoder::readFrame() {
                 m_seekDts = m_packet->dts;
                 m_seekDtsKnown = true;
             }
+            // Decided packet by packet: the decoder's threads take the
+            // setting over with each packet.
+            m_dec->skip_frame = m_packet->pts != AV_NOPTS_VALUE && m_packet->pts < m_skipBeforeTs
+                                    ? AVDISCARD_NONREF
+                                    : AVDISCARD_DEFAULT;
             const int sent = avcodec_send_packet(m_dec, m_packet);
             av_packet_unref(m_packet);
             if (sent < 0 && sent != AVERROR(EAGAIN)) return false;

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <limits>
+
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -38,6 +40,14 @@ public:
     bool next();
     // The time of the frame decoded last.
     double frameSec() const { return m_frameSec; }
+    // Frames no other frame refers to are not decoded while their time lies
+    // before sec (they would only be thrown away); a seek to a time gets
+    // there sooner. Frames at or after sec are all decoded. Holds until
+    // changed; -infinity decodes every frame.
+    void setSkipBefore(double sec);
+    // The frame decoded last lies at or after the time set by setSkipBefore:
+    // when the frame before it does too, no frame between them was left out.
+    bool pastSkip() const { return m_framePts >= m_skipBeforeTs; }
     // The frame decoded last, scaled to size as RGBX (Format_RGBX8888).
     QImage picture(const QSize &size);
     // A reference to the frame decoded last (to be scaled later), and its
@@ -65,6 +75,9 @@ private:
     double m_firstSec = 0;
     QSize m_size;
     double m_frameSec = 0;
+    long long m_framePts = 0;
+    // In ticks of the stream; the lowest value skips nothing.
+    long long m_skipBeforeTs = std::numeric_limits<long long>::min();
     long long m_seekDts = 0;  // decoding time of the first packet after a seek
     bool m_seekDtsKnown = false;
     bool m_draining = false;  // the demuxer is exhausted: the decoder drains

@@ -19,6 +19,14 @@
 // goes to libmpv as before, and playing first brings libmpv to the frame on
 // screen. A step whose frame the filler is still decoding waits for it a
 // little, as the filler is ahead of a new decoding by libmpv.
+//
+// An exact seek while paused is decoded by the filler too, not by libmpv
+// (once the filler's times are known to be libmpv's). Both have to decode
+// from the keyframe before the target, which is what a seek costs; but the
+// filler leaves out the frames that nothing refers to until a few frames
+// before the target, while libmpv decodes them all (its hr-seek-framedrop
+// gained nothing measurable), and a seek by libmpv would share the cores
+// with the filler decoding the same frames for the steps back after it.
 #include "player/mpv_player.h"
 
 #include "player/frame_cache.h"

@@ -2,6 +2,7 @@
 // as a bit band: the frame the view shows is read back and compared with the
 // frame that the reported or requested time belongs to.
 #include "player/frame_cache.h"
+#include "player/frame_decoder.h"
 #include "player/mpv_player.h"
 #include "player/video_view.h"
 
@@ -79,6 +80,10 @@ private slots:
     void cachedSteps();
     void cacheBoundAndFallback();
     void cacheReleasedOnPlay();
+    void decoderSkipsBeforeItsTime_data();
+    void decoderSkipsBeforeItsTime();
+    void stepsBackRightAfterSeek_data() { videoRows(); }
+    void stepsBackRightAfterSeek();
 
 private:
     void videoRows();
@@ -693,6 +698,96 @@ void TestMpvPlayer::cacheReleasedOnPlay() {
     rig.player.Pause();
     QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(3)); }));
     QCOMPARE(rig.shownFrame(), 3);
+}
+
+void TestMpvPlayer::decoderSkipsBeforeItsTime_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("from");       // the frame the decoder is sought to
+    QTest::addColumn<double>("skipSec"); // frames before this time may be left out
+    for (auto it = m_videos.cbegin(); it != m_videos.cend(); ++it) {
+        const Video &v = it.value();
+        // One of three neighbours is a frame that nothing refers to.
+        for (int k : {40, 41, 42})
+            QTest::newRow(qPrintable(it.key() + QStringLiteral(", at frame %1's start").arg(k)))
+                << it.key() << 0 << double(k) * v.den / v.num;
+        QTest::newRow(qPrintable(it.key() + QStringLiteral(", inside a frame")))
+            << it.key() << 14 << (v.msOf(29) + 7) / 1000.0;
+        QTest::newRow(qPrintable(it.key() + QStringLiteral(", before the sought frame")))
+            << it.key() << 20 << v.msOf(3) / 1000.0;
+    }
+}
+
+// Frames before the time may be left out, frames at or after it never, and
+// leaving some out changes no other frame's picture.
+void TestMpvPlayer::decoderSkipsBeforeItsTime() {
+    QFETCH(QString, name);
+    QFETCH(int, from);
+    QFETCH(double, skipSec);
+    const Video video = m_videos.value(name);
+    FrameDecoder decoder;
+    QVERIFY(decoder.open(video.file, 0));
+    decoder.setSkipBefore(skipSec);
+    QVERIFY(decoder.seekBefore(video.msOf(from) / 1000.0));
+    QList<int> before, after;
+    QStringList wrong;
+    do {
+        const double sec = decoder.frameSec();
+        const int frame = video.frameAt(MpvPlayer::frameTimeToMs(sec));
+        const int shown = bandNumber(decoder.picture(QSize(VideoWidth, VideoHeight)));
+        if (shown != frame || decoder.pastSkip() != (sec > skipSec - 1e-6))
+            wrong << QStringLiteral("frame %1 at %2 s shows %3, past the skip: %4")
+                         .arg(frame)
+                         .arg(sec)
+                         .arg(shown)
+                         .arg(decoder.pastSkip());
+        (decoder.pastSkip() ? after : before) << frame;
+    } while (decoder.next());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    // From the first frame that starts at or after the time on, all of them
+    // (from the keyframe on when the decoder was sought past that frame).
+    QVERIFY(!after.isEmpty());
+    if (before.isEmpty()) QVERIFY(after.first() <= from);
+    const int first =
+        before.isEmpty() ? after.first() : int(std::ceil(skipSec * video.num / video.den - 1e-6));
+    QList<int> all(video.frames - first);
+    std::iota(all.begin(), all.end(), first);
+    QCOMPARE(after, all);
+    if (before.size() > 6) {
+        // A third of the frames of these videos are ones nothing refers to.
+        QVERIFY2(before.size() < before.last() - before.first() + 1,
+                 qPrintable(QStringLiteral("%1 frames decoded from %2 to %3")
+                                .arg(before.size())
+                                .arg(before.first())
+                                .arg(before.last())));
+    }
+
+    // Without a time to skip before, every frame is decoded again.
+    decoder.setSkipBefore(-qInf());
+    QVERIFY(decoder.seekBefore(video.msOf(from) / 1000.0));
+    int count = 1;
+    while (decoder.next())
+        ++count;
+    QVERIFY(count >= video.frames - from);
+}
+
+// Steps back at once after a seek into a long group of pictures, before the
+// cache has filled what lies behind: each lands on the frame before.
+void TestMpvPlayer::stepsBackRightAfterSeek() {
+    QFETCH(QString, name);
+    const Video video = m_videos.value(name);
+    Rig rig;
+    QVERIFY(open(rig, video));
+    QVERIFY(rig.cacheIdle());
+    const int from = 45;
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(from)); }));
+    QList<int> path, expected;
+    for (int k = from - 1; k >= from - 16; --k) {
+        QVERIFY(settle(rig, [&] { rig.player.FrameBackStep(); }));
+        QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(k));
+        path << rig.shownFrame();
+        expected << k;
+    }
+    QCOMPARE(path, expected);
 }
 
 QTEST_MAIN(TestMpvPlayer)
