@@ -1,8 +1,6 @@
 // Windows-1252 codec: a 256-entry decode table, and its inverse for encoding.
 #include "common/codec1252.h"
 
-#include <QSet>
-
 #include <array>
 
 namespace {
@@ -42,14 +40,13 @@ int cp1252ByteFor(char32_t ch) {
     return -1;
 }
 
-Cp1252Encoded encodeCp1252(QStringView text) {
-    Cp1252Encoded result;
-    result.bytes.resize(text.size());
-    char *out = result.bytes.data();
+void Cp1252Encoder::append(QStringView xText, QByteArray &xOut) {
+    const qsizetype start = xOut.size();
+    xOut.resize(start + xText.size());
+    char *out = xOut.data() + start;
     qsizetype written = 0;
-    QSet<char32_t> seen;
-    const char16_t *in = text.utf16();
-    const qsizetype n = text.size();
+    const char16_t *in = xText.utf16();
+    const qsizetype n = xText.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t unit = in[i];
         if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
@@ -68,12 +65,19 @@ Cp1252Encoded encodeCp1252(QStringView text) {
             continue;
         }
         out[written++] = '?';
-        if (!seen.contains(ch)) {
-            seen.insert(ch);
-            result.replaced << text.mid(i, units).toString();
+        if (!m_seen.contains(ch)) {
+            m_seen.insert(ch);
+            m_replaced << xText.mid(i, units).toString();
         }
         i += units - 1;
     }
-    result.bytes.truncate(written);
+    xOut.truncate(start + written);
+}
+
+Cp1252Encoded encodeCp1252(QStringView text) {
+    Cp1252Encoder encoder;
+    Cp1252Encoded result;
+    encoder.append(text, result.bytes);
+    result.replaced = encoder.takeReplaced();
     return result;
 }

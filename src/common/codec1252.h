@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -26,6 +27,20 @@ QString decodeCp1252(QByteArrayView bytes);
 // Each character becomes one byte; a character the code page cannot hold
 // (a surrogate pair counts as one character) becomes "?".
 Cp1252Encoded encodeCp1252(QStringView text);
+
+// The same for a text encoded piece by piece into a buffer of the caller's
+// (a long document is written out in blocks and never held encoded whole);
+// replaced() collects the characters written as "?" over all pieces.
+class Cp1252Encoder {
+public:
+    void append(QStringView xText, QByteArray &xOut);
+    const QStringList &replaced() const { return m_replaced; }
+    QStringList takeReplaced() { return std::move(m_replaced); }
+
+private:
+    QSet<char32_t> m_seen;
+    QStringList m_replaced;
+};
 
 // The byte for one character, or -1 when the code page has none.
 int cp1252ByteFor(char32_t ch);

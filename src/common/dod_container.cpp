@@ -15,6 +15,7 @@
 #include <archive_entry.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -69,10 +70,9 @@ bool tooManyLineBreaks(const QByteArray &bytes) {
     return false;
 }
 
-DodReadResult decoded(const QString &file, const QByteArray &bytes) {
-    if (tooManyLineBreaks(bytes)) return tooManyLines(file);
-    return {decodeTextBytes(bytes), QString()};
-}
+// Where the bytes of a document go as they are read; false stops reading
+// because the text holds more lines than a document may.
+using ByteSink = std::function<bool(QByteArrayView)>;
 
 bool isDocumentEntry(archive_entry *entry) {
     const char *name = archive_entry_pathname(entry);
@@ -82,23 +82,25 @@ bool isDocumentEntry(archive_entry *entry) {
 
 // The entry's content, at most limit bytes; the claimed size is checked
 // before anything is read, the produced size while reading.
-DodReadResult readEntry(const QString &file, archive *a, archive_entry *entry, qint64 limit) {
+DodReadResult readEntry(const QString &file, archive *a, archive_entry *entry, qint64 limit,
+                        const ByteSink &sink) {
     const qint64 claimed = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
     if (claimed > limit) return tooLarge(file, limit);
-    QByteArray content;
-    if (claimed > 0) content.reserve(claimed);
+    qint64 size = 0;
     std::array<char, kReadBlock> block;
     for (;;) {
         const la_ssize_t n = archive_read_data(a, block.data(), block.size());
         if (n == 0) break;
         if (n < 0) return archiveFailure(a);
-        if (content.size() + n > limit) return tooLarge(file, limit);
-        content.append(block.data(), n);
+        size += n;
+        if (size > limit) return tooLarge(file, limit);
+        if (!sink(QByteArrayView(block.data(), n))) return tooManyLines(file);
     }
-    return decoded(file, content);
+    return {};
 }
 
-DodReadResult readArchive(const QString &file, const QString &password, qint64 limit) {
+DodReadResult readArchive(const QString &file, const QString &password, qint64 limit,
+                          const ByteSink &sink) {
     ArchivePtr a(archive_read_new());
     if (!a) return failure(QStringLiteral("out of memory"));
     archive_read_support_format_zip(a.get());
@@ -119,8 +121,46 @@ DodReadResult readArchive(const QString &file, const QString &password, qint64 l
             return failure(QStringLiteral("%1: the archive holds no entry \"%2\"")
                                .arg(QDir::toNativeSeparators(file), QLatin1String(kEntryName)));
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return archiveFailure(a.get());
-        if (isDocumentEntry(entry)) return readEntry(file, a.get(), entry, limit);
+        if (isDocumentEntry(entry)) return readEntry(file, a.get(), entry, limit, sink);
     }
+}
+
+DodReadResult readPlain(const QString &file, QFile &input, qint64 limit, const ByteSink &sink) {
+    const auto readError = [&] {
+        return DodReadResult{
+            QString(), QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file),
+                                                    input.errorString())};
+    };
+    // A plain file is measured before it is read (a device or a pipe has no
+    // size and is read up to the limit).
+    if (input.size() > limit) return tooLarge(file, limit);
+    constexpr qint64 kBlock = 1 << 20;
+    QByteArray block(kBlock, Qt::Uninitialized);
+    qint64 size = 0;
+    for (;;) {
+        const qint64 n = input.read(block.data(), kBlock);
+        if (n < 0) return readError();
+        if (n == 0) break;
+        size += n;
+        if (size > limit) return tooLarge(file, limit);
+        if (!sink(QByteArrayView(block.constData(), n))) return tooManyLines(file);
+    }
+    if (input.error() != QFileDevice::NoError) return readError();
+    return {};
+}
+
+// Reads the document in either form into sink; the result carries only the
+// error.
+DodReadResult readDodInto(const QString &xFile, const QString &xPassword, qint64 xMaxTextSize,
+                          const ByteSink &sink) {
+    QFile file(xFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QString(),
+                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(xFile), file.errorString())};
+    const QByteArray head = file.peek(4);
+    if (head == QByteArrayView(kZipLocalHeader, 4) || head == QByteArrayView(kZipEmptyArchive, 4))
+        return readArchive(xFile, xPassword, xMaxTextSize, sink);
+    return readPlain(xFile, file, xMaxTextSize, sink);
 }
 
 } // namespace
@@ -134,22 +174,27 @@ int DodFileType(const QString &xFile) {
 
 DodReadResult readDodChecked(const QString &xFile, const QString &xPassword, qint64 xMaxTextSize) {
     if (!QFileInfo::exists(xFile)) return {};
-    QFile file(xFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QString(),
-                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(xFile), file.errorString())};
-    const QByteArray head = file.peek(4);
-    if (head == QByteArrayView(kZipLocalHeader, 4) || head == QByteArrayView(kZipEmptyArchive, 4))
-        return readArchive(xFile, xPassword, xMaxTextSize);
-    // A plain file is measured before it is read (a device or a pipe has no
-    // size and is read up to the limit).
-    if (file.size() > xMaxTextSize) return tooLarge(xFile, xMaxTextSize);
-    const QByteArray bytes = file.isSequential() ? file.read(xMaxTextSize + 1) : file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {QString(),
-                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(xFile), file.errorString())};
-    if (bytes.size() > xMaxTextSize) return tooLarge(xFile, xMaxTextSize);
-    return decoded(xFile, bytes);
+    QByteArray bytes;
+    DodReadResult result = readDodInto(xFile, xPassword, xMaxTextSize, [&](QByteArrayView piece) {
+        bytes.append(piece);
+        return true;
+    });
+    if (!result.ok()) return result;
+    if (tooManyLineBreaks(bytes)) return tooManyLines(xFile);
+    result.text = decodeTextBytes(bytes);
+    return result;
+}
+
+DodLinesResult readDodLines(const QString &xFile, const QString &xPassword, qint64 xMaxTextSize) {
+    DodLinesResult result;
+    if (!QFileInfo::exists(xFile)) return result;
+    TextLineDecoder decoder(kDodMaxLines);
+    result.error =
+        readDodInto(xFile, xPassword, xMaxTextSize,
+                    [&decoder](QByteArrayView piece) { return decoder.add(piece); })
+            .error;
+    if (result.error.isEmpty()) result.lines = decoder.finish();
+    return result;
 }
 
 QString ReadDod(const QString &xFile, const QString &xPassword, UserDialogs *xDialogs) {

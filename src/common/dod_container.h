@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class UserDialogs;
@@ -46,6 +47,16 @@ struct DodReadResult {
 // that report errors themselves.
 [[nodiscard]] DodReadResult readDodChecked(const QString &xFile, const QString &xPassword,
                                            qint64 xMaxTextSize = kDodMaxTextSize);
+
+// The same, split into lines as LinesOfText splits the text, without ever
+// holding the whole text besides its lines (the form a study is loaded in).
+struct DodLinesResult {
+    QStringList lines;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+[[nodiscard]] DodLinesResult readDodLines(const QString &xFile, const QString &xPassword,
+                                          qint64 xMaxTextSize = kDodMaxTextSize);
 
 // The text of the document, the empty text on any failure; the error message
 // goes to xDialogs->error() when xDialogs is given.

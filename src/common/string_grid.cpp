@@ -142,16 +142,22 @@ StringGrid::Span StringGrid::spanOf(int xRow, int xCol) const {
     return {from, m_tabs[size_t(xCol)] - from};
 }
 
+QString StringGrid::storedRowText(const QString &xLine, int xFields) {
+    const qsizetype tabs = xLine.count(kSeparator);
+    // A line in the stored form, every field followed by a tab, is the row.
+    if (tabs == xFields && xLine.endsWith(kSeparator)) return xLine;
+    // Fields beyond the last column are dropped, missing ones are empty.
+    if (tabs >= xFields) return xLine.first(afterFields(xLine, xFields));
+    QString text;
+    text.reserve(xLine.size() + xFields - tabs);
+    text.append(xLine).append(QString(xFields - tabs, kSeparator));
+    return text;
+}
+
 StringGrid::Row StringGrid::rowOfLine(const QString &xLine) const {
     const int fields = m_cols - 1;
     if (fields == 0 || xLine.isEmpty()) return emptyRow();
-    const qsizetype tabs = xLine.count(kSeparator);
-    // A line in the stored form, every field followed by a tab, is the row.
-    if (tabs == fields && xLine.endsWith(kSeparator)) return Row{xLine, nullptr, -1};
-    // Fields beyond the last column are dropped, missing ones are empty.
-    QString text = xLine.first(afterFields(xLine, fields));
-    if (tabs < fields) text.append(QString(fields - tabs, kSeparator));
-    return Row{text, nullptr, -1};
+    return Row{storedRowText(xLine, fields), nullptr, -1};
 }
 
 StringGrid::Row StringGrid::rowOfCells(const QStringList &xCells) const {
@@ -262,7 +268,21 @@ void StringGrid::setCell(int xRow, int xCol, const QString &xText) {
             splitRow(row);
             row.extra->cells[xCol - 1] = xText;
         } else {
-            row.text.replace(span.from, span.size, xText);
+            if (row.text.isDetached()) {
+                row.text.replace(span.from, span.size, xText);
+            } else {
+                // The first change of a text shared with the document: a
+                // copy with a little room for the cells written next, not
+                // the half of its size that a detaching replace adds (a long
+                // table recomputed row by row would keep that in every row).
+                const QStringView old(row.text);
+                QString text;
+                text.reserve(old.size() + std::max<qsizetype>(16, xText.size() - span.size));
+                text.append(old.first(span.from))
+                    .append(xText)
+                    .append(old.sliced(span.from + span.size));
+                row.text = std::move(text);
+            }
             // The tabs after the cell moved with its new size.
             for (int c = xCol; c < m_cols; ++c)
                 m_tabs[size_t(c)] += xText.size() - span.size;

@@ -47,6 +47,12 @@ public:
     static constexpr int kDefaultColumnWidth = 64;
     static constexpr QChar kLineBreak = QChar(6);
 
+    // A non-empty tab line of cells 1 .. xFields in the form a row keeps it
+    // (every field followed by a tab, fields beyond xFields dropped): the
+    // line itself when it has that form already. A document that keeps
+    // such lines shares them with the grid instead of holding both.
+    static QString storedRowText(const QString &xLine, int xFields);
+
     explicit StringGrid(QObject *parent = nullptr);
     // A grid of xCols columns and xRows rows (at least 1), all cells empty.
     StringGrid(int xCols, int xRows, QObject *parent = nullptr);

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,7 +79,7 @@ QString decodeTextBytes(const QByteArray &xBytes) {
     return decodeCp1252(xBytes);
 }
 
-QString replaceFileAtomically(const QString &xFile, const QByteArray &xBytes) {
+QString replaceFileAtomically(const QString &xFile, const std::function<int(int)> &xWrite) {
     QByteArray target = QFile::encodeName(xFile);
     struct stat st {};
     if (::lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -105,13 +106,66 @@ QString replaceFileAtomically(const QString &xFile, const QByteArray &xBytes) {
     }
     PendingCopy pending(fd, copy);
     if (exists) (void)::fchmod(fd, st.st_mode & 07777);
-    if (const int err = writeAll(fd, xBytes)) return systemError(xFile, err);
+    if (const int err = xWrite(fd)) return systemError(xFile, err);
     // Some file systems report a full disk only when the data reach it.
     if (::fsync(fd) != 0 && errno != EINVAL) return systemError(xFile, errno);
     if (const int err = pending.close()) return systemError(xFile, err);
     if (::rename(copy.constData(), target.constData()) != 0) return systemError(xFile, errno);
     pending.release();
     return QString();
+}
+
+void TextLineDecoder::addLine(QByteArrayView xLine) {
+    if (m_first) {
+        m_first = false;
+        m_utf8 = xLine.startsWith(QByteArrayView(kUtf8Bom));
+        if (m_utf8) xLine = xLine.sliced(qsizetype(sizeof(kUtf8Bom) - 1));
+    }
+    m_lines << (m_utf8 ? QString::fromUtf8(xLine) : decodeCp1252(xLine));
+}
+
+bool TextLineDecoder::add(QByteArrayView xBytes) {
+    const char *p = xBytes.data();
+    const qsizetype n = xBytes.size();
+    qsizetype start = 0;
+    if (m_afterCr && n > 0) {
+        m_afterCr = false;
+        if (p[0] == '\n') start = 1;
+    }
+    for (qsizetype i = start; i < n; ++i) {
+        const char c = p[i];
+        if (c != '\r' && c != '\n') continue;
+        if (++m_breaks > m_maxBreaks) return false;
+        if (m_partial.isEmpty()) {
+            addLine(xBytes.sliced(start, i - start));
+        } else {
+            m_partial.append(p + start, i - start);
+            addLine(m_partial);
+            m_partial.clear();
+        }
+        if (c == '\r') {
+            if (i + 1 == n)
+                m_afterCr = true;
+            else if (p[i + 1] == '\n')
+                ++i;
+        }
+        start = i + 1;
+    }
+    if (start < n) m_partial.append(p + start, n - start);
+    return true;
+}
+
+QStringList TextLineDecoder::finish() {
+    if (!m_partial.isEmpty()) {
+        // A byte-order mark alone is no line.
+        if (!(m_first && m_partial == QByteArrayView(kUtf8Bom))) addLine(m_partial);
+        m_partial.clear();
+    }
+    return std::move(m_lines);
+}
+
+QString replaceFileAtomically(const QString &xFile, const QByteArray &xBytes) {
+    return replaceFileAtomically(xFile, [&xBytes](int fd) { return writeAll(fd, xBytes); });
 }
 
 QString ReadTextFile(const QString &xFile, QString *xError) {
@@ -168,19 +222,24 @@ TextWriteResult WriteTextFile(const QString &xFile, const QString &xText) {
 TextWriteResult WriteTextLines(const QString &xFile, const QStringList &xLines) {
     TextWriteResult result;
     if (!prepareWrite(xFile, xLines.isEmpty(), result)) return result;
-    qsizetype size = 0;
-    for (const QString &line : xLines)
-        size += line.size() + 2;
-    QByteArray bytes;
-    bytes.reserve(size);
-    for (const QString &line : xLines) {
-        const Cp1252Encoded encoded = encodeCp1252(line);
-        bytes += encoded.bytes;
-        bytes += "\r\n";
-        for (const QString &c : encoded.replaced)
-            if (!result.replaced.contains(c)) result.replaced << c;
-    }
-    result.error = replaceFileAtomically(xFile, bytes);
+    // Encoded block by block into the new file: a long document is never
+    // held encoded besides its lines.
+    constexpr qsizetype kBlock = 1 << 20;
+    Cp1252Encoder encoder;
+    result.error = replaceFileAtomically(xFile, [&](int fd) {
+        QByteArray block;
+        block.reserve(kBlock + 4096);
+        for (const QString &line : xLines) {
+            encoder.append(line, block);
+            block += "\r\n";
+            if (block.size() >= kBlock) {
+                if (const int err = writeAll(fd, block)) return err;
+                block.truncate(0); // keeps the capacity
+            }
+        }
+        return writeAll(fd, block);
+    });
+    result.replaced = encoder.takeReplaced();
     result.ok = result.error.isEmpty();
     return result;
 }

@@ -511,6 +511,50 @@ QString StudySession::mediaExpanded(const QString &xStored) const {
 
 // --- Reading a table ---------------------------------------------------------------
 
+QStringList StudySession::tableRows(const QString &xTabName, const QStringList &xFields) {
+    const int n = int(xFields.size());
+    const QString title = xFields.join(kTab);
+    const QString one = QStringLiteral("1");
+    QStringList rows;
+    const int h = FindSection(xTabName, false, m_text);
+    if (h < 0) return rows;
+    if (m_text.at(h + 1) == title) {
+        // Lines in the definition's layout become the rows as they are,
+        // brought to the row's stored form in the document itself: the
+        // document and the grid share one copy of a long table.
+        for (qsizetype i = h + 2; i < m_text.size() && !m_text.at(i).startsWith(u'['); ++i) {
+            QString &line = m_text[i];
+            if (firstCell(line).compare(one) < 0) continue;
+            QString stored = StringGrid::storedRowText(line, n);
+            if (!stored.isSharedWith(line)) line = std::move(stored);
+            rows << line;
+        }
+        return rows;
+    }
+    const QStringList lines = tableSection(xTabName);
+    if (lines.size() <= 1) return rows;
+    // The document's column of each definition field, found once.
+    const QStringList docFields = lines.constFirst().split(kTab);
+    std::vector<int> from(static_cast<size_t>(n));
+    qsizetype used = 0;
+    for (int f = 0; f < n; ++f) {
+        from[size_t(f)] = indexOfField(docFields, xFields.at(f));
+        used = std::max<qsizetype>(used, from[size_t(f)] + 1);
+    }
+    rows.reserve(lines.size() - 1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList cells = splitCells(lines.at(i), used);
+        QStringList out;
+        out.reserve(n);
+        for (int f = 0; f < n; ++f)
+            out << cells.value(from[size_t(f)]);
+        QString line = out.join(kTab);
+        if (firstCell(line).compare(one) < 0) continue;
+        rows << line;
+    }
+    return rows;
+}
+
 int StudySession::ReadGridTab(StringGrid &gGrid, const QString &xTabName, QString &xTitel, bool Lnr,
                               bool xData, int &xBreite) {
     DefinitionStore &store = m_data.store();
@@ -521,39 +565,7 @@ int StudySession::ReadGridTab(StringGrid &gGrid, const QString &xTabName, QStrin
     const int n = int(fields.size());
 
     QStringList rows; // the data lines in definition order
-    if (xData && n > 0) {
-        const QStringList lines = tableSection(xTabName);
-        if (lines.size() > 1) {
-            const QString title = fields.join(kTab);
-            const bool rebuild = lines.constFirst() != title;
-            // The document's column of each definition field, found once.
-            std::vector<int> from;
-            qsizetype used = 0;
-            if (rebuild) {
-                const QStringList docFields = lines.constFirst().split(kTab);
-                from.resize(size_t(n));
-                for (int f = 0; f < n; ++f) {
-                    from[size_t(f)] = indexOfField(docFields, fields.at(f));
-                    used = std::max<qsizetype>(used, from[size_t(f)] + 1);
-                }
-            }
-            rows.reserve(lines.size() - 1);
-            const QString one = QStringLiteral("1");
-            for (qsizetype i = 1; i < lines.size(); ++i) {
-                QString line = lines.at(i);
-                if (rebuild) {
-                    const QStringList cells = splitCells(line, used);
-                    QStringList out;
-                    out.reserve(n);
-                    for (int f = 0; f < n; ++f)
-                        out << cells.value(from[size_t(f)]);
-                    line = out.join(kTab);
-                }
-                if (firstCell(line).compare(one) < 0) continue;
-                rows << line;
-            }
-        }
-    }
+    if (xData && n > 0) rows = tableRows(xTabName, fields);
     const int dataRows = int(rows.size());
 
     if (n == 0) {
@@ -694,10 +706,9 @@ bool StudySession::vReadDatList(const QString &xFile) {
     if (error.isEmpty()) {
         const QString password = m_data.installation().ReadGstValue(
             QLatin1String(kDodPasswordSection), QLatin1String(kDodPasswordKey));
-        DodReadResult read = readDodChecked(xFile, password);
+        DodLinesResult read = readDodLines(xFile, password);
         error = read.error;
-        lines = LinesOfText(read.text);
-        read.text.clear();
+        lines = std::move(read.lines);
         const QString shown = QDir::toNativeSeparators(xFile);
         if (error.isEmpty() && QFileInfo::exists(xFile) &&
             !holdsStudySection(lines, m_data.store()))

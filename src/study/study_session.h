@@ -320,6 +320,9 @@ signals:
     void studySaved(const QString &xFile);
 
 private:
+    // The data lines of a table in the definition's field order, those
+    // whose first cell is below "1" left out.
+    QStringList tableRows(const QString &xTabName, const QStringList &xFields);
     struct SlotState {
         qint64 ms = 0;
         double display = 0;

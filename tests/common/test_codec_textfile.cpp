@@ -1,5 +1,6 @@
 // Windows-1252 codec and whole-file text reading/writing on real files.
 #include "common/codec1252.h"
+#include "common/sections.h"
 #include "common/text_file.h"
 
 #include <QDir>
@@ -122,6 +123,72 @@ private slots:
         QVERIFY(error.isEmpty());
     }
 
+    // A document read in pieces splits into the same lines as the whole text
+    // decoded at once, wherever the pieces end (inside a CR LF pair, inside
+    // the byte-order mark, inside a UTF-8 character).
+    void linesDecodedInPieces_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("CR LF, LF, CR") << QByteArray("a\r\nb\nc\rd");
+        QTest::newRow("final breaks add no line") << QByteArray("a\r\n\r\n\r");
+        QTest::newRow("CR then CR LF") << QByteArray("x\r\r\ny");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("code page 1252") << QByteArray("M\xFCller\t\x80\r\n\x9D\x81");
+        QTest::newRow("byte-order mark alone") << QByteArray("\xEF\xBB\xBF");
+        QTest::newRow("byte-order mark, empty first line") << QByteArray("\xEF\xBB\xBF\r\nx");
+        QTest::newRow("UTF-8 after the mark")
+            << QByteArray("\xEF\xBB\xBF[DOD]\r\nNAME=M\xC3\xBCller \xE2\x82\xAC\nz");
+        QTest::newRow("mark not at the start is text") << QByteArray("a\n\xEF\xBB\xBF");
+    }
+    void linesDecodedInPieces() {
+        QFETCH(QByteArray, bytes);
+        const QStringList whole = LinesOfText(decodeTextBytes(bytes));
+        for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+            TextLineDecoder decoder(100);
+            QVERIFY(decoder.add(QByteArrayView(bytes).first(cut)));
+            QVERIFY(decoder.add(QByteArrayView(bytes).sliced(cut)));
+            QCOMPARE(decoder.finish(), whole);
+        }
+        TextLineDecoder bytewise(100);
+        for (const char c : bytes)
+            QVERIFY(bytewise.add(QByteArrayView(&c, 1)));
+        QCOMPARE(bytewise.finish(), whole);
+    }
+
+    // The limit counts line breaks as they arrive, a CR LF pair split over
+    // two pieces once.
+    void lineBreakLimit() {
+        TextLineDecoder two(2);
+        QVERIFY(two.add("a\r"));
+        QVERIFY(two.add("\nb\r\n"));
+        QVERIFY(two.add("c"));
+        QCOMPARE(two.finish(), (QStringList{"a", "b", "c"}));
+        TextLineDecoder over(2);
+        QVERIFY(over.add("a\nb\n"));
+        QVERIFY(!over.add("c\n"));
+    }
+
+    // A long document is written block by block: the file holds every line
+    // with its CR LF, lines longer than a block included, and a character
+    // the code page cannot hold is reported once wherever it stands.
+    void longDocumentWrittenInBlocks() {
+        QStringList lines;
+        QByteArray expected;
+        for (int i = 0; i < 60000; ++i) {
+            const QString line = QStringLiteral("%1\t%2\tMüller\t").arg(i).arg(i * 37);
+            lines << line;
+            expected += line.toLatin1() + "\r\n";
+        }
+        lines << QString(3 << 20, u'x') + QString::fromUtf8("Ω");
+        expected += QByteArray(3 << 20, 'x') + "?\r\n";
+        lines << QString::fromUtf8("€Ω") << QString();
+        expected += "\x80?\r\n\r\n";
+        const QString file = path("long.dod");
+        const TextWriteResult written = WriteTextLines(file, lines);
+        QVERIFY2(written.ok, qPrintable(written.error));
+        QCOMPARE(written.replaced, QStringList{QString::fromUtf8("Ω")});
+        QCOMPARE(readBytes(file), expected);
+    }
+
     void writeReportsReplacedCharacters() {
         const QString file = path("replaced.txt");
         const TextWriteResult written = WriteTextFile(file, QString::fromUtf8("Ω=√\r\n€"));
@@ -210,11 +277,16 @@ private slots:
         small.rlim_cur = 4096;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         const TextWriteResult written = WriteTextFile(file, QString(100000, u'x'));
+        // The same for a long document written block by block.
+        const TextWriteResult lines =
+            WriteTextLines(file, QStringList(40000, QString(100, u'y')));
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
 
         QVERIFY(!written.ok);
         QVERIFY(!written.error.isEmpty());
+        QVERIFY(!lines.ok);
+        QVERIFY2(lines.error.contains(QStringLiteral("File too large")), qPrintable(lines.error));
         QCOMPARE(readBytes(file), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList{"study.dod"});

@@ -1,6 +1,7 @@
 // Reading study documents in plain and encrypted form, on real files.
 #include "common/codec1252.h"
 #include "common/dod_container.h"
+#include "common/sections.h"
 #include "common/user_dialogs.h"
 #include "zip_writer.h"
 
@@ -31,6 +32,20 @@ static ZipEntry entry(Enc encryption, bool deflate, const QByteArray &content = 
 static bool writeBytes(const QString &file, const QByteArray &bytes) {
     QFile f(file);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Reading a document straight into lines gives the lines of the text that
+// reading it whole gives, and the same refusal.
+static bool linesAgree(const QString &file, const QString &password,
+                       qint64 bound = kDodMaxTextSize) {
+    const DodReadResult whole = readDodChecked(file, password, bound);
+    const DodLinesResult lines = readDodLines(file, password, bound);
+    if (lines.error != whole.error) {
+        qWarning("errors differ: \"%s\" / \"%s\"", qPrintable(lines.error),
+                 qPrintable(whole.error));
+        return false;
+    }
+    return lines.lines == LinesOfText(whole.text);
 }
 
 class TestDodContainer : public QObject {
@@ -101,7 +116,10 @@ private slots:
         ScriptedDialogs dialogs;
         const QString text = ReadDod(file, QString::fromLatin1(kPassword), &dialogs);
         const DodReadResult checked = readDodChecked(file, QString::fromLatin1(kPassword));
+        const DodLinesResult lines = readDodLines(file, QString::fromLatin1(kPassword));
         qputenv("TMPDIR", savedTmp);
+        QVERIFY(lines.ok());
+        QCOMPARE(lines.lines, LinesOfText(kDocText));
 
         QCOMPARE(text, kDocText);
         QVERIFY(dialogs.messages.isEmpty());
@@ -118,6 +136,10 @@ private slots:
         QTest::newRow("document") << kDocBytes;
         QTest::newRow("5 bytes") << QByteArray("ab\r\nc");
         QTest::newRow("empty") << QByteArray();
+        QByteArray large;
+        for (int i = 0; large.size() < (5 << 20); ++i)
+            large += QByteArray::number(i) + "\t\xFC\t" + (i % 3 ? "\r\n" : i % 2 ? "\n" : "\r");
+        QTest::newRow("5 MB, every kind of line break") << large;
     }
     void readsPlainForm() {
         QFETCH(QByteArray, bytes);
@@ -128,6 +150,7 @@ private slots:
         QCOMPARE(text.size(), bytes.size());
         QCOMPARE(text, decodeCp1252(bytes));
         QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY(linesAgree(file, QString()));
     }
 
     // A text editor saves UTF-8 with a byte-order mark: the mark goes, the
@@ -138,6 +161,7 @@ private slots:
         const DodReadResult checked = readDodChecked(file, QString());
         QVERIFY(checked.ok());
         QCOMPARE(checked.text, kDocText);
+        QVERIFY(linesAgree(file, QString()));
     }
 
     void silentEmptyTextForMissingFile() {
@@ -189,6 +213,8 @@ private slots:
         QCOMPARE(checked.text, QString());
         QCOMPARE(checked.error, message);
         QVERIFY(!checked.ok());
+        QVERIFY(linesAgree(file, QString::fromLatin1(password)));
+        QVERIFY(readDodLines(file, QString::fromLatin1(password)).lines.isEmpty());
     }
 
     // The bound holds both for what an entry claims and for what it
@@ -226,6 +252,7 @@ private slots:
             QVERIFY(result.error.startsWith("Exception: "));
             QVERIFY2(result.error.contains(QString::number(bound)), qPrintable(result.error));
         }
+        QVERIFY(linesAgree(file, QString::fromLatin1(kPassword), bound));
     }
 
     // The same bound for a plain file, checked before it is read; and a text
@@ -238,12 +265,14 @@ private slots:
         QVERIFY(!result.ok());
         QVERIFY2(result.error.contains("4096"), qPrintable(result.error));
         QVERIFY(readDodChecked(file, QString(), 4097).ok());
+        QVERIFY(linesAgree(file, QString(), 4096));
 
         QVERIFY(writeBytes(file, QByteArray(kDodMaxLines + 1, '\n')));
         result = readDodChecked(file, QString());
         QVERIFY(!result.ok());
         QCOMPARE(result.text, QString());
         QVERIFY2(result.error.contains(QString::number(kDodMaxLines)), qPrintable(result.error));
+        QVERIFY(linesAgree(file, QString()));
     }
 
     void unreadablePlainFileReportsError() {
@@ -253,6 +282,7 @@ private slots:
         QCOMPARE(ReadDod(dir, QString::fromLatin1(kPassword), &dialogs), QString());
         QCOMPARE(dialogs.messages.size(), 1);
         QVERIFY(dialogs.messages.first().contains(dir));
+        QVERIFY(linesAgree(dir, QString()));
     }
 };
 

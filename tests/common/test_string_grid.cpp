@@ -153,6 +153,31 @@ private slots:
         QCOMPARE(dump(grid), L("Nr.|A|B;|\t|;2|2|x;||"));
     }
 
+    // The document keeps a line of a table in the form of the grid's row,
+    // so that both share it; a change of a cell then changes only the
+    // grid's copy, however many cells of the row are written after it.
+    void sharedRowsChangeOnlyInTheGrid() {
+        const QString stored = QString::fromLatin1("1\t2\t3\t"); // allocated, not static
+        QVERIFY(StringGrid::storedRowText(stored, 3).isSharedWith(stored));
+        QCOMPARE(StringGrid::storedRowText(QStringLiteral("1\t2"), 3), QStringLiteral("1\t2\t\t"));
+        QCOMPARE(StringGrid::storedRowText(QStringLiteral("1\t2\t3\t4"), 3), stored);
+        QCOMPARE(StringGrid::storedRowText(QStringLiteral("1\t2\t3"), 3), stored);
+
+        const QStringList lines = {StringGrid::storedRowText(QStringLiteral("5\t6"), 3), stored};
+        StringGrid grid;
+        FillTable(lines, QStringLiteral("A\tB\tC"), grid, true, 0, 0, true);
+        QVERIFY(grid.tabLine(1, 3).isSharedWith(lines.at(0)));
+        grid.setCell(1, 3, QStringLiteral("ein langer Text, länger als der Platz der Zeile"));
+        grid.setCell(1, 1, QStringLiteral("50"));
+        grid.setCell(2, 2, QString());
+        grid.setCell(2, 2, QStringLiteral("22"));
+        QCOMPARE(lines, (QStringList{"5\t6\t\t", "1\t2\t3\t"}));
+        QCOMPARE(grid.tabLine(1, 3),
+                 QStringLiteral("50\t6\tein langer Text, länger als der Platz der Zeile\t"));
+        QCOMPARE(grid.tabLine(2, 3), QStringLiteral("1\t22\t3\t"));
+        QCOMPARE(grid.cell(1, 2), QStringLiteral("6"));
+    }
+
     void setTitleRow() {
         StringGrid grid;
         load(grid, L("Nr.|A|B|C;1|a|b|c"));
