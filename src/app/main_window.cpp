@@ -23,6 +23,7 @@
 #include "common/text_utils.h"
 #include "common/time_units.h"
 #include "common/ui_helpers.h"
+#include "player/frame_cache.h"
 #include "player/mpv_player.h"
 #include "player/video_view.h"
 #include "evaluation/value_add.h"
@@ -1101,7 +1102,20 @@ void TZIZIVUDIZF::storeFormPos() {
                                     .arg(r.height()));
 }
 
+const char *const TZIZIVUDIZF::kFrameCacheParameter = "Bildspeicher";
+
+int TZIZIVUDIZF::frameCacheMB() const {
+    const int mb = m_ctx.parameters().intValue(QLatin1String(kFrameCacheParameter),
+                                               int(FrameCache::DefaultLimit >> 20));
+    return std::max(0, mb);
+}
+
+void TZIZIVUDIZF::applyFrameCacheLimit() {
+    m_player->setFrameCacheLimit(qint64(frameCacheMB()) << 20);
+}
+
 void TZIZIVUDIZF::GetPar() {
+    applyFrameCacheLimit();
     ProgramParameters &par = m_ctx.parameters();
     m_ctx.units().SetEHT(
         par.intValue(QString::fromLatin1(TimeUnits::kUnitIndexKey), TimeUnits::kDefaultUnit));

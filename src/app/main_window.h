@@ -127,6 +127,12 @@ public:
     // --- Parameters and help ----------------------------------------------
     void GetPar();
     void SetPar();
+    // The memory in MB the player keeps decoded frames in while paused
+    // (0: none), a parameter of its own; applied at start and by the
+    // settings dialog.
+    static const char *const kFrameCacheParameter;
+    int frameCacheMB() const;
+    void applyFrameCacheLimit();
     // Opens help document Nr (0 the description, 1 the REFA basics) with its
     // program; true when a document matches.
     bool FMenuHilfe(int Nr, int ok);

@@ -218,6 +218,11 @@ QWidget *TZEMKVIAF::buildDisplayPage() {
     vl->addRow(QStringLiteral("LG Breite in Pixel"), seLG);
     vl->addRow(QStringLiteral("Zeitart Breite in Pixel"), seZART);
     vl->addRow(QStringLiteral("Anzahl MA nichtzykl."), seMAAnz);
+    // Frames kept around the paused position make steps back instant; a
+    // frame of a full-HD view takes about 8 MB.
+    seBildspeicher = spin(values, "seBildspeicher", 0, 16384);
+    seBildspeicher->setSingleStep(64);
+    vl->addRow(QStringLiteral("Bildspeicher Video in MB"), seBildspeicher);
     right->addWidget(values);
 
     auto *fonts = new QGroupBox(QStringLiteral("Schriftgrößen"), page);
@@ -306,6 +311,14 @@ SettingsPage TZEMKVIAF::page() const {
     p.MAAnz = seMAAnz->value();
     p.editVideoExe = edVideo->text();
     return p;
+}
+
+void TZEMKVIAF::setFrameCacheMB(int xMB) {
+    seBildspeicher->setValue(xMB);
+}
+
+int TZEMKVIAF::frameCacheMB() const {
+    return seBildspeicher->value();
 }
 
 void TZEMKVIAF::setVideoHint(const QString &xHint) {
@@ -402,11 +415,22 @@ void openSettingsDialog(TZIZIVUDIZF &xMain) {
     dialog.gridsFilled();
     wb.remember(shown, dialog.StringGridWSP, dialog.StringGridZIZE);
 
+    const int frameCache = xMain.frameCacheMB();
+    dialog.setFrameCacheMB(frameCache);
+
     if (dialog.exec() != QDialog::Accepted) return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SettingsWriteResult result =
+    SettingsWriteResult result =
         wb.apply(dialog.page(), dialog.StringGridWSP, dialog.StringGridF, dialog.StringGridZIZE);
+    if (dialog.frameCacheMB() != frameCache) {
+        // The player's own parameter: stored at once like the fonts, and
+        // applied to the player at once.
+        par.setValue(QLatin1String(TZIZIVUDIZF::kFrameCacheParameter), dialog.frameCacheMB());
+        if (!par.save(inst.UserParDir))
+            result.errors << inst.UserParDir + QLatin1String(ProgramParameters::kParFileName);
+        xMain.applyFrameCacheLimit();
+    }
     // 7. The study is saved quietly when it has a file (a study without one
     // keeps its points in memory rather than asking for a name), then the
     // data window shows the new settings.

@@ -1,7 +1,8 @@
 // The settings dialog TZEMKVIAF ("Einstellungen"): the display switches and
-// sizes, the fonts and the video editor (page "Anzeige"), the value-add
-// categories with their colours ("Wertschöpfung"), the time types' result
-// pointers ("Zeitart-Ergebniszeiger") and the order of the colour table
+// sizes, the fonts, the video editor and the player's memory for decoded
+// frames (page "Anzeige"), the value-add categories with their colours
+// ("Wertschöpfung"), the time types' result pointers
+// ("Zeitart-Ergebniszeiger") and the order of the colour table
 // ("Farb-Tabelle"). The dialog only edits; SettingsWriteback fills it and
 // writes back after OK. openSettingsDialog runs the whole command of the
 // main window's menu entry.
@@ -44,6 +45,9 @@ public:
     void setPage(const SettingsPage &xPage);
     SettingsPage page() const;
     void setVideoHint(const QString &xHint);
+    // The player's memory for decoded frames in MB (0: none).
+    void setFrameCacheMB(int xMB);
+    int frameCacheMB() const;
     // The colour names "index name;..." the colour choice offers.
     void setColourNames(const QString &xNames) { m_colourNames = xNames; }
     // Sizes the grids' columns to their contents once they are filled.
@@ -78,7 +82,7 @@ private:
     QTabWidget *m_pages = nullptr;
     QMap<QString, QCheckBox *> m_boxes;
     QList<QRadioButton *> m_rgAW;
-    QSpinBox *seLG = nullptr, *seZART = nullptr, *seMAAnz = nullptr;
+    QSpinBox *seLG = nullptr, *seZART = nullptr, *seMAAnz = nullptr, *seBildspeicher = nullptr;
     QLineEdit *edVideo = nullptr;
     GridView *m_vWSP = nullptr, *m_vZIZE = nullptr, *m_vF = nullptr;
 };
