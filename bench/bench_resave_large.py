@@ -6,9 +6,11 @@
 
 1. A cyclic study of N measuring points (default 1 000 000, about 75 MB:
    20 work elements, every row with its derived cells and a time of day, as
-   a long recording leaves it) is resaved R times; each run's
-   wall time, CPU time and peak resident memory (the child's maximum RSS)
-   are printed; on a busy machine the CPU time is the figure to compare.
+   a long recording leaves it) is generated and resaved R times; then the
+   study as the program saved it (86 MB) is resaved and recomputed R times.
+   Each run's wall time, CPU time and peak resident memory (the child's
+   maximum RSS) are printed; on a busy machine the CPU time is the figure
+   to compare.
 2. Reading is linear in the size of the file: documents that repeat one
    section header 25 000, 50 000, 100 000 and 200 000 times (or the counts
    given) are resaved and their times printed; doubling the count should
@@ -52,19 +54,26 @@ def repeated_headers(count):
     return (head + "[ZEMKZT20]\r\n" * count).encode("cp1252")
 
 
-def resave(cli, src, dst):
+def run_cli(cli, command, src, dst):
     """Wall time, CPU time (user + system) and peak RSS in KiB of one run."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.monotonic()
-    run = subprocess.run([cli, "resave", src, dst], capture_output=True)
+    child = subprocess.Popen([cli, command, src, dst], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE)
+    stderr = child.stderr.read()
+    # wait4 gives the figures of this child alone (RUSAGE_CHILDREN keeps the
+    # largest peak of all children so far).
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
     seconds = time.monotonic() - start
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    if run.returncode != 0:
-        sys.exit("resave failed: " + run.stderr.decode(errors="replace"))
-    cpu = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
-    # ru_maxrss of the children is the largest of any child so far.
-    peak = after.ru_maxrss if after.ru_maxrss > before.ru_maxrss else None
-    return seconds, cpu, peak
+    if child.returncode != 0:
+        sys.exit("%s failed: %s" % (command, stderr.decode(errors="replace")))
+    return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+
+
+def report(label, size, figures):
+    seconds, cpu, peak = figures
+    print("  %-28s %.2f s (CPU %.2f s), peak RSS %.0f MB (%.1f x the file)" % (
+        label, seconds, cpu, peak / 1024, peak * 1024 / size))
 
 
 def main():
@@ -81,19 +90,28 @@ def main():
         with open(src, "wb") as f:
             f.write(study_text(args.points))
         size = os.path.getsize(src)
-        print("study: %d points, %.1f MB" % (args.points, size / 1e6))
+        print("generated study: %d points, %.1f MB (its derived cells differ from what the"
+              " program computes, so every row changes on opening)" % (args.points, size / 1e6))
+        saved = os.path.join(tmp, "saved.dod")
         for run in range(args.runs):
-            seconds, cpu, peak = resave(args.cli, src, os.path.join(tmp, "out.dod"))
-            peak_text = "%.0f MB (%.1f x the file)" % (peak / 1024, peak * 1024 / size) if peak else "-"
-            print("  resave %d: %.2f s (CPU %.2f s), peak RSS %s" % (run + 1, seconds, cpu, peak_text))
+            report("resave %d:" % (run + 1), size, run_cli(args.cli, "resave", src, saved))
         os.remove(src)
+        size = os.path.getsize(saved)
+        print("the same study as the program saves it: %.1f MB" % (size / 1e6))
+        for run in range(args.runs):
+            report("resave %d:" % (run + 1), size,
+                   run_cli(args.cli, "resave", saved, os.path.join(tmp, "out.dod")))
+            report("recompute %d:" % (run + 1), size,
+                   run_cli(args.cli, "recompute", saved, os.path.join(tmp, "out.dod")))
+        os.remove(saved)
 
         print("repeated section headers:")
         for count in args.headers:
             doc = os.path.join(tmp, "headers.dod")
             with open(doc, "wb") as f:
                 f.write(repeated_headers(count))
-            seconds, cpu, _ = resave(args.cli, doc, os.path.join(tmp, "headers_out.dod"))
+            seconds, cpu, _ = run_cli(args.cli, "resave", doc,
+                                      os.path.join(tmp, "headers_out.dod"))
             print("  %6d headers (%.1f MB): %.2f s (CPU %.2f s)" % (
                 count, os.path.getsize(doc) / 1e6, seconds, cpu))
 

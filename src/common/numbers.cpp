@@ -207,8 +207,8 @@ double StrToFloatAny(const QString &xText) {
     return parseDouble(text.toLatin1(), value) ? value : 0;
 }
 
-int StrToIntLead(const QString &xText) {
-    // Plain digits, the common case, without a copy of the text.
+int StrToIntLead(QStringView xText) {
+    // Plain digits, the common case.
     if (const qsizetype n = xText.size(); n > 0 && n < 10) {
         int value = 0;
         qsizetype i = 0;
@@ -219,15 +219,15 @@ int StrToIntLead(const QString &xText) {
         }
         if (i == n) return value;
     }
-    const QString text = TrimBlanks(xText);
-    const qsizetype first = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    while (!xText.isEmpty() && xText.front() == u' ')
+        xText = xText.sliced(1);
+    const qsizetype first = xText.startsWith(u'-') ? 1 : 0;
     qsizetype end = first;
-    while (end < text.size() && text.at(end) >= QLatin1Char('0') &&
-           text.at(end) <= QLatin1Char('9'))
+    while (end < xText.size() && xText.at(end) >= u'0' && xText.at(end) <= u'9')
         ++end;
     if (end == first) return 0;
     bool ok = false;
-    const int value = text.left(end).toInt(&ok);
+    const int value = xText.first(end).toInt(&ok);
     // A run of digits beyond the 32-bit range cannot be read as a number.
     return ok ? value : 0;
 }

@@ -6,6 +6,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 
 // The number formatter of the system: "0" for exactly 0; xDez from 0 to 18
 // decimals in fixed-point form (halves away from zero); any other xDez the
@@ -34,7 +35,7 @@ bool IsZahl(const QString &xText);
 
 // The leading integer of a text (after trimming blanks): optional "-" and the
 // digits that follow; 0 without digits or outside the 32-bit range.
-int StrToIntLead(const QString &xText);
+int StrToIntLead(QStringView xText);
 
 // A value cut toward zero, taken from its general form with 15 significant
 // digits (so 7.999999999999999 from float noise counts as 8); 0 when the

@@ -46,8 +46,12 @@ int FindSection(const QString &xName, bool xBraces, const QStringList &xList) {
     const QString h = SectionHeader(xName, xBraces);
     // The last line is never a header: a section without lines at the end
     // of a text counts as missing.
-    for (qsizetype i = 0; i + 1 < xList.size(); ++i)
-        if (xList.at(i).startsWith(h)) return int(i);
+    // The first character is looked at first: a long document is almost all
+    // data lines, and each section written or read scans it.
+    for (qsizetype i = 0; i + 1 < xList.size(); ++i) {
+        const QString &line = xList.at(i);
+        if (!line.isEmpty() && line.front() == h.front() && line.startsWith(h)) return int(i);
+    }
     return -1;
 }
 

@@ -252,6 +252,14 @@ QString StringGrid::cell(int xRow, int xCol) const {
     return QString(row.text.constData() + span.from, span.size);
 }
 
+QStringView StringGrid::cellView(int xRow, int xCol) const {
+    if (xRow < 0 || xRow >= gridRowCount() || xCol < 1 || xCol >= m_cols) return {};
+    const Row &row = m_rows[size_t(xRow)];
+    if (isSplit(row)) return row.extra->cells.at(xCol - 1);
+    const Span span = spanOf(xRow, xCol);
+    return QStringView(row.text).sliced(span.from, span.size);
+}
+
 void StringGrid::setCell(int xRow, int xCol, const QString &xText) {
     if (xRow < 0 || xRow >= gridRowCount() || xCol < 0 || xCol >= m_cols) return;
     Row &row = m_rows[size_t(xRow)];

@@ -64,6 +64,9 @@ public:
     int gridColumnCount() const { return m_cols; }
     // The empty text outside the grid.
     QString cell(int xRow, int xCol) const;
+    // The text of cell xCol >= 1 without a copy, for reading many cells in
+    // a row; valid until the grid changes. Empty for column 0 and outside.
+    QStringView cellView(int xRow, int xCol) const;
     // Ignored outside the grid.
     void setCell(int xRow, int xCol, const QString &xText);
     // All cells of a row (gridColumnCount() of them); empty outside the grid.

@@ -43,7 +43,7 @@ const QString kDod = QStringLiteral("DOD");
 
 // The leading integer of a time value text: optional "-" and digits after
 // leading blanks; 0 without digits or beyond the range of a time value.
-qint64 leadTime(const QString &xText) {
+qint64 leadTime(QStringView xText) {
     const qsizetype n = xText.size();
     qsizetype i = 0;
     while (i < n && xText.at(i) == u' ')
@@ -321,8 +321,11 @@ void StudySession::removeSection(const QString &xName) {
     // of the section written at the end. A header on the last line is no
     // section yet and is handled below.
     const qsizetype n = m_text.size();
+    const auto isHeader = [&header](const QString &line) {
+        return !line.isEmpty() && line.front() == u'[' && line.startsWith(header);
+    };
     qsizetype first = 0;
-    while (first + 1 < n && !m_text.at(first).startsWith(header))
+    while (first + 1 < n && !isHeader(m_text.at(first)))
         ++first;
     if (first + 1 < n) {
         QStringList kept;
@@ -330,7 +333,7 @@ void StudySession::removeSection(const QString &xName) {
         for (qsizetype i = 0; i < first; ++i)
             kept << m_text.at(i);
         for (qsizetype i = first; i < n;) {
-            if (i + 1 < n && m_text.at(i).startsWith(header)) {
+            if (i + 1 < n && isHeader(m_text.at(i))) {
                 qsizetype end = i + 1;
                 while (end < n && !m_text.at(end).startsWith(u'['))
                     ++end;
@@ -1373,21 +1376,21 @@ void StudySession::recomputeRows(StringGrid &gGrid, int xLast, int xHmDecimals) 
     GridUpdate update(gGrid);
     // Rows after the last used one are empty; a recompute must not fill them.
     for (int r = 1; r <= last; ++r) {
-        const int k = StrToIntLead(gGrid.cell(r, 2));
+        const int k = StrToIntLead(gGrid.cellView(r, 2));
         int slot = 0;
         if (m_cyclic) {
-            m_cycleCounters.insert(StrToIntLead(gGrid.cell(r, 1)), k);
+            m_cycleCounters.insert(StrToIntLead(gGrid.cellView(r, 1)), k);
             m_maxCycle = std::max(m_maxCycle, k);
         } else {
             slot = k;
         }
         SlotState &prev = slotOf(slot);
-        const qint64 v = leadTime(gGrid.cell(r, mc.M_FZ));
+        const qint64 v = leadTime(gGrid.cellView(r, mc.M_FZ));
         const QString sign = v < 0 ? minus : QString();
         const qint64 m = v < 0 ? -v : v;
         gGrid.setCell(r, mc.M_EZ, signedText(sign, QString::number(m - prev.ms)));
         prev.ms = m;
-        if (!gGrid.cell(r, mc.SK).isEmpty()) m_hasMarkers = true;
+        if (!gGrid.cellView(r, mc.SK).isEmpty()) m_hasMarkers = true;
         if (m > 0) {
             const QString d = unitText(double(m));
             gGrid.setCell(r, mc.FZEHT, signedText(sign, d));
@@ -1517,14 +1520,22 @@ void StudySession::WriteSFZ(StringGrid &gGrid) {
     if (mc.SFZ < 0 || mc.FZ < 0) return;
     GridUpdate update(gGrid);
     for (int r = 1; r < gGrid.gridRowCount(); ++r) {
-        QString fz = TrimBlanks(gGrid.cell(r, mc.FZ));
-        if (fz.startsWith(u'-')) fz.remove(0, 1);
+        QStringView fz = gGrid.cellView(r, mc.FZ);
+        while (!fz.isEmpty() && fz.front() == u' ')
+            fz = fz.sliced(1);
+        while (!fz.isEmpty() && fz.back() == u' ')
+            fz.chop(1);
+        if (fz.startsWith(u'-')) fz = fz.sliced(1);
         // The magnitude as FZ writes it (with its decimals); no number, no SFZ.
         bool number = !fz.isEmpty();
-        for (const QChar c : std::as_const(fz))
+        for (const QChar c : fz)
             if ((c < u'0' || c > u'9') && c != u'.') number = false;
-        const QString sfz = number && StrToFloatAny(fz) > 0 ? fz : QString();
-        if (gGrid.cell(r, mc.SFZ) != sfz) gGrid.setCell(r, mc.SFZ, sfz);
+        QString sfz;
+        if (number) {
+            QString magnitude = fz.toString();
+            if (StrToFloatAny(magnitude) > 0) sfz = std::move(magnitude);
+        }
+        if (gGrid.cellView(r, mc.SFZ) != sfz) gGrid.setCell(r, mc.SFZ, sfz);
     }
 }
 
@@ -1551,7 +1562,7 @@ void StudySession::SetMWZyk() {
         int row;
         std::u16string_view view() const { return {text.data(), size_t(size)}; }
     };
-    const auto put = [](Key &key, const QString &xCell, int xWidth) {
+    const auto put = [](Key &key, QStringView xCell, int xWidth) {
         const qsizetype n = std::min<qsizetype>(xCell.size(), xWidth);
         for (qsizetype i = n; i < xWidth; ++i)
             key.text[size_t(key.size++)] = u' ';
@@ -1564,16 +1575,16 @@ void StudySession::SetMWZyk() {
     for (int r = 1; r <= last; ++r) {
         if (IsRowEmpty(g, r)) continue;
         Key key{{}, 0, r};
-        put(key, g.cell(r, 1), 4);
+        put(key, g.cellView(r, 1), 4);
         key.text[size_t(key.size++)] = u';';
-        put(key, g.cell(r, 2), 4);
+        put(key, g.cellView(r, 2), 4);
         key.text[size_t(key.size++)] = u';';
-        put(key, g.cell(r, mc.FZ), 10);
+        put(key, g.cellView(r, mc.FZ), 10);
         key.text[size_t(key.size++)] = u'=';
         for (const QChar c : QString::number(r))
             key.text[size_t(key.size++)] = c.unicode();
         keys.push_back(key);
-        n = std::max<qint64>(n, StrToIntLead(g.cell(r, mc.AA_NR)));
+        n = std::max<qint64>(n, StrToIntLead(g.cellView(r, mc.AA_NR)));
     }
     std::sort(keys.begin(), keys.end(),
               [](const Key &a, const Key &b) { return a.view() < b.view(); });
