@@ -341,9 +341,19 @@ void measure(benchmark::State &state, const BenchVideo &bv, Operation op, const 
     g_results[std::string(bv.name) + "|" + operationName(op) + "|" + who] = sample;
 }
 
-void summary() {
+// The machine's load average over the last minute: the times depend on it,
+// the ratios much less.
+double loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    return file.readAll().split(' ').value(0).toDouble();
+}
+
+void summary(double loadBefore) {
+    std::printf("\nload average %.2f before, %.2f after\n", loadBefore, loadAverage());
     std::printf("\n%-14s %-30s %28s %28s %7s\n", "video", "operation", "ours: median / max (exact)",
                 "libmpv: median / max (exact)", "ratio");
+    std::vector<std::string> capped;
     for (const BenchVideo &bv : g_videos) {
         for (Operation op : {Operation::Forward, Operation::BackInCache, Operation::BackAfterSeek,
                              Operation::Seek}) {
@@ -358,8 +368,14 @@ void summary() {
                           raw.exact, raw.ms.size());
             std::printf("%-14s %-30s %28s %28s %7.2f\n", bv.name, operationName(op), a, b,
                         raw.median() > 0 ? ours.median() / raw.median() : 0.0);
+            if (raw.ms.size() < ours.ms.size())
+                capped.push_back(std::string(bv.name) + ", " + operationName(op));
         }
     }
+    for (const std::string &row : capped)
+        std::printf("%s: fewer libmpv samples (each takes seconds), so that the run ends in "
+                    "minutes\n",
+                    row.c_str());
 }
 
 } // namespace
@@ -392,8 +408,9 @@ int main(int argc, char **argv) {
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    const double load = loadAverage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    summary();
+    summary(load);
     return 0;
 }
