@@ -24,8 +24,11 @@ constexpr double kStartsBy = 1e-9;
 // Frames kept after the centre, at most.
 constexpr int kAheadMax = 8;
 // Frame durations before the centre from which a pass towards it decodes
-// every frame: the first steps back after a seek need no other pass.
-constexpr double kWholeBefore = 3.0;
+// every frame: the steps back that follow a seek at once (a few frames to
+// find the right one) need no other pass. Each frame more costs the seek
+// time: measured at 1080p, 3 frames save 15 % of the seek's decoding, 8
+// frames 12 %, 12 frames 7 %.
+constexpr double kWholeBefore = 8.0;
 
 // The largest size of the picture's aspect that fits into box.
 QSize fitted(const QSize &picture, const QSize &box) {
@@ -322,7 +325,7 @@ void FrameCache::fillOnce(quint64 generation) {
 
 // From the keyframe before the centre to the frame after it. A seek waits
 // for this, so frames that nothing refers to are not decoded until a few
-// frames before the centre (a third of the frames of common camera video);
+// frames before the centre (with B-frames as x264 makes them, a third);
 // the frames before those are left to a backward pass. The frames from there
 // on are held as decoded and scaled once the centre is reached, the centre
 // and the frame after it first (a seek waits for them), then backward, so
