@@ -218,6 +218,10 @@ QString TZemkvidF::msg(const char *xKey) const {
     return m_s.dataModule().messages().GetMsg(QLatin1String(xKey));
 }
 
+QString TZemkvidF::tx(const QString &xText) const {
+    return m_translator ? m_translator->translate(xText) : xText;
+}
+
 void TZemkvidF::buildMenus() {
     QMenu *datei = menuBar()->addMenu(QStringLiteral("&Datei"));
     auto add = [this](QMenu *menu, const char *name, const QString &caption, auto slot) {
@@ -1120,7 +1124,7 @@ void TZemkvidF::PageControl1Change(int xPage) {
 void TZemkvidF::PageControl2Change(int xPage) {
     m_we.PageControl2Change(xPage);
     m_s.SeTAdvStringGrid(measuredIndexOfPage(xPage));
-    m_gbMW->setTitle(QStringLiteral("Messwerte ") + m_pc2->tabText(xPage).trimmed());
+    m_gbMW->setTitle(tx(QStringLiteral("Messwerte ")) + m_pc2->tabText(xPage).trimmed());
     // Card programs are offered on the simulation page only.
     const bool simulation = xPage == PageSimulation;
     m_actHtml->setVisible(simulation && m_htmlCards);
@@ -1182,6 +1186,9 @@ void TZemkvidF::SetPGM() {
     m_cbEnterST->setVisible(l.enterStop);
     m_pnMA->setVisible(l.workers);
     if (l.recordingPage) {
+        // The title of the cycle or worker column is set with the layout.
+        StringGrid &g = m_s.StringGrid1;
+        if (g.gridColumnCount() > 2) g.setCell(0, 2, tx(g.cell(0, 2)));
         m_agbSplitt->setText(l.splitCaption.isEmpty() ? QStringLiteral("Splitten")
                                                       : l.splitCaption);
         m_cbAA->setVisible(l.elementLimit);
@@ -1196,7 +1203,7 @@ void TZemkvidF::SetMA() {
     for (int i = 0; i < 10; ++i) {
         QPushButton *b = m_workerButtons[size_t(i)];
         b->setVisible(i < count);
-        b->setText(count <= 5 ? QStringLiteral("MA %1").arg(i + 1)
+        b->setText(count <= 5 ? tx(QStringLiteral("MA %1")).arg(i + 1)
                               : QStringLiteral("M%1").arg(i + 1));
         QFont f = b->font();
         f.setPointSize(11);

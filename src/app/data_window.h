@@ -90,6 +90,11 @@ public:
     void setCardsAvailable(bool xHtml, bool xBmp);
     // Window texts are translated each time the window is shown.
     void setTranslator(Translator *xTranslator) { m_translator = xTranslator; }
+    Translator *translator() const { return m_translator; }
+    // A text the window or its pages put in place while they run, in the
+    // program language (the window's translation only covers what is there
+    // when it is shown).
+    QString tx(const QString &xText) const;
 
     // The captions of the "Start" buttons for the player's state.
     void StartCaption();
@@ -186,8 +191,7 @@ private:
                             const QString &xHint = QString());
     void wireGrids();
     void wireSession();
-    void applyListPanelWidth(QWidget *xPanel, QPushButton *xButton, const char *xKey,
-                             int xDefault);
+    void applyListPanelWidth(QWidget *xPanel, QPushButton *xButton, const char *xKey, int xDefault);
     void restorePosition();
     void storePosition();
     void applyFonts();

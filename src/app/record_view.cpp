@@ -3,7 +3,9 @@
 
 #include "app/data_window.h"
 #include "app/record_form_binder.h"
+#include "app/translate_window.h"
 #include "common/installation.h"
+#include "common/messages.h"
 #include "common/numbers.h"
 #include "common/program_parameters.h"
 #include "common/string_grid.h"
@@ -73,20 +75,24 @@ TZEMKVIEF::TZEMKVIEF(StudySession &xSession, QWidget *parent) : QDialog(parent),
     connect(m_scroll, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
         QMenu menu(this);
         auto *group = new QActionGroup(&menu);
-        auto item = [&](QMenu *xMenu, const QString &xCaption, int xKind) {
-            QAction *a = xMenu->addAction(xCaption);
+        auto tx = [this](const char *xText) {
+            const QString text = QString::fromUtf8(xText);
+            return m_translator ? m_translator->translate(text) : text;
+        };
+        auto item = [&](QMenu *xMenu, const char *xCaption, int xKind) {
+            QAction *a = xMenu->addAction(tx(xCaption));
             a->setCheckable(true);
             a->setChecked(m_layout == xKind);
             group->addAction(a);
             connect(a, &QAction::triggered, this, [this, xKind] { piItemClick(xKind); });
         };
-        item(&menu, QStringLiteral("Felder nebeneinander"), SideBySide);
-        QMenu *below = menu.addMenu(QStringLiteral("Felder untereinander"));
+        item(&menu, "Felder nebeneinander", SideBySide);
+        QMenu *below = menu.addMenu(tx("Felder untereinander"));
         below->menuAction()->setCheckable(true);
         below->menuAction()->setChecked(m_layout != SideBySide);
-        item(below, QStringLiteral("Beschriftung oben"), LabelAbove);
-        item(below, QStringLiteral("Beschriftung links (linksbündig)"), LabelLeft);
-        item(below, QStringLiteral("Beschriftung links (rechtsbündig)"), LabelLeftRight);
+        item(below, "Beschriftung oben", LabelAbove);
+        item(below, "Beschriftung links (linksbündig)", LabelLeft);
+        item(below, "Beschriftung links (rechtsbündig)", LabelLeftRight);
         menu.exec(m_scroll->mapToGlobal(p));
     });
     layout->addWidget(m_scroll, 1);
@@ -126,6 +132,11 @@ TZEMKVIEF::TZEMKVIEF(StudySession &xSession, QWidget *parent) : QDialog(parent),
 }
 
 TZEMKVIEF::~TZEMKVIEF() = default;
+
+void TZEMKVIEF::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (m_translator) TranslateWindow(this, *m_translator);
+}
 
 void TZEMKVIEF::TabCreate(const QString &TabName) {
     m_table = TabName;
@@ -435,6 +446,7 @@ void RecordViewer::showRow() {
 
 bool RecordViewer::EinzelSatz(StringGrid *eStringGrid, const QString &TabName, int xRow) {
     TZEMKVIEF view(m_s, m_parent);
+    view.setTranslator(m_translator);
     m_view = &view;
     QString table = TabName;
     if (eStringGrid) {
@@ -467,6 +479,7 @@ void RecordViewer::RecSatz(StringGrid *eStringGrid, const QString &TabName, int 
 }
 
 bool RecordViewer::openFromDataWindow(TZemkvidF &xData, const QString &xTable, int xRow) {
+    m_translator = xData.translator();
     WorkElements &we = xData.workElements();
     StringGrid *grid = we.focusGrid();
     if (grid && we.focusTableName().compare(xTable, Qt::CaseInsensitive) != 0) grid = nullptr;

@@ -16,6 +16,7 @@ class QScrollArea;
 class StringGrid;
 class StudySession;
 class TZemkvidF;
+class Translator;
 
 class TZEMKVIEF : public QDialog {
     Q_OBJECT
@@ -50,6 +51,8 @@ public:
     void piItemClick(int xKind);
     // The control of a field (nullptr when the field has none).
     QWidget *control(const QString &xField) const;
+    // The view's texts follow the program language each time it is shown.
+    void setTranslator(Translator *xTranslator) { m_translator = xTranslator; }
 
 signals:
     // "Vorheriger Datensatz" (−1) / "Nächster Datensatz" (+1).
@@ -57,6 +60,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
 
@@ -86,6 +90,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_canvas = nullptr;
     QLabel *m_status = nullptr;
+    Translator *m_translator = nullptr;
 };
 
 class RecordViewer {
@@ -117,6 +122,7 @@ private:
     StudySession &m_s;
     QWidget *m_parent;
     QPointer<TZEMKVIEF> m_view;
+    Translator *m_translator = nullptr; // the data window's, once opened from there
     int m_row = 1;
     int m_lastRow = 1;
 };

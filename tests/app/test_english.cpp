@@ -20,9 +20,14 @@
 #include "player/video_view.h"
 #include "study/study_session.h"
 
+#include <QAbstractBarSeries>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -32,12 +37,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "copy_tree.h"
@@ -76,9 +85,25 @@ bool looksGerman(const QString &xText) {
     return re.match(xText).hasMatch();
 }
 
+void collectChartTexts(QChartView *xView, QList<QPair<QString, QString>> &xTexts);
+
+// German words that an English window must not show either; whole words,
+// so that English words that contain them pass.
+bool showsGerman(const QString &xText) {
+    static const QRegularExpression words(QStringLiteral(
+        "\\b(Messwerte?|Zeitaufnahme|Datei|Dateien|keine?|nicht|Bild|Bilder|speichern|Summe|"
+        "Zy|Zyklus|Zyklen|Anteile?|Farbe|Nr|Bericht|Seite|Felder|Beschriftung|Datensatz|"
+        "Abbruch|und|oder|der|des|den|dem|die|das|mit|ohne|Zeit|Zeiten|Wert|Werte|"
+        "Vergleich|Einsparung|Fertigungskosten\\w*|Gesamt\\w*|Optimierung|Ablauf\\w*|"
+        "Kopfsatz\\w*|Vorgang|Zeitart|Fehler|wurde|wird|kann|Kosten)\\b"));
+    return looksGerman(xText) || words.match(xText).hasMatch();
+}
+
 // Every text of a window that its translation walks over, with the name of
-// the widget it belongs to.
-void collectTexts(QWidget *xWindow, QList<QPair<QString, QString>> &xTexts) {
+// the widget it belongs to; with xShown also what the program puts there
+// itself while it runs: the column titles of the tables and the titles,
+// axes and labels of the charts.
+void collectTexts(QWidget *xWindow, QList<QPair<QString, QString>> &xTexts, bool xShown = false) {
     auto add = [&](const QObject *o, const QString &text) {
         if (!text.isEmpty()) xTexts.append({o->objectName(), text});
     };
@@ -91,6 +116,13 @@ void collectTexts(QWidget *xWindow, QList<QPair<QString, QString>> &xTexts) {
         }
         auto *w = qobject_cast<QWidget *>(child);
         if (!w) continue;
+        if (auto *table = qobject_cast<QTableView *>(w); xShown && table && table->model())
+            for (int c = 0; c < table->model()->columnCount(); ++c)
+                if (!table->isColumnHidden(c))
+                    add(w, table->model()->headerData(c, Qt::Horizontal).toString());
+        if (auto *view = qobject_cast<QChartView *>(w);
+            xShown && view && view->isVisibleTo(xWindow))
+            collectChartTexts(view, xTexts);
         if (auto *label = qobject_cast<QLabel *>(w)) add(w, label->text());
         if (auto *button = qobject_cast<QAbstractButton *>(w)) add(w, button->text());
         if (auto *group = qobject_cast<QGroupBox *>(w)) add(w, group->title());
@@ -109,6 +141,27 @@ void collectTexts(QWidget *xWindow, QList<QPair<QString, QString>> &xTexts) {
                 add(w, tabs->tabText(i));
         add(w, w->toolTip());
     }
+}
+
+void collectChartTexts(QChartView *xView, QList<QPair<QString, QString>> &xTexts) {
+    const QString name = xView->objectName();
+    QChart *chart = xView->chart();
+    QStringList texts{chart->title()};
+    for (QAbstractAxis *axis : chart->axes()) {
+        texts << axis->titleText();
+        if (auto *categories = qobject_cast<QBarCategoryAxis *>(axis))
+            texts << categories->categories();
+    }
+    for (QAbstractSeries *series : chart->series()) {
+        if (auto *pie = qobject_cast<QPieSeries *>(series))
+            for (QPieSlice *slice : pie->slices())
+                texts << slice->label();
+        if (auto *bars = qobject_cast<QAbstractBarSeries *>(series))
+            for (QBarSet *set : bars->barSets())
+                texts << set->label();
+    }
+    for (const QString &text : std::as_const(texts))
+        if (!text.trimmed().isEmpty()) xTexts.append({name, text});
 }
 
 // Whether the translation rules would replace this text if its key had an
@@ -162,6 +215,7 @@ private slots:
     void translationFileKeepsPlaceholders();
     void everyWindowTextHasATranslation();
     void startsInEnglish();
+    void englishWindowsShowNoGerman();
     void stockDialogsSpeakTheLanguage_data();
     void stockDialogsSpeakTheLanguage();
 
@@ -385,19 +439,81 @@ void TestEnglish::startsInEnglish() {
     for (int c = 1; c < elements.gridColumnCount(); ++c)
         titles << elements.cell(0, c).trimmed(); // padded to the column width
     QVERIFY2(titles.contains(QStringLiteral("Work element")), qPrintable(titles.join(u'|')));
-    // No German left in the windows' texts; the catalog entries apart.
+    // The catalogues are the language's own.
     QList<QPair<QString, QString>> texts;
-    collectTexts(&w, texts);
     collectTexts(data, texts);
     const QSet<QString> catalogs = dataKeys(false);
-    QStringList german, germanCatalogs;
-    for (const auto &[name, text] : std::as_const(texts)) {
-        if (!looksGerman(text) || text.contains(m_tmp.path())) continue;
-        (catalogs.contains(Translator::translationKey(text)) ? germanCatalogs : german)
-            << name + u'=' + text;
-    }
-    QVERIFY2(german.isEmpty(), qPrintable(german.join(u'\n')));
+    QStringList germanCatalogs;
+    for (const auto &[name, text] : std::as_const(texts))
+        if (looksGerman(text) && catalogs.contains(Translator::translationKey(text)))
+            germanCatalogs << name + u'=' + text;
     QVERIFY2(germanCatalogs.isEmpty(), qPrintable(germanCatalogs.join(u'\n')));
+    w.close();
+}
+
+// In English no German is left anywhere the user looks: every page of the
+// data window as it is clicked open, the tables' column titles, the charts,
+// the single-record view opened from the menu, and the messages and status
+// texts on the way.
+void TestEnglish::englishWindowsShowNoGerman() {
+    auto app = start(QStringLiteral("ENGLISCH"));
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    TZemkvidF *data = w.dataWindow();
+    QList<QPair<QString, QString>> texts;
+    collectTexts(&w, texts, true);
+    collectTexts(data, texts, true);
+    // Every page, and the pages within it as they become visible.
+    QSet<QTabBar *> visited;
+    int pagesSeen = 0;
+    std::function<void(QTabBar *)> visit = [&](QTabBar *tabs) {
+        visited << tabs;
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabEnabled(i) || !tabs->isTabVisible(i)) continue;
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+            QTest::qWait(20);
+            ++pagesSeen;
+            collectTexts(data, texts, true);
+            for (QTabBar *inner : data->findChildren<QTabBar *>())
+                if (inner->isVisible() && !visited.contains(inner)) visit(inner);
+        }
+        visited.remove(tabs);
+    };
+    visit(data->pageControl1()->tabBar());
+    QVERIFY(pagesSeen >= 8);
+    // The header record in the single-record view, from the data window's menu.
+    QMenu *file = data->menuBar()->actions().constFirst()->menu();
+    QAction *header = data->findChild<QAction *>(QStringLiteral("Kopfsatzansicht1"));
+    QVERIFY(file && header);
+    QTest::mouseClick(data->menuBar(), Qt::LeftButton, {},
+                      data->menuBar()->actionGeometry(file->menuAction()).center());
+    QVERIFY(QTest::qWaitFor([&] { return file->isVisible(); }, kSettle));
+    bool viewSeen = false;
+    QTimer::singleShot(0, [&] {
+        QDialog *view = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (view = qobject_cast<QDialog *>(QApplication::activeModalWidget())); },
+                kSettle))
+            return;
+        collectTexts(view, texts, true);
+        viewSeen = true;
+        view->activateWindow();
+        QApplication::setActiveWindow(view);
+        if (QTest::qWaitForWindowActive(view))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        if (view->isVisible()) view->reject();
+    });
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(header).center());
+    QVERIFY(viewSeen);
+    for (const QString &text : app->dialogs.messages + app->dialogs.statusTexts)
+        texts.append({QStringLiteral("(message)"), text});
+
+    QStringList german;
+    for (const auto &[name, text] : std::as_const(texts))
+        if (showsGerman(text) && !text.contains(m_tmp.path()) &&
+            !german.contains(name + u'=' + text))
+            german << name + u'=' + text;
+    QVERIFY2(german.isEmpty(), qPrintable(german.join(u'\n')));
     w.close();
 }
 
