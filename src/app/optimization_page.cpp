@@ -120,7 +120,10 @@ void OptimizationPage::build() {
     layout->insertWidget(0, split, 3);
 
     layout->addWidget(
-        chartRow(QStringList{QStringLiteral("ChartWSOpt"), QStringLiteral("ChartFKOpt"), QStringLiteral("ChartIKOpt")}, m_w.session().dialogs(), m_charts, page), 3);
+        chartRow(QStringList{QStringLiteral("ChartWSOpt"), QStringLiteral("ChartFKOpt"),
+                             QStringLiteral("ChartIKOpt")},
+                 m_w.session().dialogs(), m_charts, page),
+        3);
 
     if (auto *calc = m_w.findChild<QPushButton *>(QStringLiteral("agbRechAmort")))
         connect(calc, &QPushButton::clicked, this, &OptimizationPage::agbRechAmortClick);
@@ -171,7 +174,9 @@ void OptimizationPage::showElement(int xRow) {
     };
     for (auto it = m_costs.cbegin(); it != m_costs.cend(); ++it)
         it.value()->setText(field(it.key()));
-    for (ChartPanel *chart : std::as_const(m_charts))
+    for (ChartPanel *chart : std::as_const(m_charts)) {
+        chart->setTranslator(m_w.translator()); // known once the window is shown
         chart->showData(
             chartOfRecord(chart->objectName(), field, s.dataModule().definitionLines(), m_look));
+    }
 }

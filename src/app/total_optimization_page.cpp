@@ -82,7 +82,10 @@ void TotalOptimizationPage::build() {
     layout->addWidget(split, 3);
 
     layout->addWidget(
-        chartRow(QStringList{QStringLiteral("ChartGWSOpt"), QStringLiteral("ChartGFKOpt"), QStringLiteral("ChartGIKOpt")}, m_w.session().dialogs(), m_charts, page), 3);
+        chartRow(QStringList{QStringLiteral("ChartGWSOpt"), QStringLiteral("ChartGFKOpt"),
+                             QStringLiteral("ChartGIKOpt")},
+                 m_w.session().dialogs(), m_charts, page),
+        3);
 }
 
 void TotalOptimizationPage::buildResultCharts() {
@@ -106,9 +109,11 @@ void TotalOptimizationPage::showStudyCharts() {
     StudySession &s = m_w.session();
     const auto field = [&](const QString &f) { return s.recordValue(QLatin1String(kHeader), f); };
     const ValueAddLook look = currentValueAddLook(s);
-    for (ChartPanel *chart : std::as_const(m_charts))
+    for (ChartPanel *chart : std::as_const(m_charts)) {
+        chart->setTranslator(m_w.translator()); // known once the window is shown
         chart->showData(
             chartOfRecord(chart->objectName(), field, s.dataModule().definitionLines(), look));
+    }
     for (auto it = m_totals.cbegin(); it != m_totals.cend(); ++it)
         it.value()->setText(field(it.key()));
 }

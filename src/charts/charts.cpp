@@ -1,13 +1,14 @@
 #include "charts/charts.h"
 
+#include "common/messages.h"
 #include "common/user_dialogs.h"
 
-#include <QHBoxLayout>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -86,7 +87,11 @@ bool isChartPictureFile(const QString &xFile) {
            ext == QLatin1String("pdf");
 }
 
-bool saveChartPicture(QChartView &xView, const QString &xFile, QString *xError) {
+bool saveChartPicture(QChartView &xView, const QString &xFile, QString *xError,
+                      Translator *xTranslator) {
+    auto tx = [xTranslator](const QString &xText) {
+        return xTranslator ? xTranslator->translate(xText) : xText;
+    };
     const QString ext = QFileInfo(xFile).suffix().toLower();
     const QSize size = xView.size();
     bool ok = false;
@@ -116,10 +121,11 @@ bool saveChartPicture(QChartView &xView, const QString &xFile, QString *xError) 
         }
         ok = ok && QFileInfo(xFile).size() > 0;
     } else {
-        if (xError) *xError = QStringLiteral("Unbekanntes Bildformat: %1").arg(xFile);
+        if (xError) *xError = tx(QStringLiteral("Unbekanntes Bildformat: %1")).arg(xFile);
         return false;
     }
-    if (!ok && xError) *xError = QStringLiteral("Die Datei %1 wurde nicht geschrieben.").arg(xFile);
+    if (!ok && xError)
+        *xError = tx(QStringLiteral("Die Datei %1 wurde nicht geschrieben.")).arg(xFile);
     return ok;
 }
 
@@ -131,26 +137,35 @@ ChartPanel::ChartPanel(const QString &xName, UserDialogs &xDialogs, QWidget *par
     hide();
 }
 
+QString ChartPanel::tx(const QString &xText) const {
+    return m_translator ? m_translator->translate(xText) : xText;
+}
+
 void ChartPanel::showData(const ChartData &xData) {
+    ChartData data = xData;
+    data.title = tx(data.title);
+    data.axisTitle = tx(data.axisTitle);
     QChart *old = chart();
-    setChart(makeChart(xData));
+    setChart(makeChart(data));
     delete old;
     setVisible(xData.visible());
 }
 
 void ChartPanel::saveAs() {
     const QString file = m_dialogs.saveFileName(
-        QStringLiteral("Bild speichern"), objectName() + QLatin1String(".png"),
-        QStringLiteral("PNG-Bild|*.png|SVG-Grafik|*.svg|PDF-Dokument|*.pdf"));
+        tx(QStringLiteral("Bild speichern")), objectName() + QLatin1String(".png"),
+        tx(QStringLiteral("PNG-Bild")) + QLatin1String("|*.png|") +
+            tx(QStringLiteral("SVG-Grafik")) + QLatin1String("|*.svg|") +
+            tx(QStringLiteral("PDF-Dokument")) + QLatin1String("|*.pdf"));
     if (file.isEmpty()) return;
     QString error;
-    if (!saveChartPicture(*this, file, &error)) m_dialogs.error(error);
+    if (!saveChartPicture(*this, file, &error, m_translator)) m_dialogs.error(error);
 }
 
 void ChartPanel::contextMenuEvent(QContextMenuEvent *event) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("ChartMenu"));
-    QAction *save = menu.addAction(QStringLiteral("Bild speichern"));
+    QAction *save = menu.addAction(tx(QStringLiteral("Bild speichern")));
     save->setObjectName(QStringLiteral("BildSpeichern"));
     connect(save, &QAction::triggered, this, &ChartPanel::saveAs);
     menu.exec(event->globalPos());

@@ -11,15 +11,18 @@
 #include <QChartView>
 #include <QString>
 
+class Translator;
 class UserDialogs;
 
 // The chart of xData (title, series, axis), owned by the caller.
 QChart *makeChart(const ChartData &xData);
 
 // Writes what xView shows into xFile: PNG, SVG (texts as text) or PDF by the
-// extension. False, with the reason in *xError, for another extension or a
-// file that cannot be written.
-bool saveChartPicture(QChartView &xView, const QString &xFile, QString *xError);
+// extension. False, with the reason in *xError (in the language of
+// xTranslator when given), for another extension or a file that cannot be
+// written.
+bool saveChartPicture(QChartView &xView, const QString &xFile, QString *xError,
+                      Translator *xTranslator = nullptr);
 // The picture extensions the charts are saved in.
 bool isChartPictureFile(const QString &xFile);
 
@@ -28,6 +31,10 @@ class ChartPanel : public QChartView {
 public:
     // xName is the chart's name (ChartWS, ChartZart ...), also its objectName.
     explicit ChartPanel(const QString &xName, UserDialogs &xDialogs, QWidget *parent = nullptr);
+
+    // Titles, the menu, the save dialog and its messages in the program
+    // language (the chart data's titles are the program's German ones).
+    void setTranslator(Translator *xTranslator) { m_translator = xTranslator; }
 
     // Draws the data; hidden without a point.
     void showData(const ChartData &xData);
@@ -39,10 +46,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    QString tx(const QString &xText) const;
+
     UserDialogs &m_dialogs;
+    Translator *m_translator = nullptr;
 };
 
 // A row of chart panels, one per name, added to xPanels in their order.
 QWidget *chartRow(const QStringList &xNames, UserDialogs &xDialogs, QList<ChartPanel *> &xPanels,
                   QWidget *parent);
-

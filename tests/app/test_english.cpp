@@ -481,6 +481,21 @@ void TestEnglish::englishWindowsShowNoGerman() {
     };
     visit(data->pageControl1()->tabBar());
     QVERIFY(pagesSeen >= 8);
+    // The study evaluated on the result page: its charts appear.
+    QTabBar *mainPages = data->pageControl1()->tabBar();
+    QTest::mouseClick(mainPages, Qt::LeftButton, {},
+                      mainPages->tabRect(TZemkvidF::PageErgebnis).center());
+    auto *evaluate = data->findChild<QPushButton *>(QStringLiteral("gbErgebnis"));
+    QVERIFY(evaluate && evaluate->isVisible());
+    QTest::mouseClick(evaluate, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const auto charts = data->findChildren<QChartView *>();
+            return std::any_of(charts.begin(), charts.end(),
+                               [](QChartView *c) { return c->isVisible(); });
+        },
+        kSettle));
+    collectTexts(data, texts, true);
     // The header record in the single-record view, from the data window's menu.
     QMenu *file = data->menuBar()->actions().constFirst()->menu();
     QAction *header = data->findChild<QAction *>(QStringLiteral("Kopfsatzansicht1"));
