@@ -276,16 +276,18 @@ void StringGrid::setCell(int xRow, int xCol, const QString &xText) {
             splitRow(row);
             row.extra->cells[xCol - 1] = xText;
         } else {
-            if (row.text.isDetached()) {
+            const qsizetype size = row.text.size() + xText.size() - span.size;
+            if (row.text.isDetached() && size <= row.text.capacity()) {
                 row.text.replace(span.from, span.size, xText);
             } else {
-                // The first change of a text shared with the document: a
-                // copy with a little room for the cells written next, not
-                // the half of its size that a detaching replace adds (a long
-                // table recomputed row by row would keep that in every row).
+                // A text shared with the document, or one too small for the
+                // new cell: a copy with a little room for the cells written
+                // next, not the half of its size that Qt's growth adds (a
+                // long table recomputed row by row would keep that in every
+                // row).
                 const QStringView old(row.text);
                 QString text;
-                text.reserve(old.size() + std::max<qsizetype>(16, xText.size() - span.size));
+                text.reserve(size + 16);
                 text.append(old.first(span.from))
                     .append(xText)
                     .append(old.sliced(span.from + span.size));

@@ -615,11 +615,16 @@ void StudySession::ReadGridTabDaten(StringGrid &gGrid, const QString &xTitel, co
 
 // --- Writing a table ------------------------------------------------------------------
 
+void StudySession::attachMeasured() {
+    if (m_measuredInGrid) WriteGridTab(StringGrid1, kZT20);
+}
+
 void StudySession::WriteGridTab(StringGrid &gGrid, const QString &xTabName) {
     gGrid.clearRowFilter();
     const DefinitionStore &store = m_data.store();
     const QString table = xTabName.isEmpty() ? store.tableOfGrid(gGrid.objectName()) : xTabName;
     if (table.isEmpty()) return;
+    if (&gGrid == &StringGrid1 && table == kZT20) m_measuredInGrid = false;
     const int last = LastUsedRow(gGrid);
     // The old lines go before the new ones are made: a long table is not
     // held twice.
@@ -734,6 +739,7 @@ bool StudySession::vReadDatList(const QString &xFile) {
 
     // 2. The document text.
     m_text = std::move(lines);
+    m_measuredInGrid = false;
     setCaption(xFile);
     if (QFileInfo(xFile).isFile())
         m_data.parameters().setValue(QStringLiteral("VideoDaten"), directoryOf(xFile));
@@ -774,7 +780,13 @@ bool StudySession::vReadDatList(const QString &xFile) {
     ReadColEHT_EZ(StringGrid3);
 
     // 11. Recompute; the markers and the pending-position caption are shown
-    // by the recording page from the state the recompute leaves.
+    // by the recording page from the state the recompute leaves. The
+    // measured values of a time study stay in their grid alone (a save
+    // writes them from there).
+    if (TrimBlanks(headerValue(QStringLiteral("DOD_P"))) != QLatin1String("SV")) {
+        removeSection(kZT20);
+        m_measuredInGrid = true;
+    }
     MWInit(StringGrid1);
     if (m_cyclic) setLastProgressive(0, LastFZ());
     m_elementCount = LastUsedRow(StringGridAA);
@@ -869,10 +881,14 @@ bool StudySession::DatenSpeichern(const QString &xDat) {
     const int unit = m_units.currentUnit();
 
     WriteGridTab(StringGrid3);
-    if (!workElementTable().startsWith(QLatin1String("ZEMKZT")))
+    if (!workElementTable().startsWith(QLatin1String("ZEMKZT"))) {
+        // An analysis of SVZ codes writes no measured values itself: those
+        // of the study go back into the document from their grid.
+        attachMeasured();
         writeSvzAnalysis(media);
-    else
+    } else {
         writeTimeAnalysis(media);
+    }
 
     putSection(kDod, m_header);
     if (m_units.currentUnit() != unit) m_units.SetEHT(unit);
@@ -1057,6 +1073,7 @@ void StudySession::Datei_Neu() {
     setVideoControl(false);
     // The result page forgets its header record when it exists (result pages).
     m_text.clear();
+    m_measuredInGrid = false;
     m_loadedMedia.clear();
     if (m_tableChooser == 0) {
         m_lowerPage = 0;

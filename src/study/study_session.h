@@ -91,8 +91,11 @@ public:
     ValueAddGrid &StringGridWS() { return *m_valueAddGrid; }
 
     // --- Document state ---------------------------------------------------
-    QStringList &documentText() { return m_text; }
-    const QStringList &documentText() const { return m_text; }
+    // The whole document, the measured values included (see m_measuredInGrid).
+    QStringList &documentText() {
+        attachMeasured();
+        return m_text;
+    }
     // The 'key=value' lines of the section "DOD".
     QStringList &headerList() { return m_header; }
     const QStringList &headerList() const { return m_header; }
@@ -375,6 +378,13 @@ private:
     MainWindowLink &m_main;
 
     QStringList m_text;
+    // Set from loading a time study until its measured values are written:
+    // they then live in StringGrid1 alone, not also in m_text. A recompute
+    // that changes every row would otherwise hold a long table twice (the
+    // document's lines and the grid's), and a save writes it from the grid
+    // anyway. attachMeasured() puts the section back into m_text.
+    bool m_measuredInGrid = false;
+    void attachMeasured();
     QStringList m_header;
     QStringList m_mediaExt;
     QStringList m_simulation;

@@ -8,7 +8,9 @@
 #include "temporary_registry.h"
 #include "zip_writer.h"
 
+#include "common/sections.h"
 #include "common/string_grid.h"
+#include "common/text_file.h"
 
 #include <QDir>
 #include <QTest>
@@ -44,6 +46,34 @@ private slots:
         const QByteArray saved = readBytes(first);
         QVERIFY(!saved.isEmpty());
         QCOMPARE(readBytes(second), saved);
+    }
+
+    // After loading, the measured values of a time study are kept by their
+    // grid alone; the whole document still holds them whenever it is asked
+    // for, and a save that writes no measured values itself (an analysis of
+    // SVZ codes) keeps them.
+    void measuredValuesStayInTheDocument() {
+        StudyFixture f;
+        QVERIFY(f.isValid());
+        const QString study = f.exe + "demo.dod";
+        QVERIFY(QFile::copy(ZZ_SOURCE_DIR "/data/ZemkMobil/demo_video.dod", study));
+        QStringList measured;
+        QVERIFY(GetSection("ZEMKZT20", false, LinesOfText(ReadTextFile(study)), measured));
+        QVERIFY(measured.size() > 10);
+
+        f.openStudy(study);
+        QStringList held;
+        QVERIFY(GetSection("ZEMKZT20", false, f.s->documentText(), held));
+        QCOMPARE(held, measured);
+
+        f.openStudy(study);
+        f.s->setAnalysis(StudySession::Analysis::SV);
+        f.s->SetAA(0);
+        const QString svz = f.exe + "svz.dod";
+        QVERIFY(f.s->DatenSpeichern(svz));
+        QStringList kept;
+        QVERIFY(GetSection("ZEMKZT20", false, LinesOfText(ReadTextFile(svz)), kept));
+        QCOMPARE(kept, measured);
     }
 
     void refusedDocumentKeepsOpenStudy_data() {
