@@ -29,7 +29,8 @@ ValueAddLook lookOf(StudySession &xSession) {
 ExcelExportResult excelExportClick(TZemkvidF &xWindow) {
     xWindow.storeHeaderForm();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ExcelExportResult result = gbExcelClick(xWindow.session(), lookOf(xWindow.session()));
+    const ExcelExportResult result =
+        gbExcelClick(xWindow.session(), lookOf(xWindow.session()), xWindow.translator());
     QApplication::restoreOverrideCursor();
     return result;
 }
@@ -42,17 +43,19 @@ QString studyReportClick(TZemkvidF &xWindow, Translator *xTranslator) {
                                  ? QString()
                                  : QFileInfo(study).dir().filePath(
                                        QFileInfo(study).completeBaseName() + QLatin1String(".pdf"));
-    const QString file = s.dialogs().saveFileName(QStringLiteral("Bericht (PDF)"), proposal,
-                                                  QStringLiteral("PDF (*.pdf)|*.pdf"));
+    const QString title = xTranslator ? xTranslator->translate(QStringLiteral("Bericht (PDF)"))
+                                      : QStringLiteral("Bericht (PDF)");
+    const QString file =
+        s.dialogs().saveFileName(title, proposal, QStringLiteral("PDF (*.pdf)|*.pdf"));
     if (file.trimmed().isEmpty()) return QString();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString error = WriteStudyReport(s, lookOf(s), xTranslator, file);
     QApplication::restoreOverrideCursor();
     if (!error.isEmpty()) {
-        s.dialogs().message(QStringLiteral("Bericht (PDF): ") + error);
+        s.dialogs().message(title + QLatin1String(": ") + error);
         return QString();
     }
-    s.dialogs().status(QStringLiteral("Bericht (PDF): ") + file);
+    s.dialogs().status(title + QLatin1String(": ") + file);
     return file;
 }
 

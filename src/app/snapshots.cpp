@@ -103,8 +103,9 @@ QString Snapshots::base() const {
 
 QString Snapshots::FotoSpeichernClick() {
     UserDialogs &dialogs = m_w.context().dialogs();
+    Translator &tx = m_w.context().translator();
     if (m_w.videoPath().isEmpty()) {
-        dialogs.message(QStringLiteral("Kein Foto: es ist kein Video geöffnet."));
+        dialogs.message(tx.translate(QStringLiteral("Kein Foto: es ist kein Video geöffnet.")));
         return QString();
     }
     const int row = elementRow();
@@ -112,13 +113,15 @@ QString Snapshots::FotoSpeichernClick() {
     const QString png = FileNameNoExt(jpg) + QLatin1String(".png");
     if (!m_w.player()->Snapshot(png)) {
         QFile::remove(png);
-        dialogs.message(QStringLiteral("Das Foto konnte nicht aufgenommen werden:\n") + jpg);
+        dialogs.message(
+            tx.translate(QStringLiteral("Das Foto konnte nicht aufgenommen werden:\n")) + jpg);
         return QString();
     }
     const QString written = convertPicture(png, jpg, 3);
     QFile::remove(png);
     if (written.isEmpty()) {
-        dialogs.message(QStringLiteral("Das Foto konnte nicht gespeichert werden:\n") + jpg);
+        dialogs.message(
+            tx.translate(QStringLiteral("Das Foto konnte nicht gespeichert werden:\n")) + jpg);
         return QString();
     }
     if (m_w.dataWindow()) {
@@ -138,8 +141,9 @@ void Snapshots::FotoAnzeigenClick() {
     const QString pictureBase = base();
     const QFileInfo info(pictureBase);
     QStringList list;
-    const QStringList names = QDir(info.path()).entryList(
-        {info.fileName() + QLatin1String("*.jpg")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QStringList names = QDir(info.path())
+                                  .entryList({info.fileName() + QLatin1String("*.jpg")},
+                                             QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString &name : names)
         list << AddBackslash(info.path()) + name;
     m_list = list;

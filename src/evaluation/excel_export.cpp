@@ -335,13 +335,18 @@ QString WriteResultWorkbook(const QStringList &xDocument, const DataModule &xDat
 
 // --- The button ------------------------------------------------------------------
 
-ExcelExportResult gbExcelClick(StudySession &xSession, const ValueAddLook &xLook) {
+ExcelExportResult gbExcelClick(StudySession &xSession, const ValueAddLook &xLook,
+                               Translator *xTranslator) {
     ExcelExportResult result;
     UserDialogs &dialogs = xSession.dialogs();
+    auto tx = [xTranslator](const QString &xText) {
+        return xTranslator ? xTranslator->translate(xText) : xText;
+    };
+    const QString title = tx(QStringLiteral("Excel-Export")) + QLatin1String(": ");
     const QString study = xSession.studyPath();
     if (study.isEmpty()) {
-        dialogs.message(QStringLiteral("Excel-Export: Die Zeitaufnahme hat noch keine Datei. "
-                                       "Bitte zuerst speichern."));
+        dialogs.message(title + tx(QStringLiteral("Die Zeitaufnahme hat noch keine Datei. "
+                                                  "Bitte zuerst speichern.")));
         return result;
     }
     // What is exported is the saved text: unsaved results would be stale.
@@ -355,13 +360,13 @@ ExcelExportResult gbExcelClick(StudySession &xSession, const ValueAddLook &xLook
     const Cp1252Encoded encoded = encodeCp1252(text);
     const QString error = replaceFileAtomically(result.exportFile, encoded.bytes);
     if (!error.isEmpty()) {
-        dialogs.message(QStringLiteral("Excel-Export: ") + error);
+        dialogs.message(title + error);
         return result;
     }
     if (!encoded.replaced.isEmpty())
-        dialogs.message(QStringLiteral("Excel-Export: %1 enthält Zeichen, die die Datei nicht "
-                                       "aufnehmen kann; sie stehen dort als \"?\": %2")
-                            .arg(result.exportFile, encoded.replaced.join(u' ')));
+        dialogs.message(title + tx(QStringLiteral("%1 enthält Zeichen, die die Datei nicht "
+                                                  "aufnehmen kann; sie stehen dort als \"?\": %2"))
+                                    .arg(result.exportFile, encoded.replaced.join(u' ')));
     const QString tool = data.installation().ExportTool;
     if (QFileInfo(tool).isExecutable())
         result.toolStarted =
@@ -371,11 +376,11 @@ ExcelExportResult gbExcelClick(StudySession &xSession, const ValueAddLook &xLook
     const QString bookError =
         WriteResultWorkbook(xSession.documentText(), data, xLook, svz, workbook);
     if (!bookError.isEmpty()) {
-        dialogs.message(QStringLiteral("Excel-Export: ") + bookError);
+        dialogs.message(title + bookError);
         return result;
     }
     result.workbook = workbook;
     result.done = true;
-    dialogs.status(QStringLiteral("Excel-Export: ") + workbook);
+    dialogs.status(title + workbook);
     return result;
 }

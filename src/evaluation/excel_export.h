@@ -15,6 +15,7 @@
 class DataModule;
 class DefinitionStore;
 class StudySession;
+class Translator;
 struct ValueAddLook;
 
 // --- The export file -------------------------------------------------------------
@@ -62,5 +63,7 @@ struct ExcelExportResult {
 // the study is saved first; a study that has no file yet is refused with a
 // message (the save would have to ask for a name in the middle of an
 // export). Then the export file, the tool (when installed), the workbook.
-// Every failure is told through the session's dialogs.
-ExcelExportResult gbExcelClick(StudySession &xSession, const ValueAddLook &xLook);
+// Every failure is told through the session's dialogs, in the language of
+// xTranslator when given.
+ExcelExportResult gbExcelClick(StudySession &xSession, const ValueAddLook &xLook,
+                               Translator *xTranslator = nullptr);

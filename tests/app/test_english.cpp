@@ -520,6 +520,21 @@ void TestEnglish::englishWindowsShowNoGerman() {
     });
     QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(header).center());
     QVERIFY(viewSeen);
+    // A new study exported before it has a file: the export says why not.
+    QTest::mouseClick(data->menuBar(), Qt::LeftButton, {},
+                      data->menuBar()->actionGeometry(file->menuAction()).center());
+    QVERIFY(QTest::qWaitFor([&] { return file->isVisible(); }, kSettle));
+    QAction *fresh = data->findChild<QAction *>(QStringLiteral("DatenDateineu1"));
+    QVERIFY(fresh);
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(fresh).center());
+    QVERIFY(w.session().studyPath().isEmpty());
+    QTest::mouseClick(mainPages, Qt::LeftButton, {},
+                      mainPages->tabRect(TZemkvidF::PageErgebnis).center());
+    auto *excel = data->findChild<QPushButton *>(QStringLiteral("gbExcel"));
+    QVERIFY(excel && excel->isVisible());
+    const qsizetype before = app->dialogs.messages.size();
+    QTest::mouseClick(excel, Qt::LeftButton);
+    QCOMPARE(app->dialogs.messages.size(), before + 1);
     for (const QString &text : app->dialogs.messages + app->dialogs.statusTexts)
         texts.append({QStringLiteral("(message)"), text});
 
