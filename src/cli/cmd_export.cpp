@@ -4,7 +4,6 @@
 #include "cli/cli.h"
 
 #include "common/dod_container.h"
-#include "common/sections.h"
 #include "common/table_export.h"
 #include "common/time_units.h"
 #include "study/data_module.h"
@@ -26,7 +25,7 @@ int cmdExport(CliContext &ctx, const QStringList &args) {
     }
     const QString password =
         ctx.inst->ReadGstValue(QLatin1String(kDodPasswordSection), QLatin1String(kDodPasswordKey));
-    const DodReadResult read = readDodChecked(in, password);
+    DodLinesResult read = readDodLines(in, password);
     if (!read.ok()) {
         cliErr(read.error + u'\n');
         return 1;
@@ -47,7 +46,7 @@ int cmdExport(CliContext &ctx, const QStringList &args) {
     InitTimeUnits(units, data);
     NoVideoMainWindow main;
     StudySession session(data, units, ctx.dialogs, main);
-    session.documentText() = LinesOfText(read.text);
+    session.documentText() = std::move(read.lines);
 
     // A grid of its own (the session's grids keep their tables).
     StringGrid grid;
