@@ -810,6 +810,7 @@ void TZIZIVUDIZF::FormShow() {
                    m_ctx.valueAddCategories);
 
     TranslateWindow(this, translator);
+    if (translator.isActive()) TranslateDialogsWhenShown(this, translator);
 
     // The timeline paints an element in its value-add category's colour.
     ValueAddLook look{ValueAddCategories(m_ctx.valueAddCategories),
@@ -880,10 +881,15 @@ void TZIZIVUDIZF::offerRecovery(const QString &xFile) {
         return;
     }
     const QString journal = m_journal->journalFile(xFile);
+    // One text per line: the translation file holds lines.
+    Translator &tx = m_ctx.translator();
     const QString text =
-        QStringLiteral("Für %1 gibt es Änderungen vom %2, die nicht gespeichert wurden.\n\n"
-                       "Ja: Wiederherstellen (danach speichern)\nNein: Verwerfen")
-            .arg(xFile.isEmpty() ? QStringLiteral("die neue Studie") : xFile,
+        (tx.translate(QStringLiteral("Für %1 gibt es Änderungen vom %2, die nicht gespeichert "
+                                     "wurden.")) +
+         QLatin1String("\n\n") +
+         tx.translate(QStringLiteral("Ja: Wiederherstellen (danach speichern)")) + u'\n' +
+         tx.translate(QStringLiteral("Nein: Verwerfen")))
+            .arg(xFile.isEmpty() ? tx.translate(QStringLiteral("die neue Studie")) : xFile,
                  QFileInfo(journal).lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
     if (m_ctx.dialogs().question(text) != UserDialogs::Answer::Yes) {
         m_journal->discard(xFile);

@@ -134,7 +134,8 @@ bool ResultPage::gbErgebnisClick() {
     if (ok && !svz) {
         const StudyTotals &t = command.totals();
         s.dialogs().status(
-            QStringLiteral("Ergebnis: te = %1 min, tr = %2 min, Epsilon %3 %")
+            m_w.tx(QStringLiteral("Ergebnis")) +
+            QStringLiteral(": te = %1 min, tr = %2 min, Epsilon %3 %")
                 .arg(FloatToStrDez(4, t.GTE), FloatToStrDez(2, t.GTR), FloatToStrDez(2, t.G_EPS)));
     }
     if (onDataPage()) showElementDetail();

@@ -21,15 +21,17 @@ void connectToolCommands(TZIZIVUDIZF &xMain) {
         QObject::connect(a, &QAction::triggered, &xMain, std::move(xRun));
     };
     TZIZIVUDIZF *main = &xMain;
-    const auto textEdit = [main](const char *xCatalogue) {
+    // The catalogues are edited where the program reads them (the
+    // language's own ones when it brings them).
+    const auto textEdit = [main](QString Installation::*xDir, const char *xCatalogue) {
         AppContext &ctx = main->context();
         const QString file =
-            xCatalogue ? ctx.installation().DatenDir + QLatin1String(xCatalogue) : QString();
+            xCatalogue ? ctx.installation().*xDir + QLatin1String(xCatalogue) : QString();
         TextEdit(main, ctx.parameters(), ctx.installation().UserParDir, ctx.dialogs(), file);
     };
-    wire("Zeitarten2", [textEdit] { textEdit("ZEMKZTU0.INA"); });
-    wire("Vorgnge2", [textEdit] { textEdit("ZEMKZTA0.INA"); });
-    wire("extEditor1", [textEdit] { textEdit(nullptr); });
+    wire("Zeitarten2", [textEdit] { textEdit(&Installation::ZartDir, "ZEMKZTU0.INA"); });
+    wire("Vorgnge2", [textEdit] { textEdit(&Installation::VorgDir, "ZEMKZTA0.INA"); });
+    wire("extEditor1", [textEdit] { textEdit(nullptr, nullptr); });
     wire("Einstellungen1", [main] { openSettingsDialog(*main); });
     wire("VideoZeitstempel1", [main] { VideoZeitstempel(*main); });
     wire("Videokonvertieren1", [main] { Videokonvertieren(*main); });

@@ -1,10 +1,14 @@
 #include "app/translate_window.h"
 
+#include "app/grid_view.h"
 #include "common/messages.h"
+#include "common/string_grid.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -14,6 +18,29 @@
 #include <QWidget>
 
 namespace {
+
+// Watches the application for the dialogs that speak the program language.
+class DialogTranslation : public QObject {
+public:
+    DialogTranslation(QObject *xOwner, Translator &xTranslator)
+        : QObject(xOwner), m_translator(xTranslator) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show) {
+            auto *form = qobject_cast<QWidget *>(watched);
+            static const char *const kForms[] = {"ZEMKVIAF", "ZEMKVIMF", "ZEMKVITF", "ZEMKVIBF"};
+            if (form && form->isWindow())
+                for (const char *name : kForms)
+                    if (form->objectName() == QLatin1String(name))
+                        TranslateWindow(form, m_translator);
+        }
+        return false;
+    }
+
+private:
+    Translator &m_translator;
+};
 
 // Writes a text back only when its translation changed it.
 template <typename Get, typename Set>
@@ -27,12 +54,27 @@ void translateObject(QObject *xObject, Translator &t) {
     const QString name = xObject->objectName();
     if (auto *action = qobject_cast<QAction *>(xObject)) {
         if (action->isSeparator()) return;
+        const QString before = QString(action->text()).remove(u'&');
         translateText(
             t, name, [&] { return action->text(); }, [&](const QString &s) { action->setText(s); });
+        // A hint that repeats the caption (with the shortcut) follows it.
+        const QString keys = action->shortcut().toString(QKeySequence::NativeText);
+        const QString after = QString(action->text()).remove(u'&');
+        const QString suffix = keys.isEmpty() ? QString() : QLatin1String(" (") + keys + u')';
+        if (after != before && action->toolTip() == before + suffix)
+            action->setToolTip(after + suffix);
         return;
     }
     auto *widget = qobject_cast<QWidget *>(xObject);
     if (!widget) return;
+    // The column titles of a table are texts of the window too.
+    if (auto *view = qobject_cast<GridView *>(widget); view && view->grid()) {
+        StringGrid &grid = *view->grid();
+        for (int c = 0; c < grid.gridColumnCount(); ++c)
+            translateText(
+                t, name, [&] { return grid.cell(0, c); },
+                [&](const QString &s) { grid.setCell(0, c, s); });
+    }
     if (auto *label = qobject_cast<QLabel *>(widget)) {
         translateText(
             t, name, [&] { return label->text(); }, [&](const QString &s) { label->setText(s); });
@@ -85,4 +127,8 @@ void TranslateWindow(QWidget *xForm, Translator &xTranslator) {
     const QList<QObject *> children = xForm->findChildren<QObject *>();
     for (QObject *child : children)
         translateObject(child, xTranslator);
+}
+
+void TranslateDialogsWhenShown(QObject *xOwner, Translator &xTranslator) {
+    qApp->installEventFilter(new DialogTranslation(xOwner, xTranslator));
 }

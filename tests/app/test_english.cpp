@@ -95,7 +95,8 @@ bool showsGerman(const QString &xText) {
         "Zy|Zyklus|Zyklen|Anteile?|Farbe|Nr|Bericht|Seite|Felder|Beschriftung|Datensatz|"
         "Abbruch|und|oder|der|des|den|dem|die|das|mit|ohne|Zeit|Zeiten|Wert|Werte|"
         "Vergleich|Einsparung|Fertigungskosten\\w*|Gesamt\\w*|Optimierung|Ablauf\\w*|"
-        "Kopfsatz\\w*|Vorgang|Zeitart|Fehler|wurde|wird|kann|Kosten)\\b"));
+        "Kopfsatz\\w*|Vorgang|Zeitart|Fehler|wurde|wird|kann|Kosten|Ergebnis|Einstellungen|"
+        "Sprache|Schrift|Hilfe|Suchen|Ersetzen|Ansicht|Bearbeiten)\\b"));
     return looksGerman(xText) || words.match(xText).hasMatch();
 }
 
@@ -216,6 +217,8 @@ private slots:
     void everyWindowTextHasATranslation();
     void startsInEnglish();
     void englishWindowsShowNoGerman();
+    void messagesOffTheWalk_data();
+    void messagesOffTheWalk();
     void stockDialogsSpeakTheLanguage_data();
     void stockDialogsSpeakTheLanguage();
 
@@ -520,6 +523,41 @@ void TestEnglish::englishWindowsShowNoGerman() {
     });
     QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(header).center());
     QVERIFY(viewSeen);
+    // The dialogs of the main window's menus, each as it opens.
+    const struct {
+        const char *menu, *action, *form;
+    } dialogs[] = {{"Bearbeiten1", "Einstellungen1", "ZEMKVIAF"},
+                   {"Tools1", "VideoZeitstempel1", "ZEMKVITF"},
+                   {"Bearbeiten1", "Zeitarten2", "ZEMKVIMF"}};
+    for (const auto &d : dialogs) {
+        QMenu *menu = w.findChild<QMenu *>(QLatin1String(d.menu));
+        QAction *item = w.findChild<QAction *>(QLatin1String(d.action));
+        QVERIFY2(menu && item && item->isEnabled(), d.action);
+        QTest::mouseClick(w.menuBar(), Qt::LeftButton, {},
+                          w.menuBar()->actionGeometry(menu->menuAction()).center());
+        QVERIFY(QTest::qWaitFor([&] { return menu->isVisible(); }, kSettle));
+        bool formSeen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *form = nullptr;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        for (QWidget *top : QApplication::topLevelWidgets())
+                            if (top->objectName() == QLatin1String(d.form) && top->isVisible())
+                                form = top;
+                        return form != nullptr;
+                    },
+                    kSettle))
+                return;
+            collectTexts(form, texts, true);
+            formSeen = true;
+            if (auto *dialog = qobject_cast<QDialog *>(form))
+                dialog->reject();
+            else
+                form->close();
+        });
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QVERIFY2(QTest::qWaitFor([&] { return formSeen; }, kSettle), d.form);
+    }
     // A new study exported before it has a file: the export says why not.
     QTest::mouseClick(data->menuBar(), Qt::LeftButton, {},
                       data->menuBar()->actionGeometry(file->menuAction()).center());
@@ -545,6 +583,41 @@ void TestEnglish::englishWindowsShowNoGerman() {
             german << name + u'=' + text;
     QVERIFY2(german.isEmpty(), qPrintable(german.join(u'\n')));
     w.close();
+}
+
+// Messages the walk through the windows does not meet (failures, a crash
+// to recover from) are translated as the program puts them together:
+// the German text as the program writes it, then its arguments.
+void TestEnglish::messagesOffTheWalk_data() {
+    QTest::addColumn<QString>("german");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("no video") << "Kein Foto: es ist kein Video geöffnet."
+                              << "No photo: no video is open.";
+    QTest::newRow("snapshot failed") << "Das Foto konnte nicht aufgenommen werden:\n"
+                                     << "The photo could not be taken:\n";
+    QTest::newRow("snapshot not saved") << "Das Foto konnte nicht gespeichert werden:\n"
+                                        << "The photo could not be saved:\n";
+    QTest::newRow("picture format") << "Unbekanntes Bildformat: %1"
+                                    << "Unknown picture format: %1";
+    QTest::newRow("picture not written") << "Die Datei %1 wurde nicht geschrieben."
+                                         << "The file %1 was not written.";
+    QTest::newRow("export characters")
+        << "%1 enthält Zeichen, die die Datei nicht aufnehmen kann; sie stehen dort als \"?\": %2"
+        << "%1 contains characters that the file cannot hold; they appear there as \"?\": %2";
+    QTest::newRow("recovery") << "Für %1 gibt es Änderungen vom %2, die nicht gespeichert wurden."
+                              << "For %1 there are changes from %2 that were not saved.";
+    QTest::newRow("restore") << "Ja: Wiederherstellen (danach speichern)"
+                             << "Yes: restore (then save)";
+    QTest::newRow("discard") << "Nein: Verwerfen"
+                             << "No: discard";
+}
+
+void TestEnglish::messagesOffTheWalk() {
+    QFETCH(QString, german);
+    QFETCH(QString, english);
+    Translator translator;
+    QVERIFY(translator.LoadTranslation(m_inst, QStringLiteral("ENGLISCH")));
+    QCOMPARE(translator.translate(german), english);
 }
 
 // Qt's own dialogs follow the program language, also when another language
