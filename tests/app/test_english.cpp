@@ -96,7 +96,9 @@ bool showsGerman(const QString &xText) {
         "Abbruch|und|oder|der|des|den|dem|die|das|mit|ohne|Zeit|Zeiten|Wert|Werte|"
         "Vergleich|Einsparung|Fertigungskosten\\w*|Gesamt\\w*|Optimierung|Ablauf\\w*|"
         "Kopfsatz\\w*|Vorgang|Zeitart|Fehler|wurde|wird|kann|Kosten|Ergebnis|Einstellungen|"
-        "Sprache|Schrift|Hilfe|Suchen|Ersetzen|Ansicht|Bearbeiten)\\b"));
+        "Sprache|Schrift|Hilfe|Suchen|Ersetzen|Ansicht|Bearbeiten|Beginn|Ende|Prozesszeit|"
+        "Pausen|Sonstiges|Stundensatz|Jahresmenge|Investitionskosten|Ratiopotential|"
+        "Amortisationsdauer|frei)\\b"));
     return looksGerman(xText) || words.match(xText).hasMatch();
 }
 
