@@ -218,6 +218,11 @@ QString TZemkvidF::msg(const char *xKey) const {
     return m_s.dataModule().messages().GetMsg(QLatin1String(xKey));
 }
 
+void TZemkvidF::setTranslator(Translator *xTranslator) {
+    m_translator = xTranslator;
+    m_s.StringGridWS().setSumCaption(tx(QStringLiteral("Summe")));
+}
+
 QString TZemkvidF::tx(const QString &xText) const {
     return m_translator ? m_translator->translate(xText) : xText;
 }

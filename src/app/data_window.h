@@ -89,7 +89,7 @@ public:
     // Which card programs the main window found (their menu items).
     void setCardsAvailable(bool xHtml, bool xBmp);
     // Window texts are translated each time the window is shown.
-    void setTranslator(Translator *xTranslator) { m_translator = xTranslator; }
+    void setTranslator(Translator *xTranslator);
     Translator *translator() const { return m_translator; }
     // A text the window or its pages put in place while they run, in the
     // program language (the window's translation only covers what is there

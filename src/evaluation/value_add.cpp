@@ -103,6 +103,11 @@ ValueAddGrid::ValueAddGrid(QObject *parent) : StringGrid(5, 2, parent) {
     setObjectName(QStringLiteral("StringGridWS"));
 }
 
+void ValueAddGrid::setSumCaption(const QString &xCaption) {
+    m_sumCaption = xCaption;
+    if (sumRow() > 0) setCell(sumRow(), kColText, xCaption);
+}
+
 void ValueAddGrid::ReadWSDef(const QString &xTitle, const ValueAddCategories &xCategories) {
     QList<QStringList> rows;
     rows += QStringList{QString()} + xTitle.split(u'\t');
@@ -114,8 +119,7 @@ void ValueAddGrid::ReadWSDef(const QString &xTitle, const ValueAddCategories &xC
                             line.mid(blank + 1).trimmed()};
     }
     // The sum sign is the first character of the caption "Ʃ  FK  (€)".
-    rows += QStringList{QString(), QStringLiteral("\u01A9"), QString(), QString(),
-                        QStringLiteral("Summe")};
+    rows += QStringList{QString(), QStringLiteral("\u01A9"), QString(), QString(), m_sumCaption};
     setContents(cols, rows);
     // Three pixels above the rows of the other grids.
     setDefaultRowHeight(textHeight(QStringLiteral("MgÜÖy")) + 4 + 3);

@@ -88,8 +88,10 @@ public:
 
     // Read_WSDef: the title line of table ZEMKZTWS (tab-separated, from
     // column 1 on), a row for every category line with a blank at position
-    // 2 or later, then the sum row ("Ʃ", "Summe").
+    // 2 or later, then the sum row ("Ʃ" and the sum caption).
     void ReadWSDef(const QString &xTitle, const ValueAddCategories &xCategories);
+    // The caption of the sum row ("Summe"), in the program language.
+    void setSumCaption(const QString &xCaption);
 
     int sumRow() const { return gridRowCount() - 1; }
     bool isCategoryRow(int xRow) const { return xRow >= 1 && xRow < sumRow(); }
@@ -103,6 +105,9 @@ public:
     void showSplit(const QString &xSplit);
 
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    QString m_sumCaption = QStringLiteral("Summe");
 };
 
 // --- Berechnen -----------------------------------------------------------------

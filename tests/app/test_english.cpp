@@ -119,10 +119,18 @@ void collectTexts(QWidget *xWindow, QList<QPair<QString, QString>> &xTexts, bool
         }
         auto *w = qobject_cast<QWidget *>(child);
         if (!w) continue;
-        if (auto *table = qobject_cast<QTableView *>(w); xShown && table && table->model())
-            for (int c = 0; c < table->model()->columnCount(); ++c)
-                if (!table->isColumnHidden(c))
-                    add(w, table->model()->headerData(c, Qt::Horizontal).toString());
+        if (auto *table = qobject_cast<QTableView *>(w); xShown && table && table->model()) {
+            QAbstractItemModel *model = table->model();
+            // The value-add tables are filled by the program itself (the
+            // categories and the sum row), the others hold the study's data.
+            const bool own = w->objectName().startsWith(QLatin1String("StringGridWS"));
+            for (int c = 0; c < model->columnCount(); ++c) {
+                if (table->isColumnHidden(c)) continue;
+                add(w, model->headerData(c, Qt::Horizontal).toString());
+                for (int r = 0; own && r < model->rowCount(); ++r)
+                    add(w, model->index(r, c).data().toString());
+            }
+        }
         if (auto *view = qobject_cast<QChartView *>(w);
             xShown && view && view->isVisibleTo(xWindow))
             collectChartTexts(view, xTexts);
