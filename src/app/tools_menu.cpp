@@ -27,7 +27,8 @@ void connectToolCommands(TZIZIVUDIZF &xMain) {
         AppContext &ctx = main->context();
         const QString file =
             xCatalogue ? ctx.installation().*xDir + QLatin1String(xCatalogue) : QString();
-        TextEdit(main, ctx.parameters(), ctx.installation().UserParDir, ctx.dialogs(), file);
+        TextEdit(main, ctx.parameters(), ctx.installation().UserParDir, ctx.dialogs(), file,
+                 &ctx.translator());
     };
     wire("Zeitarten2", [textEdit] { textEdit(&Installation::ZartDir, "ZEMKZTU0.INA"); });
     wire("Vorgnge2", [textEdit] { textEdit(&Installation::VorgDir, "ZEMKZTA0.INA"); });

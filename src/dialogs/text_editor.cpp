@@ -3,6 +3,7 @@
 #include "app/widget_dialogs.h"
 #include "common/codec1252.h"
 #include "common/file_utils.h"
+#include "common/messages.h"
 #include "common/program_parameters.h"
 #include "common/text_file.h"
 #include "common/user_dialogs.h"
@@ -284,8 +285,8 @@ bool TZEMKVIMF::saveTo(const QString &xFile) {
         const Cp1252Encoded encoded = encodeCp1252(text);
         bytes = encoded.bytes;
         if (!encoded.replaced.isEmpty())
-            m_dialogs.message(QStringLiteral("Diese Zeichen kann die Datei nicht speichern; sie "
-                                             "wurden durch \"?\" ersetzt: ") +
+            m_dialogs.message(tx(QStringLiteral("Diese Zeichen kann die Datei nicht speichern; "
+                                                "sie wurden durch \"?\" ersetzt: ")) +
                               encoded.replaced.join(QStringLiteral(" ")));
     }
     const QString error = replaceFileAtomically(xFile, bytes);
@@ -303,11 +304,15 @@ QString TZEMKVIMF::chooseFile(bool xSave) {
     return fileDialog(xSave, proposed, QLatin1String(kFilter), &selected);
 }
 
+QString TZEMKVIMF::tx(const QString &xText) const {
+    return m_translator ? m_translator->translate(xText) : xText;
+}
+
 bool TZEMKVIMF::mayDiscard() {
     if (!m_edit->document()->isModified()) return true;
-    const QString name = m_file.isEmpty() ? QStringLiteral("Der neue Text") : m_file;
-    switch (
-        m_dialogs.question(name + QStringLiteral(" wurde geändert. Änderungen speichern?"), true)) {
+    const QString name = m_file.isEmpty() ? tx(QStringLiteral("Der neue Text")) : m_file;
+    switch (m_dialogs.question(name + tx(QStringLiteral(" wurde geändert. Änderungen speichern?")),
+                               true)) {
     case UserDialogs::Answer::Yes:
         return spbSaveClick();
     case UserDialogs::Answer::No:
@@ -386,7 +391,7 @@ void TZEMKVIMF::closeEvent(QCloseEvent *event) {
 }
 
 TZEMKVIMF *TextEdit(QWidget *xOwner, ProgramParameters &xPar, const QString &xParDir,
-                    UserDialogs &xDialogs, const QString &xFile) {
+                    UserDialogs &xDialogs, const QString &xFile, Translator *xTranslator) {
     if (auto *open = xOwner->findChild<TZEMKVIMF *>(QStringLiteral("ZEMKVIMF"),
                                                     Qt::FindDirectChildrenOnly)) {
         open->show();
@@ -396,6 +401,7 @@ TZEMKVIMF *TextEdit(QWidget *xOwner, ProgramParameters &xPar, const QString &xPa
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto *editor = new TZEMKVIMF(xPar, xParDir, xDialogs, xOwner);
+    editor->setTranslator(xTranslator);
     editor->show();
     editor->Opentxt(xFile);
     QApplication::restoreOverrideCursor();

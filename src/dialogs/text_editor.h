@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class Translator;
 class UserDialogs;
 
 // "Find" and "Find and replace" of the editor.
@@ -59,6 +60,8 @@ public:
     QPlainTextEdit *editor() const { return m_edit; }
     EditorHighlighter *highlighter() const { return m_highlighter; }
     QComboBox *styleChoice() const { return m_style; }
+    // The editor's questions and messages in the program language.
+    void setTranslator(Translator *xTranslator) { m_translator = xTranslator; }
 
     // The file dialogs: xSave, the proposed path, the filter and, in and
     // out, the chosen filter. Tests put their own in place of Qt's.
@@ -90,6 +93,7 @@ private:
     bool mayDiscard();
     void setEditorFile(const QString &xFile);
     QString chooseFile(bool xSave);
+    QString tx(const QString &xText) const;
 
     ProgramParameters &m_par;
     QString m_parDir;
@@ -100,10 +104,11 @@ private:
     QString m_file;
     bool m_bom = false;
     QString m_lineEnd = QStringLiteral("\r\n");
+    Translator *m_translator = nullptr;
 };
 
 // TextEdit of the main window: the one editor window below xOwner, created
 // and opened on xFile when there is none; an open one is brought to the
 // front and keeps its file.
 TZEMKVIMF *TextEdit(QWidget *xOwner, ProgramParameters &xPar, const QString &xParDir,
-                    UserDialogs &xDialogs, const QString &xFile);
+                    UserDialogs &xDialogs, const QString &xFile, Translator *xTranslator = nullptr);

@@ -560,10 +560,16 @@ void TestEnglish::englishWindowsShowNoGerman() {
                 return;
             collectTexts(form, texts, true);
             formSeen = true;
-            if (auto *dialog = qobject_cast<QDialog *>(form))
+            if (auto *dialog = qobject_cast<QDialog *>(form)) {
                 dialog->reject();
-            else
-                form->close();
+                return;
+            }
+            // The editor asks before a changed text is closed.
+            form->activateWindow();
+            QApplication::setActiveWindow(form);
+            if (QTest::qWaitForWindowActive(form) && QApplication::focusWidget())
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+            form->close();
         });
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
         QVERIFY2(QTest::qWaitFor([&] { return formSeen; }, kSettle), d.form);
@@ -583,13 +589,17 @@ void TestEnglish::englishWindowsShowNoGerman() {
     const qsizetype before = app->dialogs.messages.size();
     QTest::mouseClick(excel, Qt::LeftButton);
     QCOMPARE(app->dialogs.messages.size(), before + 1);
-    for (const QString &text : app->dialogs.messages + app->dialogs.statusTexts)
+    QVERIFY(!app->dialogs.questions.isEmpty());
+    for (const QString &text :
+         app->dialogs.messages + app->dialogs.statusTexts + app->dialogs.questions)
         texts.append({QStringLiteral("(message)"), text});
 
+    // File names are the user's: the text around them counts.
+    const QRegularExpression files(QRegularExpression::escape(m_tmp.path()) +
+                                   QLatin1String("\\S*"));
     QStringList german;
     for (const auto &[name, text] : std::as_const(texts))
-        if (showsGerman(text) && !text.contains(m_tmp.path()) &&
-            !german.contains(name + u'=' + text))
+        if (showsGerman(QString(text).remove(files)) && !german.contains(name + u'=' + text))
             german << name + u'=' + text;
     QVERIFY2(german.isEmpty(), qPrintable(german.join(u'\n')));
     w.close();
