@@ -27,9 +27,12 @@ QColor colourOf(int xColour) {
 
 } // namespace
 
-QChart *makeChart(const ChartData &xData) {
+QChart *makeChart(const ChartData &xData, Translator *xTranslator) {
+    auto tx = [xTranslator](const QString &xText) {
+        return xTranslator ? xTranslator->translate(xText) : xText;
+    };
     auto *chart = new QChart;
-    chart->setTitle(xData.title);
+    chart->setTitle(tx(xData.title));
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setAlignment(Qt::AlignRight);
     QFont titleFont = chart->titleFont();
@@ -73,7 +76,7 @@ QChart *makeChart(const ChartData &xData) {
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;
-    y->setTitleText(xData.axisTitle);
+    y->setTitleText(tx(xData.axisTitle));
     y->setRange(0, top * 1.15);
     y->applyNiceNumbers();
     chart->addAxis(y, Qt::AlignLeft);
@@ -142,11 +145,8 @@ QString ChartPanel::tx(const QString &xText) const {
 }
 
 void ChartPanel::showData(const ChartData &xData) {
-    ChartData data = xData;
-    data.title = tx(data.title);
-    data.axisTitle = tx(data.axisTitle);
     QChart *old = chart();
-    setChart(makeChart(data));
+    setChart(makeChart(xData, m_translator));
     delete old;
     setVisible(xData.visible());
 }

@@ -14,8 +14,10 @@
 class Translator;
 class UserDialogs;
 
-// The chart of xData (title, series, axis), owned by the caller.
-QChart *makeChart(const ChartData &xData);
+// The chart of xData (title, series, axis), owned by the caller; its title
+// and axis in the language of xTranslator when given (the chart data hold
+// the program's German titles).
+QChart *makeChart(const ChartData &xData, Translator *xTranslator = nullptr);
 
 // Writes what xView shows into xFile: PNG, SVG (texts as text) or PDF by the
 // extension. False, with the reason in *xError (in the language of

@@ -242,7 +242,7 @@ private:
             if (!data.visible()) continue;
             QChartView view;
             view.setRenderHint(QPainter::Antialiasing);
-            view.setChart(makeChart(data));
+            view.setChart(makeChart(data, m_tr));
             // Laid out at a size whose texts stay readable on the page, and
             // drawn at three times that, so the PDF stays sharp.
             view.resize(kChartWidth * 3 / 2, kChartHeight * 3 / 2);

@@ -39,6 +39,7 @@
 #include <QMessageBox>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -98,7 +99,8 @@ bool showsGerman(const QString &xText) {
         "Kopfsatz\\w*|Vorgang|Zeitart|Fehler|wurde|wird|kann|Kosten|Ergebnis|Einstellungen|"
         "Sprache|Schrift|Hilfe|Suchen|Ersetzen|Ansicht|Bearbeiten|Beginn|Ende|Prozesszeit|"
         "Pausen|Sonstiges|Stundensatz|Jahresmenge|Investitionskosten|Ratiopotential|"
-        "Amortisationsdauer|frei)\\b"));
+        "Amortisationsdauer|frei|Kopfdaten|Aufnahmezeit|Minuten|Bedeutung|Diagramme|Aufbau|"
+        "Vorgabezeit)\\b"));
     return looksGerman(xText) || words.match(xText).hasMatch();
 }
 
@@ -573,6 +575,36 @@ void TestEnglish::englishWindowsShowNoGerman() {
         });
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
         QVERIFY2(QTest::qWaitFor([&] { return formSeen; }, kSettle), d.form);
+    }
+    // The study's report as PDF, from the main window's file menu: its
+    // headings and captions (the study's own texts apart).
+    QString reportText;
+    {
+        QMenu *fileMenu = w.findChild<QMenu *>(QStringLiteral("Datei1"));
+        QAction *report = w.findChild<QAction *>(QStringLiteral("BerichtPDF1"));
+        QVERIFY(fileMenu && report);
+        const QString pdf = m_tmp.filePath(QStringLiteral("report.pdf"));
+        app->dialogs.fileNames << pdf;
+        QTest::mouseClick(w.menuBar(), Qt::LeftButton, {},
+                          w.menuBar()->actionGeometry(fileMenu->menuAction()).center());
+        QVERIFY(QTest::qWaitFor([&] { return fileMenu->isVisible(); }, kSettle));
+        QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(report).center());
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(pdf); }, kSettle));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(kSettle));
+        reportText = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY(reportText.contains(QLatin1String("Header data")));
+        // What the study holds is the user's: longest first, so that a
+        // text is not cut by a shorter one within it.
+        static const QRegularExpression separators(QStringLiteral("[\\x00-\\x1f]"));
+        QStringList own = w.session().documentText().join(u'\t').split(separators);
+        std::sort(own.begin(), own.end(),
+                  [](const QString &a, const QString &b) { return a.size() > b.size(); });
+        for (const QString &value : std::as_const(own))
+            if (value.trimmed().size() > 2) reportText.remove(value.trimmed());
+        for (const QString &line : reportText.split(u'\n', Qt::SkipEmptyParts))
+            texts.append({QStringLiteral("(report)"), line});
     }
     // A new study exported before it has a file: the export says why not.
     QTest::mouseClick(data->menuBar(), Qt::LeftButton, {},
