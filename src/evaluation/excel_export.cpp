@@ -74,9 +74,9 @@ QString categoryText(const ValueAddCategories &xCategories, const QString &xCode
 class ResultWorkbook {
 public:
     ResultWorkbook(const QStringList &xDocument, const DataModule &xData, const ValueAddLook &xLook,
-                   bool xSvz, const QString &xFile)
+                   bool xSvz, const QString &xFile, Translator *xTranslator)
         : m_doc(xDocument), m_data(xData), m_store(xData.store()), m_look(xLook), m_svz(xSvz),
-          m_book(xFile) {}
+          m_book(xFile), m_tr(xTranslator) {}
 
     QString write() {
         if (!m_book.isOpen()) return m_book.error();
@@ -88,6 +88,9 @@ public:
     }
 
 private:
+    QString tx(const QString &xText) const { return m_tr ? m_tr->translate(xText) : xText; }
+    QString tx(const char *xText) const { return tx(QString::fromUtf8(xText)); }
+
     QString sheetNameOf(const QString &xTable) const {
         QStringList names;
         ExtractSection(QStringLiteral("DATEI_N"), false, m_data.definitionLines(), names);
@@ -99,11 +102,10 @@ private:
     void writeHeader() {
         const QString table = headerTable(m_svz);
         const QStringList lines = sectionLines(m_doc, table);
-        lxw_worksheet *sheet = m_book.addSheet(QStringLiteral("Ergebnis"));
+        lxw_worksheet *sheet = m_book.addSheet(tx("Ergebnis"));
         XlsxLook bold;
         bold.bold = true;
-        const QStringList titles = {QStringLiteral("Feld"), QStringLiteral("Bezeichnung"),
-                                    QStringLiteral("Wert"), QStringLiteral("Beschreibung")};
+        const QStringList titles = {tx("Feld"), tx("Bezeichnung"), tx("Wert"), tx("Beschreibung")};
         for (int c = 0; c < titles.size(); ++c)
             m_book.writeText(sheet, 0, c, titles.at(c), bold);
         worksheet_freeze_panes(sheet, 1, 0);
@@ -173,23 +175,27 @@ private:
         const QStringList names = lines.value(0).split(kTab);
         const QStringList values = lines.value(1).split(kTab);
         const auto field = [&](const QString &f) { return values.value(names.indexOf(f)); };
-        const ChartData shares =
-            chartOfRecord(QStringLiteral("ChartWS"), field, m_data.definitionLines(), m_look);
-        const ChartData types =
-            chartOfRecord(QStringLiteral("ChartZart"), field, m_data.definitionLines(), m_look);
+        // The chart data hold the program's German titles.
+        const auto chart = [&](const char *xName) {
+            ChartData data =
+                chartOfRecord(QLatin1String(xName), field, m_data.definitionLines(), m_look);
+            data.title = tx(data.title);
+            data.axisTitle = tx(data.axisTitle);
+            return data;
+        };
+        const ChartData shares = chart("ChartWS");
+        const ChartData types = chart("ChartZart");
         if (!shares.visible() && !types.visible()) return;
-        lxw_worksheet *sheet = m_book.addSheet(QStringLiteral("Diagramme"));
+        lxw_worksheet *sheet = m_book.addSheet(tx("Diagramme"));
         int row = 0;
         if (shares.visible()) {
             writeChart(sheet, row, shares,
-                       {QStringLiteral("WS"), QStringLiteral("Wertschöpfungsart"),
-                        QStringLiteral("Minuten"), QStringLiteral("Anteil %")});
+                       {tx("WS"), tx("Wertschöpfungsart"), tx("Minuten"), tx("Anteil %")});
             row += std::max(int(shares.points.size()) + 3, 18);
         }
         if (types.visible())
             writeChart(sheet, row, types,
-                       {QStringLiteral("Za"), QStringLiteral("Zeitart"), QStringLiteral("%"),
-                        QStringLiteral("Anteil %")});
+                       {tx("Za"), tx("Zeitart"), QStringLiteral("%"), tx("Anteil %")});
     }
 
     void writeChart(lxw_worksheet *xSheet, int xRow, const ChartData &xChart,
@@ -259,6 +265,7 @@ private:
     const ValueAddLook &m_look;
     bool m_svz;
     XlsxBook m_book;
+    Translator *m_tr;
 };
 
 } // namespace
@@ -329,8 +336,9 @@ QString ResultWorkbookName(const QString &xStudyPath) {
 }
 
 QString WriteResultWorkbook(const QStringList &xDocument, const DataModule &xData,
-                            const ValueAddLook &xLook, bool xSvz, const QString &xFile) {
-    return ResultWorkbook(xDocument, xData, xLook, xSvz, xFile).write();
+                            const ValueAddLook &xLook, bool xSvz, const QString &xFile,
+                            Translator *xTranslator) {
+    return ResultWorkbook(xDocument, xData, xLook, xSvz, xFile, xTranslator).write();
 }
 
 // --- The button ------------------------------------------------------------------
@@ -374,7 +382,7 @@ ExcelExportResult gbExcelClick(StudySession &xSession, const ValueAddLook &xLook
 
     const QString workbook = ResultWorkbookName(study);
     const QString bookError =
-        WriteResultWorkbook(xSession.documentText(), data, xLook, svz, workbook);
+        WriteResultWorkbook(xSession.documentText(), data, xLook, svz, workbook, xTranslator);
     if (!bookError.isEmpty()) {
         dialogs.message(title + bookError);
         return result;

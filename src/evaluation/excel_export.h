@@ -47,8 +47,11 @@ QString ResultWorkbookName(const QString &xStudyPath);
 // filled field: field, caption, value, description), one sheet per exported
 // table named after the table's long name (captions in the first row), and
 // "Diagramme" (the value-add shares and the time types with their charts).
+// The program's own texts (sheet names, column and chart titles) in the
+// language of xTranslator when given.
 QString WriteResultWorkbook(const QStringList &xDocument, const DataModule &xData,
-                            const ValueAddLook &xLook, bool xSvz, const QString &xFile);
+                            const ValueAddLook &xLook, bool xSvz, const QString &xFile,
+                            Translator *xTranslator = nullptr);
 
 // --- The button ------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "dialogs/description_window.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/text_editor.h"
+#include "evaluation/excel_export.h"
 #include "player/video_view.h"
 #include "study/study_session.h"
 
@@ -51,6 +52,7 @@
 #include <QtTest>
 
 #include "copy_tree.h"
+#include "zip_reader.h"
 
 #include <memory>
 
@@ -576,9 +578,20 @@ void TestEnglish::englishWindowsShowNoGerman() {
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
         QVERIFY2(QTest::qWaitFor([&] { return formSeen; }, kSettle), d.form);
     }
-    // The study's report as PDF, from the main window's file menu: its
-    // headings and captions (the study's own texts apart).
-    QString reportText;
+    // What the study holds is the user's: its texts are taken out of what
+    // the program writes, longest first, so that a text is not cut by a
+    // shorter one within it.
+    static const QRegularExpression separators(QStringLiteral("[\\x00-\\x1f]"));
+    QStringList own = w.session().documentText().join(u'\t').split(separators);
+    std::sort(own.begin(), own.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    const auto addWritten = [&](const QString &xSource, QString xText) {
+        for (const QString &value : std::as_const(own))
+            if (value.trimmed().size() > 2) xText.remove(value.trimmed());
+        for (const QString &line : xText.split(u'\n', Qt::SkipEmptyParts))
+            texts.append({xSource, line});
+    };
+    // The study's report as PDF, from the main window's file menu.
     {
         QMenu *fileMenu = w.findChild<QMenu *>(QStringLiteral("Datei1"));
         QAction *report = w.findChild<QAction *>(QStringLiteral("BerichtPDF1"));
@@ -593,19 +606,24 @@ void TestEnglish::englishWindowsShowNoGerman() {
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(kSettle));
-        reportText = QString::fromUtf8(text.readAllStandardOutput());
+        const QString reportText = QString::fromUtf8(text.readAllStandardOutput());
         QVERIFY(reportText.contains(QLatin1String("Header data")));
-        // What the study holds is the user's: longest first, so that a
-        // text is not cut by a shorter one within it.
-        static const QRegularExpression separators(QStringLiteral("[\\x00-\\x1f]"));
-        QStringList own = w.session().documentText().join(u'\t').split(separators);
-        std::sort(own.begin(), own.end(),
-                  [](const QString &a, const QString &b) { return a.size() > b.size(); });
-        for (const QString &value : std::as_const(own))
-            if (value.trimmed().size() > 2) reportText.remove(value.trimmed());
-        for (const QString &line : reportText.split(u'\n', Qt::SkipEmptyParts))
-            texts.append({QStringLiteral("(report)"), line});
+        addWritten(QStringLiteral("(report)"), reportText);
     }
+    // The result workbook of "Excel-Export": sheet names and its texts.
+    QTest::mouseClick(mainPages, Qt::LeftButton, {},
+                      mainPages->tabRect(TZemkvidF::PageErgebnis).center());
+    auto *excel = data->findChild<QPushButton *>(QStringLiteral("gbExcel"));
+    QVERIFY(excel && excel->isVisible());
+    const QString workbook = ResultWorkbookName(w.session().studyPath());
+    QTest::mouseClick(excel, Qt::LeftButton);
+    QVERIFY2(QFileInfo::exists(workbook), qPrintable(app->dialogs.messages.join(u'\n')));
+    static const QRegularExpression xmlTexts(QStringLiteral("(?:<t[^>]*>|name=\")([^<\"]*)"));
+    for (const char *entry : {"xl/workbook.xml", "xl/sharedStrings.xml"})
+        for (auto it =
+                 xmlTexts.globalMatch(QString::fromUtf8(zipEntry(workbook, QLatin1String(entry))));
+             it.hasNext();)
+            addWritten(QStringLiteral("(workbook)"), it.next().captured(1));
     // A new study exported before it has a file: the export says why not.
     QTest::mouseClick(data->menuBar(), Qt::LeftButton, {},
                       data->menuBar()->actionGeometry(file->menuAction()).center());
@@ -616,8 +634,7 @@ void TestEnglish::englishWindowsShowNoGerman() {
     QVERIFY(w.session().studyPath().isEmpty());
     QTest::mouseClick(mainPages, Qt::LeftButton, {},
                       mainPages->tabRect(TZemkvidF::PageErgebnis).center());
-    auto *excel = data->findChild<QPushButton *>(QStringLiteral("gbExcel"));
-    QVERIFY(excel && excel->isVisible());
+    QVERIFY(excel->isVisible());
     const qsizetype before = app->dialogs.messages.size();
     QTest::mouseClick(excel, Qt::LeftButton);
     QCOMPARE(app->dialogs.messages.size(), before + 1);

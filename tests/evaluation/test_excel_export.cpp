@@ -17,6 +17,7 @@
 #include "study/definition_store.h"
 #include "study/study_session.h"
 #include "study_fixture.h"
+#include "zip_reader.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,32 +25,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <archive.h>
-#include <archive_entry.h>
-
 namespace {
 
 const QChar c1(1), c2(2), c4(4);
-
-// One entry of a zip file (an .xlsx is one); empty when missing.
-QByteArray zipEntry(const QString &xZip, const QString &xName) {
-    archive *a = archive_read_new();
-    archive_read_support_format_zip(a);
-    QByteArray data;
-    if (archive_read_open_filename(a, QFile::encodeName(xZip).constData(), 65536) == ARCHIVE_OK) {
-        archive_entry *entry = nullptr;
-        while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
-            if (QString::fromUtf8(archive_entry_pathname(entry)) != xName) continue;
-            char buffer[65536];
-            la_ssize_t n = 0;
-            while ((n = archive_read_data(a, buffer, sizeof buffer)) > 0)
-                data.append(buffer, qsizetype(n));
-            break;
-        }
-    }
-    archive_read_free(a);
-    return data;
-}
 
 // The row whose first cell is xKey.
 QStringList rowOf(const QList<QStringList> &xRows, const QString &xKey) {
