@@ -189,18 +189,13 @@ bool isTranslatable(const QString &xText) {
     return probe.translate(xText) != xText;
 }
 
-// The keys of the texts that the German definition file (unless
-// xDefinitions is false) and the German catalogs put into the windows: whole values, their fields,
-// and catalog lines with and without their code and remark.
-QSet<QString> dataKeys(bool xDefinitions = true) {
-    QStringList files;
-    if (xDefinitions) files << kData + QLatin1String("ZIZIVUDIZ.INI");
-    for (const char *dir : {"ZEMKDATA", "MTM_DATA/deutsch"})
-        for (const QFileInfo &f : QDir(kData + QLatin1String(dir)).entryInfoList({"*.INA"}))
-            files << f.filePath();
+// The keys of the texts that definition files and catalogues put into the
+// windows: whole values, their fields, and catalogue lines with and without
+// their code and remark.
+QSet<QString> textKeys(const QStringList &xFiles) {
     QSet<QString> keys;
     auto add = [&](const QString &text) { keys.insert(Translator::translationKey(text)); };
-    for (const QString &file : std::as_const(files)) {
+    for (const QString &file : xFiles) {
         for (const QString &line : fileLines(file)) {
             const QString text = line.section(QStringLiteral(" » "), 0, 0);
             add(text);
@@ -213,6 +208,27 @@ QSet<QString> dataKeys(bool xDefinitions = true) {
         }
     }
     return keys;
+}
+
+QStringList catalogues(const QStringList &xDirs) {
+    QStringList files;
+    for (const QString &dir : xDirs)
+        for (const QFileInfo &f : QDir(kData + dir).entryInfoList({"*.INA"}))
+            files << f.filePath();
+    return files;
+}
+
+// The German definition file (unless xDefinitions is false) and catalogues.
+QSet<QString> dataKeys(bool xDefinitions = true) {
+    return textKeys(
+        (xDefinitions ? QStringList{kData + QLatin1String("ZIZIVUDIZ.INI")} : QStringList()) +
+        catalogues({QStringLiteral("ZEMKDATA"), QStringLiteral("MTM_DATA/deutsch")}));
+}
+
+// The English definition file and catalogues.
+QStringList englishFiles() {
+    return QStringList{kEnglishIni} + catalogues({QStringLiteral("Sprachen/ENGLISCH/ZEMKDATA"),
+                                                  QStringLiteral("MTM_DATA/ENGLISCH")});
 }
 
 } // namespace
@@ -245,6 +261,7 @@ private:
     // Starts the program on the demonstration study with the given language
     // stored, and waits until both windows are up.
     std::unique_ptr<App> start(const QString &xLanguage);
+    void walk(const QString &xLanguage, QList<QPair<QString, QString>> &texts);
     SystemInfo system() const;
 
     QTemporaryDir m_tmp;
@@ -468,16 +485,20 @@ void TestEnglish::startsInEnglish() {
     w.close();
 }
 
-// In English no German is left anywhere the user looks: every page of the
-// data window as it is clicked open, the tables' column titles, the charts,
-// the single-record view opened from the menu, and the messages and status
-// texts on the way.
-void TestEnglish::englishWindowsShowNoGerman() {
-    auto app = start(QStringLiteral("ENGLISCH"));
+// A walk through everything the user looks at, collecting its texts: every
+// page of the data window as it is clicked open, the tables' column titles,
+// the charts of the evaluated study, the single-record view and the dialogs
+// opened from the menus, the report and the result workbook written, and the
+// messages, questions and status texts on the way.
+void TestEnglish::walk(const QString &xLanguage, QList<QPair<QString, QString>> &texts) {
+    // Each walk on an installation as shipped: the last one saved its study.
+    init();
+    QDir(m_inst).removeRecursively();
+    copyTree(kData, m_inst);
+    auto app = start(xLanguage);
     QVERIFY(app);
     TZIZIVUDIZF &w = *app->window;
     TZemkvidF *data = w.dataWindow();
-    QList<QPair<QString, QString>> texts;
     collectTexts(&w, texts, true);
     collectTexts(data, texts, true);
     // Every page, and the pages within it as they become visible.
@@ -607,7 +628,6 @@ void TestEnglish::englishWindowsShowNoGerman() {
         text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(kSettle));
         const QString reportText = QString::fromUtf8(text.readAllStandardOutput());
-        QVERIFY(reportText.contains(QLatin1String("Header data")));
         addWritten(QStringLiteral("(report)"), reportText);
     }
     // The result workbook of "Excel-Export": sheet names and its texts.
@@ -643,15 +663,41 @@ void TestEnglish::englishWindowsShowNoGerman() {
          app->dialogs.messages + app->dialogs.statusTexts + app->dialogs.questions)
         texts.append({QStringLiteral("(message)"), text});
 
+    w.close();
+}
+
+// In English no German is left anywhere the user looks: no German letters
+// or words, and no text that the German program shows unless English has
+// the same word (the translations and the English definition file and
+// catalogues tell which).
+void TestEnglish::englishWindowsShowNoGerman() {
+    QList<QPair<QString, QString>> germanTexts, texts;
+    walk(QStringLiteral("DEUTSCH"), germanTexts);
+    if (QTest::currentTestFailed()) return;
+    walk(QStringLiteral("ENGLISCH"), texts);
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(texts.contains({QStringLiteral("(report)"), QStringLiteral("Header data")}));
+
+    QSet<QString> germanKeys, englishKeys = textKeys(englishFiles());
+    for (const auto &pair : std::as_const(germanTexts))
+        germanKeys.insert(Translator::translationKey(pair.second));
+    for (const QString &line : fileLines(kEnglishLng))
+        englishKeys.insert(Translator::translationKey(line.mid(line.indexOf(u'=') + 1)));
     // File names are the user's: the text around them counts.
     const QRegularExpression files(QRegularExpression::escape(m_tmp.path()) +
                                    QLatin1String("\\S*"));
     QStringList german;
-    for (const auto &[name, text] : std::as_const(texts))
-        if (showsGerman(QString(text).remove(files)) && !german.contains(name + u'=' + text))
+    for (const auto &[name, text] : std::as_const(texts)) {
+        const QString shown = QString(text).remove(files);
+        const QString key = Translator::translationKey(shown);
+        // Chart labels are the study's codes and figures.
+        const bool leftOver = !key.isEmpty() && germanKeys.contains(key) &&
+                              !englishKeys.contains(key) && isTranslatable(shown) &&
+                              !name.startsWith(QLatin1String("Chart"));
+        if ((showsGerman(shown) || leftOver) && !german.contains(name + u'=' + text))
             german << name + u'=' + text;
+    }
     QVERIFY2(german.isEmpty(), qPrintable(german.join(u'\n')));
-    w.close();
 }
 
 // Messages the walk through the windows does not meet (failures, a crash
