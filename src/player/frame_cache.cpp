@@ -187,8 +187,7 @@ int FrameCache::indexNear(double sec) const {
 // the centre.
 int FrameCache::framesWanted(int *ahead, int *behind) const {
     const qint64 frameBytes = qint64(m_size.width()) * m_size.height() * 4;
-    const int total =
-        frameBytes > 0 ? int(std::min<qint64>(m_limit / frameBytes, 100000)) : 0;
+    const int total = frameBytes > 0 ? int(std::min<qint64>(m_limit / frameBytes, 100000)) : 0;
     // A frame is only known to contain a time with the frame after it.
     if (total < 2) return 0;
     *ahead = std::clamp(total / 4, 1, kAheadMax);
@@ -312,7 +311,7 @@ void FrameCache::fillOnce(quint64 generation) {
             continue;
         }
         if (end - c < ahead && !endIsLast) {
-            if (!decodeRun(generation, 1, endSec, double(ahead - (end - c))) ) return;
+            if (!decodeRun(generation, 1, endSec, double(ahead - (end - c)))) return;
             continue;
         }
         if (c - start < behind && std::abs(startSec - m_decoder->firstFrameSec()) > kSameFrame) {
@@ -323,7 +322,8 @@ void FrameCache::fillOnce(quint64 generation) {
     }
 }
 
-// From the keyframe before the centre to the frame after it. A seek waits
+// From the keyframe before the centre (or from the frame decoded last, when
+// that lies between them) to the frame after the centre. A seek waits
 // for this, so frames that nothing refers to are not decoded until a few
 // frames before the centre (with B-frames as x264 makes them, a third);
 // the frames before those are left to a backward pass. The frames from there
@@ -337,9 +337,25 @@ bool FrameCache::decodeTowards(quint64 generation, double center) {
         QMutexLocker lock(&m_mutex);
         framesWanted(&ahead, &behind);
     }
+    // A centre ahead of the frames decoded last, with no keyframe between
+    // them that a seek would start from, is reached sooner from there (the
+    // next time unit, a click a little further on).
+    const double cursorSec = m_cursorSec;
+    const bool fromCursor = m_cursorValid && cursorSec < center - kStartsBy &&
+                            m_decoder->keyframeBefore(center) <= cursorSec + kSameFrame;
     m_cursorValid = false;
-    m_decoder->setSkipBefore(center - kWholeBefore * m_frameDuration);
-    if (!m_decoder->seekBefore(center)) return false;
+    const double skipBefore = center - kWholeBefore * m_frameDuration;
+    // Nothing after the cursor left out: the frames decoded join the cached
+    // ones that end at the cursor.
+    bool followsCursor = fromCursor && skipBefore <= cursorSec;
+    if (fromCursor) {
+        // Never lower than before: frames on their way were decided by it.
+        m_decoder->setSkipBefore(std::max(skipBefore, cursorSec));
+        if (!m_decoder->next()) return false;
+    } else {
+        m_decoder->setSkipBefore(skipBefore);
+        if (!m_decoder->seekBefore(center)) return false;
+    }
     {
         QMutexLocker lock(&m_mutex);
         m_runLow = m_decoder->frameSec() - kSameFrame;
@@ -369,6 +385,7 @@ bool FrameCache::decodeTowards(quint64 generation, double center) {
             // one another.
             releaseHeld();
             previous = -1;
+            followsCursor = false;
         } else {
             if (previous >= 0 && sec > previous) m_frameDuration = sec - previous;
             previous = sec;
@@ -377,6 +394,7 @@ bool FrameCache::decodeTowards(quint64 generation, double center) {
         if (held.size() > maxHeld) {
             FrameDecoder::releaseFrame(held.front().frame);
             held.erase(held.begin());
+            followsCursor = false;
         }
         if (sec > center + kStartsBy) break; // the frame after the centre
         if (!m_decoder->next()) {
@@ -398,6 +416,8 @@ bool FrameCache::decodeTowards(quint64 generation, double center) {
         const int next = after < 0 ? -1 : indexOf(after);
         if (i < 0) break; // evicted at once: the rest lies further back
         if (next == i + 1) m_frames[size_t(next)].linked = true;
+        if (followsCursor && it + 1 == held.rend() && i > 0 && indexOf(cursorSec) == i - 1)
+            m_frames[size_t(i)].linked = true;
         after = it->sec;
         // The centre is known to contain its time once the frame after it
         // is there: a seek waiting for it lands now.

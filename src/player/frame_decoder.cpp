@@ -69,7 +69,8 @@ bool FrameDecoder::open(const QString &file, int threads) {
     m_frame = av_frame_alloc();
     m_packet = av_packet_alloc();
     m_timeBase = av_q2d(stream->time_base);
-    m_startSec = m_fmt->start_time == AV_NOPTS_VALUE ? 0.0 : m_fmt->start_time / double(AV_TIME_BASE);
+    m_startSec =
+        m_fmt->start_time == AV_NOPTS_VALUE ? 0.0 : m_fmt->start_time / double(AV_TIME_BASE);
     if (!m_frame || !m_packet || !readFrame()) {
         close();
         return false;
@@ -110,10 +111,20 @@ bool FrameDecoder::seekBefore(double sec) {
         if (!seekTo(ts) || !readFrame()) break;
         if (m_frameSec <= sec + kSameFrame) return true;
         // Landed on a keyframe shown after sec: try just before it.
-        const long long before = m_seekDtsKnown ? m_seekDts - 1 : ts - std::llround(1.0 / m_timeBase);
+        const long long before =
+            m_seekDtsKnown ? m_seekDts - 1 : ts - std::llround(1.0 / m_timeBase);
         ts = std::min(before, ts - 1);
     }
     return rewind();
+}
+
+double FrameDecoder::keyframeBefore(double sec) const {
+    if (!isOpen()) return -std::numeric_limits<double>::infinity();
+    const AVIndexEntry *entry = avformat_index_get_entry_from_timestamp(
+        m_fmt->streams[m_stream], std::llround((sec + m_startSec) / m_timeBase),
+        AVSEEK_FLAG_BACKWARD);
+    if (!entry) return -std::numeric_limits<double>::infinity();
+    return entry->timestamp * m_timeBase - m_startSec;
 }
 
 void FrameDecoder::setSkipBefore(double sec) {

@@ -35,6 +35,9 @@ public:
     // Positions the decoder on a frame at or before sec (the first frame of
     // the stream if none is): that frame is the one decoded last.
     bool seekBefore(double sec);
+    // The decoding time of the keyframe that seekBefore(sec) starts from
+    // first, by the demuxer's index; -infinity when the index does not tell.
+    double keyframeBefore(double sec) const;
     // Decodes the next frame in presentation order; false at the end of the
     // stream or on an error.
     bool next();
@@ -43,7 +46,8 @@ public:
     // Frames no other frame refers to are not decoded while their time lies
     // before sec (they would only be thrown away); a seek to a time gets
     // there sooner. Frames at or after sec are all decoded. Holds until
-    // changed; -infinity decodes every frame.
+    // changed; -infinity decodes every frame. Lowered while decoding on
+    // (without a seek), frames on their way may lack what pastSkip promises.
     void setSkipBefore(double sec);
     // The frame decoded last lies at or after the time set by setSkipBefore:
     // when the frame before it does too, no frame between them was left out.
@@ -70,15 +74,15 @@ private:
     QString m_file;
     int m_threads = 0;
     int m_stream = -1;
-    double m_timeBase = 0;    // seconds per tick of the stream
-    double m_startSec = 0;    // the file's start time, which libmpv subtracts
+    double m_timeBase = 0; // seconds per tick of the stream
+    double m_startSec = 0; // the file's start time, which libmpv subtracts
     double m_firstSec = 0;
     QSize m_size;
     double m_frameSec = 0;
     long long m_framePts = 0;
     // In ticks of the stream; the lowest value skips nothing.
     long long m_skipBeforeTs = std::numeric_limits<long long>::min();
-    long long m_seekDts = 0;  // decoding time of the first packet after a seek
+    long long m_seekDts = 0; // decoding time of the first packet after a seek
     bool m_seekDtsKnown = false;
-    bool m_draining = false;  // the demuxer is exhausted: the decoder drains
+    bool m_draining = false; // the demuxer is exhausted: the decoder drains
 };

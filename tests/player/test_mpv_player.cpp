@@ -84,6 +84,8 @@ private slots:
     void decoderSkipsBeforeItsTime();
     void stepsBackRightAfterSeek_data() { videoRows(); }
     void stepsBackRightAfterSeek();
+    void seeksAheadThenStepsBack_data();
+    void seeksAheadThenStepsBack();
 
 private:
     void videoRows();
@@ -542,13 +544,12 @@ void TestMpvPlayer::variableFrameRate() {
         check(k);
     }
     QVERIFY(fromCache > 50);
-    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("landed wrong for frames %1")
-                                             .arg([&] {
-                                                 QStringList l;
-                                                 for (int k : wrong)
-                                                     l << QString::number(k);
-                                                 return l.join(u' ');
-                                             }())));
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("landed wrong for frames %1").arg([&] {
+                 QStringList l;
+                 for (int k : wrong)
+                     l << QString::number(k);
+                 return l.join(u' ');
+             }())));
 }
 
 void TestMpvPlayer::cachedSteps_data() {
@@ -786,6 +787,43 @@ void TestMpvPlayer::stepsBackRightAfterSeek() {
         QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(k));
         path << rig.shownFrame();
         expected << k;
+    }
+    QCOMPARE(path, expected);
+}
+
+void TestMpvPlayer::seeksAheadThenStepsBack_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("to");
+    for (auto it = m_videos.cbegin(); it != m_videos.cend(); ++it) {
+        // Just past the frames cached after frame 10, and further on.
+        QTest::newRow(qPrintable(it.key() + QStringLiteral(", near"))) << it.key() << 22;
+        QTest::newRow(qPrintable(it.key() + QStringLiteral(", further"))) << it.key() << 41;
+    }
+}
+
+// Seeks a little ahead of the cached frames, within a group of pictures or
+// across a keyframe, then steps back over where the frames decoded before
+// end: every landing shows its frame.
+void TestMpvPlayer::seeksAheadThenStepsBack() {
+    QFETCH(QString, name);
+    QFETCH(int, to);
+    const Video video = m_videos.value(name);
+    Rig rig;
+    QVERIFY(open(rig, video));
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(10)); }));
+    QVERIFY(rig.cacheIdle());
+    QList<int> path, expected;
+    for (int round = 0; round < 2; ++round) {
+        const int from = to + 5 * round;
+        QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(from) + 3); }));
+        path << rig.shownFrame();
+        expected << from;
+        for (int k = from - 1; k >= from - 14; --k) {
+            QVERIFY(settle(rig, [&] { rig.player.FrameBackStep(); }));
+            QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(k));
+            path << rig.shownFrame();
+            expected << k;
+        }
     }
     QCOMPARE(path, expected);
 }
