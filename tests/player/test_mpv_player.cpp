@@ -82,10 +82,8 @@ private slots:
     void cacheReleasedOnPlay();
     void decoderSkipsBeforeItsTime_data();
     void decoderSkipsBeforeItsTime();
-    void stepsBackRightAfterSeek_data() { videoRows(); }
+    void stepsBackRightAfterSeek_data();
     void stepsBackRightAfterSeek();
-    void seeksAheadThenStepsBack_data();
-    void seeksAheadThenStepsBack();
 
 private:
     void videoRows();
@@ -771,59 +769,45 @@ void TestMpvPlayer::decoderSkipsBeforeItsTime() {
     QVERIFY(count >= video.frames - from);
 }
 
-// Steps back at once after a seek into a long group of pictures, before the
-// cache has filled what lies behind: each lands on the frame before.
+void TestMpvPlayer::stepsBackRightAfterSeek_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<int>("first"); // where the cache is filled
+    QTest::addColumn<int>("to");    // where the seek goes then
+    for (auto it = m_videos.cbegin(); it != m_videos.cend(); ++it) {
+        // A little ahead of the frames decoded last, and further on: from
+        // there or from a keyframe between.
+        QTest::newRow(qPrintable(it.key() + QStringLiteral(", ahead, near")))
+            << it.key() << FrameCache::DefaultLimit << 10 << 22;
+        QTest::newRow(qPrintable(it.key() + QStringLiteral(", ahead, further")))
+            << it.key() << FrameCache::DefaultLimit << 10 << 45;
+        // Back before what a small cache holds: from the keyframe.
+        QTest::newRow(qPrintable(it.key() + QStringLiteral(", back beyond the cache")))
+            << it.key() << framesBytes(12) << 55 << 30;
+    }
+}
+
+// Steps back at once after a seek, before the cache has filled what lies
+// behind: each lands on the frame before, also where the frames decoded for
+// the seek meet those decoded before or after.
 void TestMpvPlayer::stepsBackRightAfterSeek() {
     QFETCH(QString, name);
+    QFETCH(qint64, limit);
+    QFETCH(int, first);
+    QFETCH(int, to);
     const Video video = m_videos.value(name);
     Rig rig;
+    rig.player.setFrameCacheLimit(limit);
     QVERIFY(open(rig, video));
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(first)); }));
     QVERIFY(rig.cacheIdle());
-    const int from = 45;
-    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(from)); }));
-    QList<int> path, expected;
-    for (int k = from - 1; k >= from - 16; --k) {
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(to) + 3); }));
+    QList<int> path{rig.shownFrame()}, expected{to};
+    for (int k = to - 1; k >= to - 16; --k) {
         QVERIFY(settle(rig, [&] { rig.player.FrameBackStep(); }));
         QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(k));
         path << rig.shownFrame();
         expected << k;
-    }
-    QCOMPARE(path, expected);
-}
-
-void TestMpvPlayer::seeksAheadThenStepsBack_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("to");
-    for (auto it = m_videos.cbegin(); it != m_videos.cend(); ++it) {
-        // Just past the frames cached after frame 10, and further on.
-        QTest::newRow(qPrintable(it.key() + QStringLiteral(", near"))) << it.key() << 22;
-        QTest::newRow(qPrintable(it.key() + QStringLiteral(", further"))) << it.key() << 41;
-    }
-}
-
-// Seeks a little ahead of the cached frames, within a group of pictures or
-// across a keyframe, then steps back over where the frames decoded before
-// end: every landing shows its frame.
-void TestMpvPlayer::seeksAheadThenStepsBack() {
-    QFETCH(QString, name);
-    QFETCH(int, to);
-    const Video video = m_videos.value(name);
-    Rig rig;
-    QVERIFY(open(rig, video));
-    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(10)); }));
-    QVERIFY(rig.cacheIdle());
-    QList<int> path, expected;
-    for (int round = 0; round < 2; ++round) {
-        const int from = to + 5 * round;
-        QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(from) + 3); }));
-        path << rig.shownFrame();
-        expected << from;
-        for (int k = from - 1; k >= from - 14; --k) {
-            QVERIFY(settle(rig, [&] { rig.player.FrameBackStep(); }));
-            QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(k));
-            path << rig.shownFrame();
-            expected << k;
-        }
     }
     QCOMPARE(path, expected);
 }
