@@ -179,6 +179,15 @@ void collectChartTexts(QChartView *xView, QList<QPair<QString, QString>> &xTexts
         if (!text.trimmed().isEmpty()) xTexts.append({name, text});
 }
 
+// Opens xMenu on xBar with the mouse and clicks xItem in it, as a user does;
+// false when the menu does not open.
+bool chooseFromMenu(QMenuBar *xBar, QMenu *xMenu, QAction *xItem) {
+    QTest::mouseClick(xBar, Qt::LeftButton, {}, xBar->actionGeometry(xMenu->menuAction()).center());
+    if (!QTest::qWaitFor([&] { return xMenu->isVisible(); }, kSettle)) return false;
+    QTest::mouseClick(xMenu, Qt::LeftButton, {}, xMenu->actionGeometry(xItem).center());
+    return true;
+}
+
 // Whether the translation rules would replace this text if its key had an
 // entry: keys that are excluded, too short or named like widgets are not.
 bool isTranslatable(const QString &xText) {
@@ -538,9 +547,6 @@ void TestEnglish::walk(const QString &xLanguage, QList<QPair<QString, QString>> 
     QMenu *file = data->menuBar()->actions().constFirst()->menu();
     QAction *header = data->findChild<QAction *>(QStringLiteral("Kopfsatzansicht1"));
     QVERIFY(file && header);
-    QTest::mouseClick(data->menuBar(), Qt::LeftButton, {},
-                      data->menuBar()->actionGeometry(file->menuAction()).center());
-    QVERIFY(QTest::qWaitFor([&] { return file->isVisible(); }, kSettle));
     bool viewSeen = false;
     QTimer::singleShot(0, [&] {
         QDialog *view = nullptr;
@@ -556,7 +562,7 @@ void TestEnglish::walk(const QString &xLanguage, QList<QPair<QString, QString>> 
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         if (view->isVisible()) view->reject();
     });
-    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(header).center());
+    QVERIFY(chooseFromMenu(data->menuBar(), file, header));
     QVERIFY(viewSeen);
     // The dialogs of the main window's menus, each as it opens.
     const struct {
@@ -568,9 +574,6 @@ void TestEnglish::walk(const QString &xLanguage, QList<QPair<QString, QString>> 
         QMenu *menu = w.findChild<QMenu *>(QLatin1String(d.menu));
         QAction *item = w.findChild<QAction *>(QLatin1String(d.action));
         QVERIFY2(menu && item && item->isEnabled(), d.action);
-        QTest::mouseClick(w.menuBar(), Qt::LeftButton, {},
-                          w.menuBar()->actionGeometry(menu->menuAction()).center());
-        QVERIFY(QTest::qWaitFor([&] { return menu->isVisible(); }, kSettle));
         bool formSeen = false;
         QTimer::singleShot(0, [&] {
             QWidget *form = nullptr;
@@ -596,7 +599,7 @@ void TestEnglish::walk(const QString &xLanguage, QList<QPair<QString, QString>> 
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
             form->close();
         });
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QVERIFY(chooseFromMenu(w.menuBar(), menu, item));
         QVERIFY2(QTest::qWaitFor([&] { return formSeen; }, kSettle), d.form);
     }
     // What the study holds is the user's: its texts are taken out of what
@@ -619,10 +622,7 @@ void TestEnglish::walk(const QString &xLanguage, QList<QPair<QString, QString>> 
         QVERIFY(fileMenu && report);
         const QString pdf = m_tmp.filePath(QStringLiteral("report.pdf"));
         app->dialogs.fileNames << pdf;
-        QTest::mouseClick(w.menuBar(), Qt::LeftButton, {},
-                          w.menuBar()->actionGeometry(fileMenu->menuAction()).center());
-        QVERIFY(QTest::qWaitFor([&] { return fileMenu->isVisible(); }, kSettle));
-        QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(report).center());
+        QVERIFY(chooseFromMenu(w.menuBar(), fileMenu, report));
         QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(pdf); }, kSettle));
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -645,12 +645,9 @@ void TestEnglish::walk(const QString &xLanguage, QList<QPair<QString, QString>> 
              it.hasNext();)
             addWritten(QStringLiteral("(workbook)"), it.next().captured(1));
     // A new study exported before it has a file: the export says why not.
-    QTest::mouseClick(data->menuBar(), Qt::LeftButton, {},
-                      data->menuBar()->actionGeometry(file->menuAction()).center());
-    QVERIFY(QTest::qWaitFor([&] { return file->isVisible(); }, kSettle));
     QAction *fresh = data->findChild<QAction *>(QStringLiteral("DatenDateineu1"));
     QVERIFY(fresh);
-    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(fresh).center());
+    QVERIFY(chooseFromMenu(data->menuBar(), file, fresh));
     QVERIFY(w.session().studyPath().isEmpty());
     QTest::mouseClick(mainPages, Qt::LeftButton, {},
                       mainPages->tabRect(TZemkvidF::PageErgebnis).center());
