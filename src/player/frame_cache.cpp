@@ -420,8 +420,9 @@ bool FrameCache::decodeTowards(quint64 generation, double center) {
             m_frames[size_t(i)].linked = true;
         after = it->sec;
         // The centre is known to contain its time once the frame after it
-        // is there: a seek waiting for it lands now.
-        if (it != held.rbegin() && it - held.rbegin() <= 1) {
+        // is there: a seek waiting for it lands now, and a step back right
+        // after it finds each frame before as soon as it is there.
+        if (it != held.rbegin()) {
             lock.unlock();
             emit changed();
         }
