@@ -482,6 +482,8 @@ void TestEnglish::startsInEnglish() {
     for (int c = 1; c < elements.gridColumnCount(); ++c)
         titles << elements.cell(0, c).trimmed(); // padded to the column width
     QVERIFY2(titles.contains(QStringLiteral("Work element")), qPrintable(titles.join(u'|')));
+    // Translating the windows changes nothing a save would write.
+    QVERIFY(!w.session().isModified());
     // The catalogues are the language's own.
     QList<QPair<QString, QString>> texts;
     collectTexts(data, texts);
