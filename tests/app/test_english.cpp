@@ -604,6 +604,14 @@ void TestEnglish::walk(const QString &xLanguage, QList<QPair<QString, QString>> 
         QVERIFY(chooseFromMenu(w.menuBar(), menu, item));
         QVERIFY2(QTest::qWaitFor([&] { return formSeen; }, kSettle), d.form);
     }
+    // The description dialog belongs to the card programs, which are not
+    // installed here: shown on its own, it is translated all the same.
+    {
+        TZEMKVIBF description(app->ctx->parameters(), {}, QString());
+        description.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&description));
+        collectTexts(&description, texts, true);
+    }
     // What the study holds is the user's: its texts are taken out of what
     // the program writes, longest first, so that a text is not cut by a
     // shorter one within it.
