@@ -40,6 +40,8 @@ const QString kSV02 = QStringLiteral("ZEMKSV02");
 const QString kSV12 = QStringLiteral("ZEMKSV12");
 const QString kZTPO = QStringLiteral("ZEMKZTPO");
 const QString kDod = QStringLiteral("DOD");
+// The work-element table of a structured plan; its section header marks one.
+constexpr char kPlanTable[] = "ZEMKZT11";
 
 // The leading integer of a time value text: optional "-" and digits after
 // leading blanks; 0 without digits or beyond the range of a time value.
@@ -651,7 +653,7 @@ void StudySession::SetAA(int ok) {
     QString table = TrimBlanks(GetFeld(m_simulation.value(line), u',', 1));
     if (ok == 0) {
         // A structured plan names its work-element table in the header.
-        const QString marker = QStringLiteral("[ZEMKZT11]");
+        const QString marker = SectionHeader(QLatin1String(kPlanTable), false);
         const bool plan = std::any_of(m_text.cbegin(), m_text.cend(),
                                       [&marker](const QString &l) { return l.contains(marker); });
         if (plan) {
@@ -930,7 +932,17 @@ void StudySession::writeSvzAnalysis(const QString &xMedia) {
     head.setValue(QStringLiteral("ERST_DAT"), studyDateOrStored(head, QStringLiteral("ERST_DAT")));
     writeRecord(kSV02, head);
     renumberSvzPositions();
-    WriteGridTab(StringGridAA, workElementTable());
+    writeWorkElements();
+}
+
+void StudySession::writeWorkElements() {
+    const QString table = workElementTable();
+    WriteGridTab(StringGridAA, table);
+    // The section of a structured plan is what makes the study one when it
+    // is read again: without a row it keeps its title line, or the next
+    // reading would take the work elements from another table.
+    if (table == QLatin1String(kPlanTable) && FindSection(table, false, m_text) < 0)
+        putSection(table, {m_data.store().fieldList(table).join(kTab)});
 }
 
 void StudySession::renumberSvzPositions() {
@@ -1005,7 +1017,7 @@ void StudySession::writeTimeAnalysis(const QString &xMedia) {
             if (TrimBlanks(StringGridAA.cell(r, 1)).isEmpty())
                 StringGridAA.setCell(r, 1, QString::number(r));
     }
-    WriteGridTab(StringGridAA, workElementTable());
+    writeWorkElements();
     WriteGridTab(StringGridO, kZTPO);
 }
 

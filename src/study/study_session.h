@@ -385,6 +385,8 @@ private:
     // anyway. attachMeasured() puts the section back into m_text.
     bool m_measuredInGrid = false;
     void attachMeasured();
+    // Writes the work-element grid into its table.
+    void writeWorkElements();
     QStringList m_header;
     QStringList m_mediaExt;
     QStringList m_simulation;
