@@ -289,6 +289,7 @@ void Installation::InitDataDirs(const ProgramParameters &xPar) {
                  DataDir + QLatin1String("ZEMKDATA/")}));
     ZartDir = AddBackslash(firstOf({HandOffRead(QStringLiteral("ZART")), DatenDir}));
     VorgDir = AddBackslash(firstOf({HandOffRead(QStringLiteral("VORG")), DatenDir}));
+    SvzDir = DatenDir;
     BildDir = AddBackslash(
         firstOf({HandOffRead(QStringLiteral("BILD")), xPar.value(QStringLiteral("BILD"))}));
     ExportTool = ExeDir + QLatin1String("XLS_ERG/zemkztadsv");
@@ -321,6 +322,12 @@ void Installation::InitDocDirs(const QString &xLanguage) {
     };
     follow("ZART", ZartDir);
     follow("VORG", VorgDir);
+    // The SVZ codes stay with a data directory handed over or of the user's
+    // own; from the installed one they come in the language when it has them.
+    const bool svzOwn = QFileInfo::exists(ownCatalogs + QLatin1String("ZEMKSVI0.INA"));
+    SvzDir = HandOffRead(QStringLiteral("DATEN")).isEmpty() && DatenDir == installed && svzOwn
+                 ? ownCatalogs
+                 : DatenDir;
 }
 
 QString ExeIniFile(const QString &xProgramPath) {

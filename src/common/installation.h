@@ -31,6 +31,9 @@ public:
     QString ExeDir, DataDir, TempDir, ParDir, GridDir, FavoritenDir, IniDir, UserIniFile;
     QString NetUserName, UserParDir, LangDataDir, HtmlDir, BmpDir, MtmDataDir, MtmDataFile;
     QString DatenDir, ZartDir, VorgDir, BildDir, ExportTool;
+    // The SVZ code catalogues of the levels above the first: DatenDir, or the
+    // language's own sample catalogues when DatenDir is the installed one.
+    QString SvzDir;
     int StartEps = 4;
     QStringList GlobalPar; // the merged section "GLOBAL_PAR", cleaned and expanded
 
@@ -47,7 +50,8 @@ public:
     void InitDataDirs(const ProgramParameters &xPar);
     // Set when the main window is first shown, once the language is known
     // (the empty text or "deutsch" for German). The sample catalogues of time
-    // types and activities follow the language when it brings its own.
+    // types, activities and SVZ codes follow the language when it brings its
+    // own.
     void InitDocDirs(const QString &xLanguage);
 
     QString ExpandMacros(const QString &xText) const;

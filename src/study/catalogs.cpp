@@ -78,9 +78,12 @@ QString Catalogs::catalogFile(const QString &xKind) const {
     if (xKind == QLatin1String(kVorg) || xKind == QLatin1String(kGroups))
         return m_inst.VorgDir + QLatin1String("ZEMKZTA0.INA");
     if (xKind == QLatin1String(kCode))
-        return (svzLevel() != 0 ? m_inst.DatenDir : m_inst.MtmDataDir) +
-               QLatin1String("ZEMKSVI0.INA");
+        return (svzLevel() != 0 ? svzDir() : m_inst.MtmDataDir) + QLatin1String("ZEMKSVI0.INA");
     return QString();
+}
+
+QString Catalogs::svzDir() const {
+    return m_inst.SvzDir.isEmpty() ? m_inst.DatenDir : m_inst.SvzDir;
 }
 
 QString Catalogs::pageParameter(const QString &xKind) const {
@@ -198,8 +201,7 @@ int Catalogs::chooseSvzLevel(const QStringList &xLevelNames) {
 
 QString Catalogs::lookupSvzDetail(bool xDataDir, const QString &xCode) const {
     if (xCode.isEmpty()) return QString();
-    const QString file =
-        (xDataDir ? m_inst.DatenDir : m_inst.MtmDataDir) + QLatin1String("ZEMKSVI2.INA");
+    const QString file = (xDataDir ? svzDir() : m_inst.MtmDataDir) + QLatin1String("ZEMKSVI2.INA");
     const QStringList lines = LinesOfText(ReadTextFileBom(file));
     return DelimitedItem(lines.join(QLatin1String("\r\n")), xCode + u'\t', QStringLiteral("\r\n"));
 }

@@ -56,7 +56,7 @@ public:
     // -1 when nothing changed.
     int chooseSvzLevel(const QStringList &xLevelNames);
 
-    // The line of a code in the detail catalog "ZEMKSVI2.INA" of the data
+    // The line of a code in the detail catalog "ZEMKSVI2.INA" of the SVZ data
     // directory (xDataDir) or of the MTM data directory.
     QString lookupSvzDetail(bool xDataDir, const QString &xCode) const;
 
@@ -69,6 +69,8 @@ public:
     int chooseRatingStart();
 
 private:
+    // Where the catalogues of the levels above the first are.
+    QString svzDir() const;
     QString choosePage(const QStringList &xLines, const QString &xKind, const QString &xSuffix,
                        const QString &xCurrent) const;
     int choose(const QStringList &xCaptions, const QString &xCurrent) const;

@@ -52,6 +52,7 @@
 #include <QtTest>
 
 #include "copy_tree.h"
+#include "user_clicks.h"
 #include "zip_reader.h"
 
 #include <memory>
@@ -256,6 +257,8 @@ private slots:
     void everyWindowTextHasATranslation();
     void startsInEnglish();
     void englishWindowsShowNoGerman();
+    void svzCodesOfEveryLevel_data();
+    void svzCodesOfEveryLevel();
     void messagesOffTheWalk_data();
     void messagesOffTheWalk();
     void stockDialogsSpeakTheLanguage_data();
@@ -494,6 +497,60 @@ void TestEnglish::startsInEnglish() {
             germanCatalogs << name + u'=' + text;
     QVERIFY2(germanCatalogs.isEmpty(), qPrintable(germanCatalogs.join(u'\n')));
     w.close();
+}
+
+// The SVZ codes of each level, as the level is chosen on the simulation
+// page, and their detail line: the English catalogues, not the German ones.
+void TestEnglish::svzCodesOfEveryLevel_data() {
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("basic elements") << 0 << "ZG10"
+                                    << "Grasp and bring part, up to 30 cm, light";
+    QTest::newRow("standard activities") << 1 << "SM100"
+                                         << "Make screw joint, 6 turns";
+    QTest::newRow("planned-time elements") << 2 << "SM110"
+                                           << "Make and check plug connection";
+}
+
+void TestEnglish::svzCodesOfEveryLevel() {
+    QFETCH(int, level);
+    QFETCH(QString, code);
+    QFETCH(QString, text);
+    auto app = start(QStringLiteral("ENGLISCH"));
+    QVERIFY(app);
+    const QString study = m_inst + QLatin1String("ZemkMobil/demo_svz.dod");
+    app->dialogs.fileNames = {study};
+    app->window->findChild<QAction *>(QStringLiteral("O_Datei"))->trigger();
+    QCOMPARE(app->window->session().studyPath(), study);
+    TZemkvidF *data = app->window->dataWindow();
+    QVERIFY(clickTab(data->pageControl2(), TZemkvidF::PageSimulation));
+    if (level != 0) {
+        app->dialogs.choices << level;
+        QVERIFY(clickButton(data, "agbSVZA"));
+    }
+    const StringGrid &codes = app->window->session().StringGridSVZ;
+    int row = -1;
+    for (int r = 1; r < codes.gridRowCount() && row < 0; ++r)
+        for (int c = 0; c < codes.gridColumnCount(); ++c)
+            if (codes.cell(r, c).trimmed() == code) row = r;
+    QVERIFY2(row > 0, qPrintable(code));
+    QStringList cells;
+    for (int c = 0; c < codes.gridColumnCount(); ++c)
+        cells << codes.cell(row, c).trimmed();
+    QVERIFY2(cells.contains(text), qPrintable(cells.join(u'|')));
+
+    GridView *view = data->viewOf(codes);
+    data->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(data));
+    QVERIFY(clickRow(view, row));
+    QVERIFY(view->hasFocus());
+    QVERIFY(clickButton(data, "agbSVZI"));
+    auto *description = data->findChild<TZEMKVIBF *>();
+    QVERIFY(description && description->isVisible());
+    const QString head = description->pnKopf()->text().trimmed();
+    QVERIFY2(head.startsWith(code + QLatin1String(", ") + text + u','), qPrintable(head));
+    app->window->close();
 }
 
 // A walk through everything the user looks at, collecting its texts: every
