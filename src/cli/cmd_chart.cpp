@@ -1,12 +1,14 @@
 // zizivudiz-cli chart IN.dod NAME OUT [--element N]: one value-add or cost
 // chart of a study as stored, drawn as the data window draws it, into a PNG,
 // SVG or PDF by OUT's extension. The header charts read the header record,
-// the element charts element N (default 1). Charts need a widget toolkit:
+// the element charts element N (default 1). The chart's own texts follow the
+// program language of the installation. Charts need a widget toolkit:
 // the command runs it on the offscreen platform, so no display is needed.
 #include "cli/cli.h"
 
 #include "charts/charts.h"
 #include "common/dod_container.h"
+#include "common/messages.h"
 #include "common/time_units.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
@@ -27,8 +29,8 @@ std::unique_ptr<QCoreApplication> makeCliApplication(int &argc, char **argv) {
     return std::make_unique<QCoreApplication>(argc, argv);
 }
 
-static int drawChart(CliContext &ctx, StudySession &session, DataModule &data,
-                     const QString &name, int element, const QString &out);
+static int drawChart(CliContext &ctx, StudySession &session, DataModule &data, const QString &name,
+                     int element, const QString &out);
 
 int cmdChart(CliContext &ctx, const QStringList &xArgs) {
     QStringList args = xArgs;
@@ -66,8 +68,8 @@ int cmdChart(CliContext &ctx, const QStringList &xArgs) {
 }
 
 // Draws chart name of the opened study into out; the exit code.
-static int drawChart(CliContext &ctx, StudySession &session, DataModule &data,
-                     const QString &name, int element, const QString &out) {
+static int drawChart(CliContext &ctx, StudySession &session, DataModule &data, const QString &name,
+                     int element, const QString &out) {
     const DefinitionStore &store = data.store();
     std::function<QString(const QString &)> field;
     if (isStudyChart(name)) {
@@ -95,7 +97,9 @@ static int drawChart(CliContext &ctx, StudySession &session, DataModule &data,
     }
     QChartView view;
     view.setRenderHint(QPainter::Antialiasing);
-    view.setChart(makeChart(chart));
+    Translator translator;
+    translator.LoadTranslation(ctx.inst->ExeDir, data.language().name);
+    view.setChart(makeChart(chart, &translator));
     view.resize(800, 500);
     QString error;
     if (!saveChartPicture(view, out, &error)) {

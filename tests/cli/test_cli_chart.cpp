@@ -97,6 +97,26 @@ private slots:
             QVERIFY2(shown.contains(t), qPrintable(t + " not in " + shown.join('|')));
     }
 
+    // In English the chart's own texts are the translation's.
+    void englishTitles_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("pie") << QStringList{"ChartWSOpt", "--element", "2"} << "Value-add shares";
+        QTest::newRow("bars") << QStringList{"ChartZart"} << "Time types in percent";
+    }
+    void englishTitles() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, title);
+        CliHome english;
+        QVERIFY(english.speakEnglish());
+        const QString out = english.path(args.first() + ".svg");
+        const CliRun r =
+            english.run(QStringList{"chart", m_study, args.first(), out} + args.mid(1));
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QStringList shown = svgTexts(out);
+        QVERIFY2(shown.contains(title), qPrintable(shown.join('|')));
+    }
+
     // PNG and PDF by the extension; the picture is really one.
     void otherFormats_data() {
         QTest::addColumn<QString>("name");

@@ -121,13 +121,11 @@ private slots:
         QVERIFY(readBytes(m_study).contains("fehlt_1.jpg"));
     }
 
-    // The captions come from the definition file of the program language.
+    // The captions come from the definition file of the program language,
+    // the report's own headings from its translation.
     void captionsInTheProgramLanguage() {
         CliHome english;
-        QVERIFY(QDir().mkpath(english.home + "/Sprachen"));
-        QVERIFY(QFile::copy(ZZ_SOURCE_DIR "/data/Sprachen/ZIZIVUDIZ-ENGLISCH.INI",
-                            english.home + "/Sprachen/ZIZIVUDIZ-ENGLISCH.INI"));
-        QVERIFY(writeBytes(english.home + "/sprachedir.txt", "ENGLISCH\r\n"));
+        QVERIFY(english.speakEnglish());
         const QString pdf = english.path("report.pdf");
         const CliRun run = english.run({"report", m_study, pdf});
         QVERIFY2(run.code == 0, run.err.constData());
@@ -135,6 +133,10 @@ private slots:
         QVERIFY(text.contains("Study name"));
         QVERIFY(text.contains("Time per unit (standard time) in minutes"));
         QVERIFY(!text.contains("ZA-Bezeichnung"));
+        for (const char *heading : {"Work elements", "Charts", "Pictures"})
+            QVERIFY2(text.contains(QLatin1String(heading)), heading);
+        for (const char *heading : {"Ablaufabschnitte", "Diagramme", "Bilder"})
+            QVERIFY2(!text.contains(QLatin1String(heading)), heading);
     }
 
     void wrongCalls_data() {

@@ -37,6 +37,20 @@ public:
     QString home; // the installation directory
 
     QString path(const QString &xName) const { return dir.filePath(xName); }
+
+    // Makes English the installation's fixed program language, with the
+    // shipped translation and definition files; false when a file is missing.
+    bool speakEnglish() const {
+        const QString to = home + QStringLiteral("/Sprachen/");
+        QDir().mkpath(to);
+        bool ok = true;
+        for (const char *name : {"ZIZIVUDIZ-ENGLISCH.INI", "ZiziVudiz-ENGLISCH.lng"})
+            ok = QFile::copy(QStringLiteral(ZZ_SOURCE_DIR "/data/Sprachen/") + QLatin1String(name),
+                             to + QLatin1String(name)) &&
+                 ok;
+        QFile language(home + QStringLiteral("/sprachedir.txt"));
+        return language.open(QIODevice::WriteOnly) && language.write("ENGLISCH\r\n") == 10 && ok;
+    }
     // Runs zizivudiz-cli --home home ARGS. xChild runs in the child process
     // before the program starts (limits, signal dispositions).
     CliRun run(const QStringList &xArgs, const std::function<void()> &xChild = {}) const {
