@@ -52,6 +52,7 @@ CardDesk::CardDesk(TZemkvidF &xWindow)
             .lookupSvzDetail(false, xCode);
     };
     m_entry.showMtmInfo = [this](const QString &xLine) { MTMInfo(xLine); };
+    m_entry.translate = [this](const QString &xText) { return m_w.tx(xText); };
     openDocument = [](const QString &xTarget) {
         const QUrl url = QFileInfo(xTarget).isFile() ? QUrl::fromLocalFile(xTarget)
                                                      : QUrl::fromUserInput(xTarget);

@@ -74,7 +74,7 @@ std::optional<QString> CardEntry::GetFClip(const QString &TabName, const QString
         if (values.contains(u'~')) {
             QStringList list = values.split(u';');
             const ParametricValue p = ParametricValue::parse(list.at(0));
-            const std::optional<QString> answer = m_dialogs.askText(p.title, QString());
+            const std::optional<QString> answer = m_dialogs.askText(tx(p.title), QString());
             // Cancelling the quantity leaves the study as it is.
             if (!answer) return std::nullopt;
             const double q = CardQuantity(*answer);
@@ -126,14 +126,14 @@ CardEntry::Result CardEntry::Karte_Enter(const QString &xErg) {
     // Values go only into an SVZ analysis whose elements are kept in the
     // entry's table: the element table decides which fields exist.
     if (!m_session || !m_svz || m_session->analysis() != StudySession::Analysis::SV) {
-        m_dialogs.message(QStringLiteral("Kartenwerte können nur in eine SVZ-Analyse "
-                                         "übernommen werden."));
+        m_dialogs.message(
+            tx(QStringLiteral("Kartenwerte können nur in eine SVZ-Analyse übernommen werden.")));
         return Result::Refused;
     }
     const QString table = m_session->workElementTable();
     if (table.compare(entry->table, Qt::CaseInsensitive) != 0) {
-        m_dialogs.message(QStringLiteral("Die Karte gehört zur Tabelle %1, die Ablaufabschnitte "
-                                         "der SVZ-Analyse stehen in %2: nichts übernommen.")
+        m_dialogs.message(tx(QStringLiteral("Die Karte gehört zur Tabelle %1, die Ablaufabschnitte "
+                                            "der SVZ-Analyse stehen in %2: nichts übernommen."))
                               .arg(entry->table, table));
         return Result::Refused;
     }

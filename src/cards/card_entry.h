@@ -93,6 +93,9 @@ public:
     // the description window that shows it.
     std::function<QString(const QString &)> mtmLine;
     std::function<void(const QString &)> showMtmInfo;
+    // A text the entry shows (its messages, a quantity's title) in the
+    // program language; without it the texts stay as written (German).
+    std::function<QString(const QString &)> translate;
 
     // The entry for a pick; no value when the user cancelled the quantity.
     std::optional<QString> GetFClip(const QString &TabName, const QString &Feld,
@@ -106,6 +109,8 @@ public:
     int lastRow() const { return m_lastRow; }
 
 private:
+    QString tx(const QString &xText) const { return translate ? translate(xText) : xText; }
+
     UserDialogs &m_dialogs;
     StudySession *m_session = nullptr;
     SvzEntry *m_svz = nullptr;

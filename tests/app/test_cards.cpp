@@ -8,6 +8,7 @@
 #include "app/card_desk.h"
 #include "app/data_window.h"
 #include "app/grid_view.h"
+#include "common/messages.h"
 #include "common/numbers.h"
 #include "common/system_format.h"
 #include "copy_tree.h"
@@ -251,6 +252,20 @@ private slots:
         QVERIFY(clickRow(elements, zg10));
         QVERIFY(clickButton(m_window.get(), "agbSVZI"));
         QVERIFY(description->pnKopf()->text().startsWith("  ZG10, "));
+    }
+
+    // In the program language the quantity is asked with the translated
+    // title of the card's value.
+    void quantityInTheProgramLanguage() {
+        Translator english;
+        QVERIFY(english.LoadTranslation(ZZ_SOURCE_DIR "/data/", "ENGLISCH"));
+        m_window->setTranslator(&english);
+        QVERIFY(openBrowser());
+        const int last = lastElement();
+        clickCard(kScrew); // cancelled
+        QCOMPARE(m_f->dialogs.askedTexts, QStringList{"Number of turns|"});
+        QCOMPARE(lastElement(), last);
+        m_window->setTranslator(nullptr);
     }
 
     // The navigator of the browser shows the sample index and runs its

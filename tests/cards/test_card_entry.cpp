@@ -4,6 +4,7 @@
 // their results, the middle button to the MTM window, a cancelled quantity
 // or a card of another table changing nothing.
 #include "cards/card_entry.h"
+#include "common/messages.h"
 #include "common/numbers.h"
 #include "common/string_grid.h"
 #include "evaluation/svz_entry.h"
@@ -206,6 +207,47 @@ private slots:
         const bool entered = result == int(CardEntry::Result::Entered);
         QCOMPARE(LastUsedRow(f.s->StringGridAA), before + (entered ? 1 : 0));
         QCOMPARE(f.dialogs.messages.size(), result == int(CardEntry::Result::Refused) ? 1 : 0);
+    }
+
+    // With a translation handed in, the messages and a quantity's title are
+    // the program language's; the card's values stay as picked.
+    void speaksTheProgramLanguage_data() {
+        QTest::addColumn<QString>("analysis");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no SVZ analysis") << "ZT"
+                                         << "tab!1!ZEMKSV12!CODE,TE!ZG10;24"
+                                         << "Card values can be taken into an SVZ analysis only.";
+        QTest::newRow("card of another table")
+            << "SV"
+            << "tab!1!ZEMKSV13!CODE,TE!ZG10;24"
+            << "The card belongs to the table ZEMKSV13, the work elements of the SVZ analysis "
+               "are in ZEMKSV12: nothing taken.";
+        QTest::newRow("quantity of a parametric code")
+            << "SV"
+            << "ZF5-~0~5~0~Anzahl Umdrehungen~Schraube eindrehen~60;0"
+            << "Number of turns|";
+    }
+    void speaksTheProgramLanguage() {
+        QFETCH(QString, analysis);
+        QFETCH(QString, entry);
+        QFETCH(QString, shown);
+        Translator english;
+        QVERIFY(english.LoadTranslation(ZZ_SOURCE_DIR "/data/", "ENGLISCH"));
+        CardFixture f(analysis);
+        QVERIFY(f.isValid());
+        f.entry->translate = [&english](const QString &xText) { return english.translate(xText); };
+        const int before = LastUsedRow(f.s->StringGridAA);
+        if (entry.startsWith("tab!")) {
+            QCOMPARE(f.entry->Karte_Enter(entry), CardEntry::Result::Refused);
+            QCOMPARE(f.dialogs.messages, QStringList{shown});
+        } else {
+            // The quantity is cancelled: only its question is seen.
+            const CardPick pick{entry, "ZEMKSV12", "CODE,TE", 1};
+            QCOMPARE(f.entry->Karte_Enter_Tab(pick), CardEntry::Result::Cancelled);
+            QCOMPARE(f.dialogs.askedTexts, QStringList{shown});
+        }
+        QCOMPARE(LastUsedRow(f.s->StringGridAA), before);
     }
 };
 
