@@ -315,6 +315,56 @@ private slots:
         QCOMPARE(inst.BmpDir, t.exe + "Sprachen/ENGLISCH/DLG_bmp/");
     }
 
+    // The sample catalogues follow the language when it brings its own, each
+    // kind only when its file is there; a data directory handed over or of
+    // the user's own stays whatever the language.
+    void cataloguesFollowTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("languageFiles");
+        QTest::addColumn<QString>("daten"); // "handed:" a hand-off, else the parameter
+        QTest::addColumn<QString>("zart");  // relative to the installation unless absolute
+        QTest::addColumn<QString>("svz");
+        const QString own = "Sprachen/ENGLISCH/ZEMKDATA/";
+        const QStringList all{"ZEMKZTU0.INA", "ZEMKZTA0.INA", "ZEMKSVI0.INA", "ZEMKSVI2.INA"};
+        QTest::newRow("installed, English") << "ENGLISCH" << all << "" << own << own;
+        QTest::newRow("installed, English without SVZ codes")
+            << "ENGLISCH" << QStringList{"ZEMKZTU0.INA"} << "" << own << "ZEMKDATA/";
+        QTest::newRow("installed, German") << "deutsch" << all << ""
+                                           << "ZEMKDATA/"
+                                           << "ZEMKDATA/";
+        QTest::newRow("user's own") << "ENGLISCH" << all << "/own/daten"
+                                    << "/own/daten/"
+                                    << "/own/daten/";
+        QTest::newRow("handed over") << "ENGLISCH" << all << "handed:/handed/daten"
+                                     << "/handed/daten/"
+                                     << "/handed/daten/";
+    }
+    void cataloguesFollowTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, languageFiles);
+        QFETCH(QString, daten);
+        Tree t;
+        for (const QString &file : languageFiles)
+            writeFile(t.exe + "Sprachen/ENGLISCH/ZEMKDATA/" + file, "[1 x]\r\n");
+        Installation inst(t.exe, t.sys());
+        inst.InitVerzeichnisse();
+        ProgramParameters par;
+        if (daten.startsWith("handed:"))
+            QVERIFY(inst.HandOffWrite("DATEN", daten.mid(7)));
+        else if (!daten.isEmpty())
+            par.setLines({"DATEN=" + daten});
+        inst.InitDataDirs(par);
+        inst.InitDocDirs(language);
+        const auto where = [&t](const QString &xDir) {
+            return xDir.startsWith('/') ? xDir : t.exe + xDir;
+        };
+        QFETCH(QString, zart);
+        QFETCH(QString, svz);
+        QCOMPARE(inst.ZartDir, where(zart));
+        QCOMPARE(inst.VorgDir, where(zart));
+        QCOMPARE(inst.SvzDir, where(svz));
+    }
+
     void exeIniFileAndFormPos() {
         QTemporaryDir d;
         QCOMPARE(ExeIniFile("/opt/zz.d/ZiziVudiz.bin.x"),
