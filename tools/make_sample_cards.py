@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the sample picture cards of the installation into data/DLG_bmp/.
+"""Writes the sample picture cards of the installation into data/DLG_bmp/, and
+their English counterparts into data/Sprachen/ENGLISCH/DLG_bmp/.
 
 Two data cards of invented codes (the codes and TMU values of the sample
 catalogs in MTM_DATA/deutsch/, no cards of a published predetermined-time
@@ -8,7 +9,8 @@ system) with their region definitions, a page list that shows both as tabs
 navigator, the description list and the card value list of the codes, and a
 sample favourites list. A click on a value cell of a card in the picture
 browser ("BMP-Karten" on the page "Simulation - Zeit/SVZ-Analyse") enters
-the code into the open SVZ analysis.
+the code into the open SVZ analysis. The English cards carry the same codes
+and values with the texts of the English catalogues.
 
     python3 tools/make_sample_cards.py
 
@@ -18,7 +20,7 @@ import pathlib
 import subprocess
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-OUT = ROOT / "data" / "DLG_bmp"
+OUTS = {"de": ROOT / "data" / "DLG_bmp", "en": ROOT / "data" / "Sprachen" / "ENGLISCH" / "DLG_bmp"}
 MTM = ROOT / "data" / "MTM_DATA"
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 FONT_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -27,31 +29,98 @@ COLUMNS = [10, 230, 370, 500]  # x of the label cell and of the three value cell
 TABLE = "ZEMKSV12"
 FIELDS = "CODE,TE,ZART,ANZ"
 
+# The English texts of the cards, by their German text; every German text
+# written into a card file must have one.
+ENGLISH = {
+    "Beispielkarte Greifen und Fügen": "Sample card grasping and joining",
+    "Greifen und Fügen (TMU)": "Grasping and joining (TMU)",
+    "Stufe 1": "Level 1", "Stufe 2": "Level 2", "Stufe 3": "Level 3",
+    "Greifen und Bringen": "Grasp and bring",
+    "Werkzeug greifen": "Grasp tool",
+    "Fügen": "Join",
+    "Betätigen": "Operate",
+    "Schrauben": "Screwing",
+    "ZF5n  5 je U.": "ZF5n  5 /turn",
+    "Anzahl Umdrehungen": "Number of turns",
+    "Schraube eindrehen (Beispiel)": "Turn in screw (sample)",
+    "Beispielkarte Körper, Sehen und Prozess": "Sample card body, eyes and process",
+    "Körper, Sehen und Prozess (TMU)": "Body, eyes and process (TMU)",
+    "Wert": "Value",
+    "Navigator": "Navigator",
+    "Index": "Index",
+    "Gehen je Schritt": "Walking per step",
+    "Bücken, Aufrichten": "Bending, rising",
+    "Sichtkontrolle": "Visual check",
+    "Maschinenlauf je s": "Machine run per s",
+    "Baustein": "Element",
+    "Teil greifen und bringen, bis 30 cm, leicht": "Grasp and bring part, up to 30 cm, light",
+    "Teil greifen und bringen, bis 60 cm, leicht": "Grasp and bring part, up to 60 cm, light",
+    "Teil greifen und bringen, schwer oder sperrig": "Grasp and bring part, heavy or bulky",
+    "Werkzeug greifen und bringen": "Grasp and bring tool",
+    "Teil ablegen, lose": "Put part down, loose",
+    "Teil fügen, leichte Passung": "Join part, loose fit",
+    "Teil fügen, enge Passung": "Join part, tight fit",
+    "Schalter oder Taster betätigen": "Operate switch or button",
+    "Gehen, je Schritt": "Walk, per step",
+    "Bücken und Aufrichten": "Bend and rise",
+    "Sichtkontrolle, ein Merkmal": "Visual check, one feature",
+    "Maschinenlauf abwarten, je Sekunde": "Wait for machine run, per second",
+    "Beispielkarten ZiziVudiz": "Sample cards ZiziVudiz",
+    "Beispielkarten": "Sample cards",
+    "Greifen und Fügen": "Grasping and joining",
+    "Karte mit Stufen": "Card with levels",
+    "Körper, Sehen und Prozess": "Body, eyes and process",
+    "Beide Karten als Reiter": "Both cards as tabs",
+    "' Bereiche der Beispielkarte %s (erzeugt von tools/make_sample_cards.py)":
+        "' Regions of the sample card %s (made by tools/make_sample_cards.py)",
+    "' Seitenliste: Bilddatei;Reiter": "' Page list: picture file;tab",
+    "' Index der Beispielkarten: Stufe;Text;Befehl;Hinweis;Bild":
+        "' Index of the sample cards: level;text;command;hint;picture",
+    "' Beschreibungen der Codes: Code=Beschreibung": "' Descriptions of the codes: code=description",
+    "' Beispiel einer Favoritenliste: in das Favoritenverzeichnis kopieren":
+        "' Sample favourites list: copy into the favourites directory",
+}
+LANGUAGE = "de"  # the language the cards are written in
+
+
+def T(text):
+    """A text of the cards in the language being written."""
+    return ENGLISH[text] if LANGUAGE == "en" and text else text
+
+
+def screw():
+    return "ZF5-~0~5~0~%s~%s~60" % (T("Anzahl Umdrehungen"), T("Schraube eindrehen (Beispiel)"))
+
+
 # A card: file, caption, title, column titles, regions. A region: its
 # defaults (TE, time type, count), then rows (label, y, three cells of
 # (shown text, value)).
-SCREW = "ZF5-~0~5~0~Anzahl Umdrehungen~Schraube eindrehen (Beispiel)~60"
-CARDS = [
-    ("karte_greifen.png", "Beispielkarte Greifen und Fügen", "Greifen und Fügen (TMU)",
-     ["Stufe 1", "Stufe 2", "Stufe 3"],
-     [(";TB;1", [
-         ("Greifen und Bringen", [("ZG10  24", "ZG10;24"), ("ZG20  33", "ZG20;33"),
-                                  ("ZG30  52", "ZG30;52")]),
-         ("Werkzeug greifen", [("ZG40  27", "ZG40;27"), ("", ""), ("", "")]),
-         ("Fügen", [("ZF10  6", "ZF10;6"), ("ZF20  17", "ZF20;17"), ("ZF30  38", "ZF30;38")]),
-         ("Betätigen", [("ZF40  9", "ZF40;9"), ("", ""), ("", "")]),
-         ("Schrauben", [("ZF5n  5 je U.", SCREW), ("", ""), ("", "")]),
-     ])]),
-    ("karte_koerper.png", "Beispielkarte Körper, Sehen und Prozess",
-     "Körper, Sehen und Prozess (TMU)", ["Wert", "", "Navigator"],
-     [(";TB;1", [
-         ("Gehen je Schritt", [("ZK10  19", "ZK10;19"), ("", ""), ("Index", "tree!index.txt")]),
-         ("Bücken, Aufrichten", [("ZK20  55", "ZK20;55"), ("", ""), ("", "")]),
-         ("Sichtkontrolle", [("ZS10  11", "ZS10;11"), ("", ""), ("", "")]),
-     ]), (";TU;1", [
-         ("Maschinenlauf je s", [("ZP10  28", "ZP10;28"), ("", ""), ("", "")]),
-     ])]),
-]
+def cards():
+    return [
+        ("karte_greifen.png", T("Beispielkarte Greifen und Fügen"), T("Greifen und Fügen (TMU)"),
+         [T("Stufe 1"), T("Stufe 2"), T("Stufe 3")],
+         [(";TB;1", [
+             (T("Greifen und Bringen"), [("ZG10  24", "ZG10;24"), ("ZG20  33", "ZG20;33"),
+                                         ("ZG30  52", "ZG30;52")]),
+             (T("Werkzeug greifen"), [("ZG40  27", "ZG40;27"), ("", ""), ("", "")]),
+             (T("Fügen"), [("ZF10  6", "ZF10;6"), ("ZF20  17", "ZF20;17"),
+                           ("ZF30  38", "ZF30;38")]),
+             (T("Betätigen"), [("ZF40  9", "ZF40;9"), ("", ""), ("", "")]),
+             (T("Schrauben"), [(T("ZF5n  5 je U."), screw()), ("", ""), ("", "")]),
+         ])]),
+        ("karte_koerper.png", T("Beispielkarte Körper, Sehen und Prozess"),
+         T("Körper, Sehen und Prozess (TMU)"), [T("Wert"), "", T("Navigator")],
+         [(";TB;1", [
+             (T("Gehen je Schritt"), [("ZK10  19", "ZK10;19"), ("", ""),
+                                      (T("Index"), "tree!index.txt")]),
+             (T("Bücken, Aufrichten"), [("ZK20  55", "ZK20;55"), ("", ""), ("", "")]),
+             (T("Sichtkontrolle"), [("ZS10  11", "ZS10;11"), ("", ""), ("", "")]),
+         ]), (";TU;1", [
+             (T("Maschinenlauf je s"), [("ZP10  28", "ZP10;28"), ("", ""), ("", "")]),
+         ])]),
+    ]
+
+
 TOP = 44     # y of the column titles
 ROW = 44     # height of a row
 GAP = 30     # space between regions
@@ -101,13 +170,13 @@ def layout(card):
 
 def definition(card):
     file, caption, _, titles, _ = card
-    lines = ["' Bereiche der Beispielkarte %s (erzeugt von tools/make_sample_cards.py)" % file]
+    lines = [T("' Bereiche der Beispielkarte %s (erzeugt von tools/make_sample_cards.py)") % file]
     for n, defaults, header_y, body, bottom in layout(card):
         head = "#%d=0;-1;;;" % n
         head += "%s;%s;%s" % (TABLE, FIELDS, caption) if n == 0 else ";;"
         lines.append(head)
         # The column titles carry the defaults of the region's rows.
-        lines.append("%04d,%04d=Baustein|;%s" % (header_y, COLUMNS[0], defaults))
+        lines.append("%04d,%04d=%s|;%s" % (header_y, COLUMNS[0], T("Baustein"), defaults))
         for x, title in zip(COLUMNS[1:], titles):
             lines.append("----,%04d=" % x)
         for label, y, cells in body:
@@ -134,7 +203,7 @@ def picture(card, path):
     for n, defaults, header_y, body, bottom in layout(card):
         box(0, header_y, WIDTH, ROW, "0xD9E2F3")
         kind = defaults.split(";")[1]
-        text("Baustein (%s)" % kind, COLUMNS[0] + 4, header_y + 13, 15, bold=True)
+        text("%s (%s)" % (T("Baustein"), kind), COLUMNS[0] + 4, header_y + 13, 15, bold=True)
         for x, t in zip(COLUMNS[1:], titles):
             text(t, x + 6, header_y + 13, 15, bold=True)
         for i, (label, y, cells) in enumerate(body):
@@ -154,27 +223,33 @@ def picture(card, path):
                     "-vf", ",".join(f), "-fflags", "+bitexact", str(path)], check=True)
 
 
-def main():
-    OUT.mkdir(parents=True, exist_ok=True)
-    for card in CARDS:
-        picture(card, OUT / card[0])
-        write_text(OUT / (card[0][:-3] + "txt"), definition(card))
-    write_text(OUT / "uas@.txt", ["' Seitenliste: Bilddatei;Reiter"] +
-               ["%s;%s" % (c[0], c[2].split(" (")[0]) for c in CARDS])
-    write_text(OUT / "index.txt", [
-        "' Index der Beispielkarten: Stufe;Text;Befehl;Hinweis;Bild",
-        "-1;Beispielkarten ZiziVudiz",
+def write_cards(out):
+    out.mkdir(parents=True, exist_ok=True)
+    for card in cards():
+        picture(card, out / card[0])
+        write_text(out / (card[0][:-3] + "txt"), definition(card))
+    write_text(out / "uas@.txt", [T("' Seitenliste: Bilddatei;Reiter")] +
+               ["%s;%s" % (c[0], c[2].split(" (")[0]) for c in cards()])
+    write_text(out / "index.txt", [
+        T("' Index der Beispielkarten: Stufe;Text;Befehl;Hinweis;Bild"),
+        "-1;" + T("Beispielkarten ZiziVudiz"),
         "-2;1",
-        "0;Beispielkarten",
-        "1;Greifen und Fügen;bild!karte_greifen.png;Karte mit Stufen",
-        "1;Körper, Sehen und Prozess;bild!karte_koerper.png",
-        "1;Beide Karten als Reiter;bild!uas@.txt",
+        "0;" + T("Beispielkarten"),
+        "1;%s;bild!karte_greifen.png;%s" % (T("Greifen und Fügen"), T("Karte mit Stufen")),
+        "1;%s;bild!karte_koerper.png" % T("Körper, Sehen und Prozess"),
+        "1;%s;bild!uas@.txt" % T("Beide Karten als Reiter"),
     ])
-    write_text(OUT / "index_bes.txt", ["' Beschreibungen der Codes: Code=Beschreibung"] +
-               ["%s=%s" % kv for kv in DESCRIPTIONS.items()])
-    write_text(OUT / "Favoriten_bmp.txt", [
-        "' Beispiel einer Favoritenliste: in das Favoritenverzeichnis kopieren",
+    write_text(out / "index_bes.txt", [T("' Beschreibungen der Codes: Code=Beschreibung")] +
+               ["%s=%s" % (code, T(text)) for code, text in DESCRIPTIONS.items()])
+    write_text(out / "Favoriten_bmp.txt", [
+        T("' Beispiel einer Favoritenliste: in das Favoritenverzeichnis kopieren"),
         "karte_greifen.png"])
+
+
+def main():
+    global LANGUAGE
+    for LANGUAGE, out in OUTS.items():
+        write_cards(out)
     # The card value list: TMU; group; whether the MTM catalogue has the code's analysis.
     write_text(MTM / "MTM_DATA.txt", ["' Kartenwerte der Beispielcodes: Code=TMU;Gruppe;Analyse"] +
                ["%s=%d;%s;1" % (code, tmu, code[1]) for code, tmu in TMU.items()])

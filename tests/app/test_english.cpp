@@ -4,6 +4,7 @@
 // are read from the shipped German file and from the running windows, so a
 // text added later without its English counterpart fails here.
 #include "app/app_context.h"
+#include "app/card_desk.h"
 #include "app/data_window.h"
 #include "app/main_window.h"
 #include "app/video_tools.h"
@@ -15,6 +16,7 @@
 #include "common/text_utils.h"
 #include "common/user_dialogs.h"
 #include "dialogs/description_window.h"
+#include "dialogs/picture_browser.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/text_editor.h"
 #include "evaluation/excel_export.h"
@@ -259,6 +261,7 @@ private slots:
     void englishWindowsShowNoGerman();
     void svzCodesOfEveryLevel_data();
     void svzCodesOfEveryLevel();
+    void pictureCardsInEnglish();
     void messagesOffTheWalk_data();
     void messagesOffTheWalk();
     void stockDialogsSpeakTheLanguage_data();
@@ -273,6 +276,8 @@ private:
     // Starts the program on the demonstration study with the given language
     // stored, and waits until both windows are up.
     std::unique_ptr<App> start(const QString &xLanguage);
+    // Opens the demonstration study xName with "Öffnen".
+    static bool openDemo(App &xApp, const QString &xName, const QString &xInst);
     void walk(const QString &xLanguage, QList<QPair<QString, QString>> &texts);
     SystemInfo system() const;
 
@@ -324,6 +329,13 @@ std::unique_ptr<TestEnglish::App> TestEnglish::start(const QString &xLanguage) {
                          kSettle))
         return nullptr;
     return app;
+}
+
+bool TestEnglish::openDemo(App &xApp, const QString &xName, const QString &xInst) {
+    const QString study = xInst + QLatin1String("ZemkMobil/") + xName;
+    xApp.dialogs.fileNames = {study};
+    xApp.window->findChild<QAction *>(QStringLiteral("O_Datei"))->trigger();
+    return xApp.window->session().studyPath() == study;
 }
 
 // --- The English definition file ----------------------------------------------------
@@ -519,10 +531,7 @@ void TestEnglish::svzCodesOfEveryLevel() {
     QFETCH(QString, text);
     auto app = start(QStringLiteral("ENGLISCH"));
     QVERIFY(app);
-    const QString study = m_inst + QLatin1String("ZemkMobil/demo_svz.dod");
-    app->dialogs.fileNames = {study};
-    app->window->findChild<QAction *>(QStringLiteral("O_Datei"))->trigger();
-    QCOMPARE(app->window->session().studyPath(), study);
+    QVERIFY(openDemo(*app, QStringLiteral("demo_svz.dod"), m_inst));
     TZemkvidF *data = app->window->dataWindow();
     QVERIFY(clickTab(data->pageControl2(), TZemkvidF::PageSimulation));
     if (level != 0) {
@@ -550,6 +559,37 @@ void TestEnglish::svzCodesOfEveryLevel() {
     QVERIFY(description && description->isVisible());
     const QString head = description->pnKopf()->text().trimmed();
     QVERIFY2(head.startsWith(code + QLatin1String(", ") + text + u','), qPrintable(head));
+    app->window->close();
+}
+
+// The sample picture cards come in English: the browser opens from the
+// menu on the English cards, and a parametric cell asks for its quantity in
+// English and enters the code made from it.
+void TestEnglish::pictureCardsInEnglish() {
+    auto app = start(QStringLiteral("ENGLISCH"));
+    QVERIFY(app);
+    QVERIFY(openDemo(*app, QStringLiteral("demo_svz.dod"), m_inst));
+    TZemkvidF *data = app->window->dataWindow();
+    QVERIFY(clickTab(data->pageControl2(), TZemkvidF::PageSimulation));
+    auto *cards = data->findChild<QAction *>(QStringLiteral("BMPKarten1"));
+    QVERIFY(cards && cards->isEnabled());
+    cards->trigger();
+    CardDesk *desk = data->findChild<CardDesk *>();
+    TZEMKTEGF *browser = desk->browser();
+    QVERIFY(browser && QTest::qWaitForWindowExposed(browser));
+    QVERIFY2(
+        browser->pictureFile().startsWith(m_inst + QLatin1String("Sprachen/ENGLISCH/DLG_bmp/")),
+        qPrintable(browser->pictureFile()));
+    StringGrid &elements = app->window->session().StringGridAA;
+    elements.setCurrentRow(elements.gridRowCount() - 1);
+    app->dialogs.texts << QStringLiteral("6");
+    const QPoint screw(300, 286);
+    QTest::mousePress(browser->pictureLabel(), Qt::LeftButton, {}, screw);
+    QTest::mouseRelease(browser->pictureLabel(), Qt::LeftButton, {}, screw);
+    QCOMPARE(app->dialogs.askedTexts, QStringList{QStringLiteral("Number of turns|")});
+    const int code =
+        app->window->session().store().gridColumn(elements.objectName(), QStringLiteral("CODE"));
+    QCOMPARE(elements.cell(desk->entry().lastRow(), code), QStringLiteral("ZF56"));
     app->window->close();
 }
 
