@@ -29,7 +29,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Show) {
             auto *form = qobject_cast<QWidget *>(watched);
-            static const char *const kForms[] = {"ZEMKVIAF", "ZEMKVIMF", "ZEMKVITF", "ZEMKVIBF"};
+            static const char *const kForms[] = {"ZEMKVIAF", "ZEMKVIMF", "ZEMKVITF",
+                                                 "ZEMKVIBF", "ZEMKTEGF", "ZEMKTREF"};
             if (form && form->isWindow())
                 for (const char *name : kForms)
                     if (form->objectName() == QLatin1String(name))
@@ -42,11 +43,19 @@ private:
     Translator &m_translator;
 };
 
-// Writes a text back only when its translation changed it.
+// Writes a text back only when its translation changed it. A text of several
+// lines that has no translation as a whole (a hint with its range below) is
+// put together from the translations of its lines.
 template <typename Get, typename Set>
 void translateText(Translator &xTranslator, const QString &xName, Get get, Set set) {
     const QString text = get();
-    const QString translated = xTranslator.translate(text, xName);
+    QString translated = xTranslator.translate(text, xName);
+    if (translated == text && text.contains(u'\n')) {
+        QStringList lines = text.split(u'\n');
+        for (QString &line : lines)
+            line = xTranslator.translate(line, xName);
+        translated = lines.join(u'\n');
+    }
     if (translated != text) set(translated);
 }
 

@@ -19,6 +19,7 @@
 #include "dialogs/picture_browser.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/text_editor.h"
+#include "dialogs/tree_navigator.h"
 #include "evaluation/excel_export.h"
 #include "player/video_view.h"
 #include "study/study_session.h"
@@ -428,8 +429,11 @@ void TestEnglish::everyWindowTextHasATranslation() {
     TZEMKVIAF settings(app->ctx->parameters(), parDir, app->dialogs);
     TZEMKVIMF editor(app->ctx->parameters(), parDir, app->dialogs);
     TZEMKVITF timeStamp(QDateTime::currentDateTime(), VideoFileTimes());
-    for (QWidget *dialog :
-         std::initializer_list<QWidget *>{&description, &settings, &editor, &timeStamp})
+    const Installation &inst = app->ctx->installation();
+    TZEMKTEGF cards(inst, app->ctx->parameters());
+    TZEMKTREF navigator(inst, app->ctx->parameters(), app->dialogs);
+    for (QWidget *dialog : std::initializer_list<QWidget *>{&description, &settings, &editor,
+                                                            &timeStamp, &cards, &navigator})
         collectTexts(dialog, texts);
     QVERIFY(texts.size() > 100);
 
@@ -580,6 +584,12 @@ void TestEnglish::pictureCardsInEnglish() {
     QVERIFY2(
         browser->pictureFile().startsWith(m_inst + QLatin1String("Sprachen/ENGLISCH/DLG_bmp/")),
         qPrintable(browser->pictureFile()));
+    QList<QPair<QString, QString>> texts;
+    collectTexts(browser, texts, true);
+    QStringList german;
+    for (const auto &[name, text] : std::as_const(texts))
+        if (showsGerman(text)) german << name + u'=' + text;
+    QVERIFY2(german.isEmpty(), qPrintable(german.join(u'\n')));
     StringGrid &elements = app->window->session().StringGridAA;
     elements.setCurrentRow(elements.gridRowCount() - 1);
     app->dialogs.texts << QStringLiteral("6");
