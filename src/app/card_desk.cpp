@@ -81,12 +81,20 @@ CardDesk::CardDesk(TZemkvidF &xWindow)
     if (m_actHtml) {
         const bool installed = QFileInfo(inst.ExeDir + QLatin1String(kHtmlProgram)).isFile();
         m_actHtml->setEnabled(installed);
-        const QString hint = installed ? QStringLiteral("HTML-Karten des Katalogs öffnen")
-                                       : QStringLiteral("Das HTML-Kartenprogramm \"%1\" ist "
-                                                        "nicht installiert")
-                                             .arg(QLatin1String(kHtmlProgram));
-        m_actHtml->setToolTip(hint);
-        m_actHtml->setStatusTip(hint);
+        // The hint in the program language, which is known once the window is shown.
+        auto hint = [this, installed] {
+            const QString text =
+                installed
+                    ? m_w.tx(QStringLiteral("HTML-Karten des Katalogs öffnen"))
+                    : m_w.tx(QStringLiteral("Das HTML-Kartenprogramm \"%1\" ist nicht installiert"))
+                          .arg(QLatin1String(kHtmlProgram));
+            m_actHtml->setToolTip(text);
+            m_actHtml->setStatusTip(text);
+        };
+        hint();
+        connect(&m_w, &TZemkvidF::visibilityChanged, this, [hint](bool xShown) {
+            if (xShown) hint();
+        });
         connect(m_actHtml, &QAction::triggered, this, [this] { HTMLKarten1Click(); });
     }
     if (m_actBmp) {

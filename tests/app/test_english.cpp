@@ -577,6 +577,10 @@ void TestEnglish::pictureCardsInEnglish() {
     QVERIFY(clickTab(data->pageControl2(), TZemkvidF::PageSimulation));
     auto *cards = data->findChild<QAction *>(QStringLiteral("BMPKarten1"));
     QVERIFY(cards && cards->isEnabled());
+    // The hint of the HTML cards, whether their program is installed or not.
+    auto *html = data->findChild<QAction *>(QStringLiteral("HTMLKarten1"));
+    QVERIFY(html);
+    QVERIFY2(!showsGerman(html->toolTip()), qPrintable(html->toolTip()));
     cards->trigger();
     CardDesk *desk = data->findChild<CardDesk *>();
     TZEMKTEGF *browser = desk->browser();
