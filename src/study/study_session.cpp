@@ -785,7 +785,9 @@ bool StudySession::vReadDatList(const QString &xFile) {
     // by the recording page from the state the recompute leaves. The
     // measured values of a time study stay in their grid alone (a save
     // writes them from there).
-    if (TrimBlanks(headerValue(QStringLiteral("DOD_P"))) != QLatin1String("SV")) {
+    QString kind = TrimBlanks(headerValue(QStringLiteral("DOD_P")));
+    if (kind.isEmpty()) kind = QStringLiteral("ZT");
+    if (kind != QLatin1String("SV")) {
         removeSection(kZT20);
         m_measuredInGrid = true;
     }
@@ -798,8 +800,6 @@ bool StudySession::vReadDatList(const QString &xFile) {
     StringGridO.setDefaultRowHeight(StringGridAA.defaultRowHeight());
 
     // 13. Kind of analysis and the stored video.
-    QString kind = TrimBlanks(headerValue(QStringLiteral("DOD_P")));
-    if (kind.isEmpty()) kind = QStringLiteral("ZT");
     m_loadedMedia.clear();
     if (kind == QLatin1String("ZT")) {
         m_measuredIndex = Grid1;
