@@ -34,7 +34,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -1011,15 +1010,7 @@ void TestMainWindow::saveAsAddsTheExtension() {
 }
 
 void TestMainWindow::unplayableVideo_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("content"); // empty: made by ffmpeg, sound only
-    QTest::newRow("text named .mp4") << "notes.mp4" << QByteArray("Dies ist kein Video.\r\n");
-    QByteArray junk(64 * 1024, '\0');
-    QRandomGenerator generator(7);
-    for (char &c : junk)
-        c = char(generator.bounded(256));
-    QTest::newRow("random bytes named .avi") << "junk.avi" << junk;
-    QTest::newRow("sound only") << "sound.mp4" << QByteArray();
+    addUnplayableRows(false);
 }
 
 // A file that cannot be played is named in a message; nothing of the
@@ -1028,18 +1019,7 @@ void TestMainWindow::unplayableVideo() {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     const QString file = m_tmp.filePath(QStringLiteral("bad/") + name);
-    QDir().mkpath(QFileInfo(file).path());
-    if (content.isEmpty()) {
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
-                      "-c:a", "aac", file});
-        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
-    } else {
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(content);
-    }
+    QVERIFY(makeUnplayable(file, content));
     auto app = start();
     QVERIFY(app);
     QVERIFY(openVideo(*app, m_v25));

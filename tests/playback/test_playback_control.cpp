@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -234,16 +233,7 @@ void TestPlaybackControl::frameRateGivesFrameStep() {
 }
 
 void TestPlaybackControl::unplayable_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("content"); // empty: made by ffmpeg, sound only
-    QTest::newRow("text named .mp4") << "notes.mp4" << QByteArray("Dies ist kein Video.\r\n");
-    QByteArray junk(64 * 1024, '\0');
-    QRandomGenerator generator(7);
-    for (char &c : junk)
-        c = char(generator.bounded(256));
-    QTest::newRow("random bytes named .avi") << "junk.avi" << junk;
-    QTest::newRow("sound only") << "sound.mp4" << QByteArray();
-    QTest::newRow("missing") << "fehlt.mp4" << QByteArray("-");
+    addUnplayableRows(true);
 }
 
 // A file that cannot be played leaves no video open and, when it exists,
@@ -252,18 +242,7 @@ void TestPlaybackControl::unplayable() {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     const QString file = m_tmp.filePath(QStringLiteral("bad/") + name);
-    QDir().mkpath(QFileInfo(file).path());
-    if (content.isEmpty()) {
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
-                      "sine=frequency=440:duration=1", "-c:a", "aac", file});
-        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
-    } else if (content != "-") {
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(content);
-    }
+    QVERIFY(makeUnplayable(file, content));
     Rig rig;
     QVERIFY(rig.control.OpenFile(m_v25.file));
     QVERIFY(rig.control.length() > 0);

@@ -6,10 +6,13 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QString>
+#include <QTest>
 
 #include <algorithm>
 
@@ -94,3 +97,35 @@ struct VariableRateVideo {
         return script.waitForFinished(120000) && script.exitCode() == 0;
     }
 };
+
+// Files named as videos that no player can show, as rows of a table with
+// the columns "name" and "content" for makeUnplayable: text, random bytes,
+// sound only (empty content) and, when xMissing, a file that is not there
+// ("-").
+inline void addUnplayableRows(bool xMissing) {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("text named .mp4") << "notes.mp4" << QByteArray("Dies ist kein Video.\r\n");
+    QByteArray junk(64 * 1024, '\0');
+    QRandomGenerator generator(7);
+    for (char &c : junk)
+        c = char(generator.bounded(256));
+    QTest::newRow("random bytes named .avi") << "junk.avi" << junk;
+    QTest::newRow("sound only") << "sound.mp4" << QByteArray();
+    if (xMissing) QTest::newRow("missing") << "fehlt.mp4" << QByteArray("-");
+}
+
+// Makes the file of such a row (nothing for "-"); false when it failed.
+inline bool makeUnplayable(const QString &file, const QByteArray &content) {
+    QDir().mkpath(QFileInfo(file).path());
+    if (content == "-") return true;
+    if (content.isEmpty()) {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                      "sine=frequency=440:duration=1", "-c:a", "aac", file});
+        return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+    }
+    QFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(content) == content.size();
+}
