@@ -67,3 +67,28 @@ install: build
 
 clean:
 	rm -rf $(BUILD)
+
+# ---- Debian package: `make package` builds build/zizivudiz_<version>_amd64.deb
+# from the normal build with CPack (the programs, the installation data,
+# manual pages, shell completion, desktop entry, icon, file type and
+# AppStream metainfo, as `make install` lays them out). `make test` builds
+# it too and checks it in a scratch root; `make package-check` installs it
+# on this machine with apt, runs it and removes it again (a release check by
+# hand, as root or through sudo).
+# dpkg-shlibdeps (dpkg-dev) and file find the libraries the programs need;
+# appstreamcli validates the metainfo; man renders the manual pages.
+PACKAGING_PACKAGES := dpkg-dev file appstream man-db
+.PHONY: package-deps package package-check
+package-deps:
+	$(call install_missing,$(PACKAGING_PACKAGES))
+test-deps: package-deps
+# Only what the package holds is built (in the normal build tree, so `make
+# test` after it, or before it, builds nothing twice).
+package: package-deps configure
+	cmake --build $(BUILD) --target zizivudiz zizivudiz-cli man_pages
+	cd $(BUILD) && cpack -G DEB
+package-check: package
+	SUDO=""; [ "$$(id -u)" -ne 0 ] && SUDO="sudo"; \
+	version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(BUILD)/CMakeCache.txt); \
+	$$SUDO tools/package_check.sh $(BUILD)/zizivudiz_$${version}_amd64.deb
+# ---- end of Debian package

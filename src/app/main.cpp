@@ -57,7 +57,7 @@ int main(int argc, char **argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("ZiziVudiz"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZiziVudiz"));
-    QApplication::setApplicationVersion(QStringLiteral("0.1"));
+    QApplication::setApplicationVersion(QStringLiteral(ZZ_VERSION));
 
     QStringList args = app.arguments().mid(1);
     QString grabFile;

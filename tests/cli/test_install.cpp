@@ -13,36 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-QStringList filesBelow(const QString &xDir) {
-    QStringList files;
-    QDirIterator it(xDir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(xDir).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
-struct Run {
-    int code = -1;
-    QByteArray out, err;
-};
-
-Run run(const QString &xProgram, const QStringList &xArgs,
-        const QProcessEnvironment &xEnv = QProcessEnvironment::systemEnvironment()) {
-    QProcess p;
-    p.setProcessEnvironment(xEnv);
-    p.start(xProgram, xArgs);
-    Run r;
-    if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit) r.code = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
-
-} // namespace
+#include "run_process.h"
 
 class TestInstall : public QObject {
     Q_OBJECT
@@ -55,8 +26,8 @@ void TestInstall::installedProgramsRunFromThePrefix() {
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString prefix = tmp.filePath(QStringLiteral("prefix"));
-    const Run install = run(QStringLiteral("cmake"),
-                            {"--install", QStringLiteral(ZZ_BUILD_DIR), "--prefix", prefix});
+    const ProcessRun install = runProcess(
+        QStringLiteral("cmake"), {"--install", QStringLiteral(ZZ_BUILD_DIR), "--prefix", prefix});
     QVERIFY2(install.code == 0, install.err.constData());
 
     const QString share = prefix + QLatin1String("/share");
@@ -72,12 +43,13 @@ void TestInstall::installedProgramsRunFromThePrefix() {
         QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
 
     // The desktop entry and the type of ".dod".
-    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    const QString validator =
+        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (validator.isEmpty()) {
         qWarning("desktop-file-validate not installed: the desktop entry is not validated");
     } else {
-        const Run valid =
-            run(validator, {share + QLatin1String("/applications/zizivudiz.desktop")});
+        const ProcessRun valid =
+            runProcess(validator, {share + QLatin1String("/applications/zizivudiz.desktop")});
         QVERIFY2(valid.code == 0, (valid.out + valid.err).constData());
     }
     QFile mime(share + QLatin1String("/mime/packages/zizivudiz.xml"));
@@ -87,8 +59,9 @@ void TestInstall::installedProgramsRunFromThePrefix() {
     QVERIFY(type.contains("pattern=\"*.dod\""));
 
     // The command-line program finds its data from bin/.
-    const Run text = run(prefix + QLatin1String("/bin/zizivudiz-cli"),
-                         {"text", share + QLatin1String("/zizivudiz/ZemkMobil/demo_video.dod")});
+    const ProcessRun text =
+        runProcess(prefix + QLatin1String("/bin/zizivudiz-cli"),
+                   {"text", share + QLatin1String("/zizivudiz/ZemkMobil/demo_video.dod")});
     QVERIFY2(text.code == 0, text.err.constData());
     QVERIFY(text.out.contains("[ZEMKZT20]"));
 
@@ -96,13 +69,9 @@ void TestInstall::installedProgramsRunFromThePrefix() {
     // to the user's directory and nothing is written into the prefix.
     const QStringList before = filesBelow(prefix);
     const QString home = tmp.filePath(QStringLiteral("home"));
-    QDir().mkpath(home);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QLatin1String("/.config"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QString picture = tmp.filePath(QStringLiteral("window.png"));
-    const Run window = run(prefix + QLatin1String("/bin/zizivudiz"), {"--grab", picture}, env);
+    const ProcessRun window =
+        grabWindowProgram(prefix + QLatin1String("/bin/zizivudiz"), home, picture);
     QVERIFY2(window.code == 0, window.err.constData());
     QVERIFY(QFileInfo(picture).size() > 0);
     QVERIFY(QFileInfo(home + QLatin1String("/.config/zizivudiz/ZEMKPARU.INI")).isFile());
