@@ -45,6 +45,14 @@ installed_packages() {
 echo "== $deb ($(du -k "$deb" | cut -f1) KiB)"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 echo "Recommends: $(dpkg-deb -f "$deb" Recommends)"
+# What apt would pull in on a machine without it: never a development package.
+# shellcheck disable=SC2046 # the package names are words
+apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+    --no-replaces --no-enhances $(dpkg-deb -f "$deb" Depends | sed 's/([^)]*)//g; s/[,|]/ /g') \
+    2>/dev/null | grep -v '^ ' | sort -u >"$work/closure"
+dev=$(grep -E -- '-dev(:|$)' "$work/closure" | tr '\n' ' ' || true)
+check "the dependencies pull in at most $(wc -l <"$work/closure") packages, no development package${dev:+: $dev}" \
+    [ -z "$dev" ]
 system_files >"$work/files.before"
 installed_packages >"$work/packages.before"
 
