@@ -271,18 +271,22 @@ void TestCliManual::pageNamesEveryCommandAndOptionOfTheUsage() {
 }
 
 void TestCliManual::pageShowsWithMan() {
-    // What `man zizivudiz-cli` shows of the installed (compressed) page:
-    // every synopsis, and no complaint of the formatter.
-    const QString man = QStringLiteral("man");
+    // What `man` shows of the installed (compressed) pages: no complaint of
+    // the formatter, and every synopsis of the command-line program.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("200"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    const ProcessRun shown =
-        runProcess(man, {QStringLiteral("--warnings"), QStringLiteral("-l"), kPage + ".gz"}, env);
-    QVERIFY2(shown.code == 0, qPrintable(shown.errText()));
-    QVERIFY2(shown.errText().isEmpty(), qPrintable(shown.errText()));
+    QString cliPage;
+    for (const QString &page :
+         {QStringLiteral(ZZ_BUILD_DIR "/man/zizivudiz.1.gz"), kPage + ".gz"}) {
+        const ProcessRun shown =
+            runProcess(QStringLiteral("man"), {QStringLiteral("--warnings=w"), "-l", page}, env);
+        QVERIFY2(shown.code == 0 && shown.err.isEmpty(), qPrintable(page + shown.errText()));
+        QVERIFY(shown.out.size() > 1000);
+        cliPage = shown.outText();
+    }
     QStringList lines;
-    for (QString line : shown.outText().split(u'\n'))
+    for (QString line : cliPage.split(u'\n'))
         lines << simplified(line.replace(QChar(0x2010), u'-').replace(QChar(0x2212), u'-'));
     for (const Command &c : std::as_const(m_usage.commands))
         QVERIFY2(lines.contains(simplified(c.synopsis)), qPrintable(c.synopsis));
