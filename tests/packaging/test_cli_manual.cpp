@@ -281,7 +281,8 @@ void TestCliManual::pageShowsWithMan() {
          {QStringLiteral(ZZ_BUILD_DIR "/man/zizivudiz.1.gz"), kPage + ".gz"}) {
         const ProcessRun shown =
             runProcess(QStringLiteral("man"), {QStringLiteral("--warnings=w"), "-l", page}, env);
-        QVERIFY2(shown.code == 0 && shown.err.isEmpty(), qPrintable(page + shown.errText()));
+        QVERIFY2(shown.code == 0 && shown.err.isEmpty(),
+                 qPrintable(page + QLatin1String(": ") + shown.errText()));
         QVERIFY(shown.out.size() > 1000);
         cliPage = shown.outText();
     }
