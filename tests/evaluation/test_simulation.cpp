@@ -174,7 +174,6 @@ private slots:
     void cycleGridOfLoadedStudy() {
         StudyFixture e;
         QVERIFY(e.isValid());
-        simulateOnElementLoad(*e.s);
         const DefinitionStore &store = e.store();
         const auto line = [&](const QString &xTable, const QString &xValues) {
             QStringList cells(store.fieldList(xTable).size());
