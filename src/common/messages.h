@@ -5,6 +5,7 @@
 // the windows' part); the rules for one text are here.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -77,7 +78,7 @@ class Translator {
 public:
     // Loads ExeDir + "Sprachen/ZiziVudiz-<name>.lng" when it exists.
     bool LoadTranslation(const QString &xExeDir, const QString &xName);
-    void setTranslations(const QStringList &xLines) { m_translations = xLines; }
+    void setTranslations(const QStringList &xLines);
     const QStringList &translations() const { return m_translations; }
 
     // The maintenance mode "Translation_Strings": 1 collects keys,
@@ -100,6 +101,11 @@ public:
 
 private:
     QStringList m_translations;
+    // The translation of each key (the text before a line's first "="; the
+    // first line of a key counts), built once per file: a search through
+    // the lines for every text made one long line cost its length on every
+    // text of every window.
+    QHash<QString, QString> m_index;
     QStringList m_collection;
     int m_collectMode = 0;
 };

@@ -256,6 +256,25 @@ private slots:
         QCOMPARE(t.translate("&Schließen"), QString("&Fermer"));
     }
 
+    // Long lines of a damaged file are read once: the lines after them
+    // translate, the first line of a key wins, a line without "=" gives
+    // nothing, and a key equal to its translation leaves the text.
+    void longLinesAndRepeatedKeys() {
+        const QString longKey = QString(2000000, u'a');
+        Translator t;
+        t.setTranslations({QString(3000000, u'x'), longKey + "=lang", "Datei=File", "Datei=Fichier",
+                           "Hilfe=Hilfe", "Ansicht"});
+        QCOMPARE(t.translate("&Datei"), QString("&File"));
+        QCOMPARE(t.translate(longKey), QString("lang"));
+        QCOMPARE(t.translate("Hilfe "), QString("Hilfe "));
+        QCOMPARE(t.translate("Ansicht"), QString("Ansicht"));
+        QCOMPARE(t.translate(QString(3000000, u'x')), QString(3000000, u'x'));
+        // A new list replaces the old one whole.
+        t.setTranslations({"Datei=Fichier"});
+        QCOMPARE(t.translate("Datei"), QString("Fichier"));
+        QCOMPARE(t.translate(longKey), longKey);
+    }
+
     void collection() {
         Translator keys;
         keys.setCollectMode(1);
