@@ -202,7 +202,8 @@ void Translator::setTranslations(const QStringList &xLines) {
     m_index.reserve(xLines.size());
     for (const QString &line : xLines) {
         const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0) continue;
+        if (eq < 0 || eq > kMaxTranslationLength || line.size() - eq - 1 > kMaxTranslationLength)
+            continue;
         const QString key = line.left(eq);
         if (!m_index.contains(key)) m_index.insert(key, line.mid(eq + 1));
     }

@@ -78,7 +78,12 @@ class Translator {
 public:
     // Loads ExeDir + "Sprachen/ZiziVudiz-<name>.lng" when it exists.
     bool LoadTranslation(const QString &xExeDir, const QString &xName);
+    // Lines whose text or translation is longer than kMaxTranslationLength
+    // are not used: no window text is that long, and laying out a text of
+    // megabytes (a damaged file) would hold up every window and report that
+    // shows it.
     void setTranslations(const QStringList &xLines);
+    static constexpr qsizetype kMaxTranslationLength = 4096;
     const QStringList &translations() const { return m_translations; }
 
     // The maintenance mode "Translation_Strings": 1 collects keys,
@@ -102,9 +107,7 @@ public:
 private:
     QStringList m_translations;
     // The translation of each key (the text before a line's first "="; the
-    // first line of a key counts), built once per file: a search through
-    // the lines for every text made one long line cost its length on every
-    // text of every window.
+    // first usable line of a key counts), built once per file.
     QHash<QString, QString> m_index;
     QStringList m_collection;
     int m_collectMode = 0;
