@@ -1,4 +1,5 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README: `make run` and `make test` (and
+# `make sanitize`, the suite under the sanitizers).
 # Both install the Debian packages that are missing, configure and build
 # into build/ (data/ is staged beside the binaries by the build itself).
 
@@ -18,7 +19,7 @@ TEST_PACKAGES := ffmpeg fonts-dejavu-core libreoffice-calc-nogui libreoffice-wri
                  xvfb xauth libgl1-mesa-dri desktop-file-utils poppler-utils
 DEMO := $(BUILD)/ZemkMobil/demo_video.dod
 
-.PHONY: all deps test-deps configure build run test bench install clean
+.PHONY: all deps test-deps configure build run test bench install clean sanitize
 PREFIX ?= /usr/local
 
 all: build
@@ -54,6 +55,31 @@ run: build
 
 test: test-deps build
 	cd $(BUILD) && ctest --output-on-failure -j2
+
+# The whole test suite once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in a build directory of its own (not part of
+# `make test`: a full build). Any report stops its program (UBSan does not
+# recover), so the test it belongs to fails with the report in its output;
+# the command-line program the tests start runs instrumented too. Leaks are
+# not reported: the libraries below Qt and libmpv keep memory to the end by
+# design. The instrumentation brings compiler warnings of its own, so this
+# build does not treat warnings as errors (the normal build does).
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_FLAGS := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+SANITIZE_JOBS ?= 2
+
+sanitize: test-deps
+	@if [ ! -f $(SANITIZE_BUILD)/build.ninja ]; then \
+	  cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_C_FLAGS="-O1 $(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="-O1 $(SANITIZE_FLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE_FLAGS)" \
+	    -DZZ_WERROR=OFF -DZZ_BUILD_BENCH=OFF; \
+	fi
+	cmake --build $(SANITIZE_BUILD) -j$(SANITIZE_JOBS)
+	cd $(SANITIZE_BUILD) && \
+	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j$(SANITIZE_JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

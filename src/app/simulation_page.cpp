@@ -15,7 +15,6 @@ SimulationPage::SimulationPage(TZemkvidF &xWindow) : QObject(&xWindow), m_w(xWin
     m_pointers.load(s.dataModule().installation().IniDir, s.dataModule().definitionLines());
     m_entry = std::make_unique<SvzEntry>(s, m_pointers);
 
-    simulateOnElementLoad(s, this);
     if (auto *button = m_w.findChild<QPushButton *>(QStringLiteral("agbSimulation"))) {
         button->setEnabled(true);
         connect(button, &QPushButton::clicked, this, [this] { bnSimulationClick(); });

@@ -1,7 +1,8 @@
 // zizivudiz-cli simulate IN.dod OUT [--cycles N]: opens a study as the data
 // window does (which simulates its cycles once the work elements are loaded),
 // simulates with the study's stored number of cycles and time degree, or N
-// cycles, and exports the cycle grid - the measured-value table's columns,
+// cycles (0 to kMaxCliCycles; a simulation beyond kMaxSimulatedRows rows is
+// refused), and exports the cycle grid - the measured-value table's columns,
 // one row per simulated piece - as "export" writes a table. IN is not
 // changed.
 #include "cli/cli.h"
@@ -22,7 +23,7 @@ int cmdSimulate(CliContext &ctx, const QStringList &args) {
     for (qsizetype i = 0; i < args.size() && ok; ++i) {
         if (args.at(i) == QLatin1String("--cycles") && i + 1 < args.size() && cycles < 0) {
             cycles = args.at(++i).toInt(&ok);
-            ok = ok && cycles >= 0;
+            ok = ok && cycles >= 0 && cycles <= kMaxCliCycles;
         } else if (!args.at(i).startsWith(u'-') && files.size() < 2) {
             files << args.at(i);
         } else {
@@ -30,16 +31,18 @@ int cmdSimulate(CliContext &ctx, const QStringList &args) {
         }
     }
     if (!ok || files.size() != 2) {
-        cliErr(
-            QStringLiteral("usage: zizivudiz-cli [--home DIR] simulate IN.dod OUT [--cycles N]\n"));
+        cliErr(QStringLiteral("usage: zizivudiz-cli [--home DIR] simulate IN.dod OUT [--cycles N]\n"
+                              "N from 0 to %1; at most %2 simulated rows\n")
+                   .arg(kMaxCliCycles)
+                   .arg(kMaxSimulatedRows));
         return 2;
     }
-    return withStudy(
-        ctx, files.at(0),
-        [&](StudySession &session, DataModule &) {
-            Simulations_Dat(session, cycles >= 0 ? cycles : session.simulationCycles(),
-                            session.simulationRating());
-            return exportGrid(session.StringGrid2, files.at(1));
-        },
-        [](StudySession &session) { simulateOnElementLoad(session); });
+    return withStudy(ctx, files.at(0), [&](StudySession &session, DataModule &) {
+        // Run again (loading simulated the stored cycles): a simulation
+        // refused for its size must end the command with an error, not
+        // with the grid as it was.
+        const int n = cycles >= 0 ? cycles : session.simulationCycles();
+        if (Simulations_Dat(session, n, session.simulationRating()) < 0) return 1;
+        return exportGrid(session.StringGrid2, files.at(1));
+    });
 }

@@ -192,8 +192,21 @@ bool Translator::LoadTranslation(const QString &xExeDir, const QString &xName) {
     const QString file =
         xExeDir + QLatin1String("Sprachen/ZiziVudiz-") + xName + QLatin1String(".lng");
     if (!QFileInfo(file).isFile()) return false;
-    m_translations = LinesOfText(ReadTextFileBom(file));
+    setTranslations(LinesOfText(ReadTextFileBom(file)));
     return true;
+}
+
+void Translator::setTranslations(const QStringList &xLines) {
+    m_translations = xLines;
+    m_index.clear();
+    m_index.reserve(xLines.size());
+    for (const QString &line : xLines) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0 || eq > kMaxTranslationLength || line.size() - eq - 1 > kMaxTranslationLength)
+            continue;
+        const QString key = line.left(eq);
+        if (!m_index.contains(key)) m_index.insert(key, line.mid(eq + 1));
+    }
 }
 
 QString Translator::translationKey(const QString &xText) {
@@ -247,10 +260,9 @@ QString Translator::translate(const QString &xText, const QString &xCurrentName)
     }
     if (!keyMayBeTranslated(key)) return xText;
 
-    for (const QString &line : std::as_const(m_translations)) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0 || QStringView(line).left(eq) != key) continue;
-        const QString translation = line.mid(eq + 1);
+    const auto found = m_index.constFind(key);
+    if (found != m_index.cend()) {
+        const QString &translation = found.value();
         if (translation == key) return xText;
         // Replaced where it stands, so blanks around the text survive.
         QString result = xText;

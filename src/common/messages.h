@@ -5,6 +5,7 @@
 // the windows' part); the rules for one text are here.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -77,7 +78,12 @@ class Translator {
 public:
     // Loads ExeDir + "Sprachen/ZiziVudiz-<name>.lng" when it exists.
     bool LoadTranslation(const QString &xExeDir, const QString &xName);
-    void setTranslations(const QStringList &xLines) { m_translations = xLines; }
+    // Lines whose text or translation is longer than kMaxTranslationLength
+    // are not used: no window text is that long, and laying out a text of
+    // megabytes (a damaged file) would hold up every window and report that
+    // shows it.
+    void setTranslations(const QStringList &xLines);
+    static constexpr qsizetype kMaxTranslationLength = 4096;
     const QStringList &translations() const { return m_translations; }
 
     // The maintenance mode "Translation_Strings": 1 collects keys,
@@ -100,6 +106,9 @@ public:
 
 private:
     QStringList m_translations;
+    // The translation of each key (the text before a line's first "="; the
+    // first usable line of a key counts), built once per file.
+    QHash<QString, QString> m_index;
     QStringList m_collection;
     int m_collectMode = 0;
 };

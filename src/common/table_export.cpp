@@ -6,6 +6,8 @@
 #include "common/text_file.h"
 #include "common/xlsx_book.h"
 
+#include <xlsxwriter.h>
+
 #include <QFileInfo>
 #include <QHash>
 
@@ -671,20 +673,31 @@ QByteArray TableToXls(const QList<QStringList> &xCells) {
 
 // --- Office Open XML workbook ----------------------------------------------------
 
-QString TableToXlsx(const QList<QStringList> &xCells, bool xTitleRow, const QString &xFile) {
+QString TableToXlsx(const QList<QStringList> &xCells, bool xTitleRow, const QString &xFile,
+                    int xSheetRows) {
+    const int sheetRows = std::clamp(xSheetRows, 1, kXlsxSheetRows);
+    if (columnsOf(xCells) > int(LXW_COL_MAX))
+        return QStringLiteral("%1: a worksheet holds at most %2 columns.")
+            .arg(QFileInfo(xFile).absoluteFilePath())
+            .arg(LXW_COL_MAX);
     XlsxBook book(xFile);
-    lxw_worksheet *sheet = book.addSheet(QFileInfo(xFile).completeBaseName());
-    if (!sheet) return book.close();
     XlsxLook title;
     title.bold = true;
-    for (qsizetype r = 0; r < xCells.size(); ++r) {
-        const QStringList &row = xCells.at(r);
-        for (qsizetype c = 0; c < row.size(); ++c) {
+    // As the .xls export: a sheet full, the rows go on at the top of the
+    // next one ("Name", "Name (2)", ...).
+    const QString name = QFileInfo(xFile).completeBaseName();
+    lxw_worksheet *sheet = book.addSheet(name);
+    for (qsizetype r = 0; r < xCells.size() && sheet; ++r) {
+        const int row = int(r % sheetRows);
+        if (row == 0 && r > 0 && !(sheet = book.addSheet(name))) break;
+        const QStringList &cells = xCells.at(r);
+        for (qsizetype c = 0; c < cells.size(); ++c) {
             if (r == 0 && xTitleRow)
-                book.writeText(sheet, int(r), int(c), row.at(c), title);
+                book.writeText(sheet, row, int(c), cells.at(c), title);
             else
-                book.write(sheet, int(r), int(c), row.at(c));
+                book.write(sheet, row, int(c), cells.at(c));
         }
+        if (!book.error().isEmpty()) break;
     }
     return book.close();
 }

@@ -41,6 +41,12 @@ QByteArray TableToRtf(const QList<QStringList> &xCells, bool xTitleRow);
 // A BIFF8 workbook; more than 65 536 rows go on to further sheets. Empty
 // when the table has more than 256 columns, which the format cannot hold.
 QByteArray TableToXls(const QList<QStringList> &xCells);
-// Writes an Office Open XML workbook of one sheet (named after the file)
-// into xFile; the error text, empty when written.
-QString TableToXlsx(const QList<QStringList> &xCells, bool xTitleRow, const QString &xFile);
+// The rows of one worksheet of a workbook.
+constexpr int kXlsxSheetRows = 1048576;
+// Writes an Office Open XML workbook into xFile: sheets named after the
+// file, each holding xSheetRows rows, as many as the table needs (as the
+// .xls export goes on). The error text, empty when written; more columns
+// than a worksheet holds, or any call of the writer that fails, writes
+// nothing.
+QString TableToXlsx(const QList<QStringList> &xCells, bool xTitleRow, const QString &xFile,
+                    int xSheetRows = kXlsxSheetRows);

@@ -18,20 +18,11 @@ namespace {
 constexpr qint64 kMaxTime = std::numeric_limits<qint64>::max();
 constexpr qint64 kMinTime = std::numeric_limits<qint64>::min();
 
-// The factors the displayed values have always been computed with. They are
-// rounded decimal literals, not exact ratios, and the shown times depend on
-// them (36 000 ms are 999.972 TMU), so they must stay as they are. The Frame
-// row and column are computed from the frame duration instead.
-constexpr double kFactors[7][7] = {
-    // mSec     TMU        HM         Sek      IMin          Min           Std
-    {1, 0.027777, 0.0016667, 0.001, 0.0000277778, 0.0000166667, 0.000000277778}, // mSec
-    {36, 1, 0.06, 0.036, 0.001, 0.0006, 0.00001},                                // TMU
-    {600, 16.667, 1, 0.6, 0.0166667, 0.01, 0.000166667},                         // HM
-    {1000, 27.78, 1.66667, 1, 0.0277778, 0.0166667, 0.000277778},                // Sek
-    {36000, 1000, 60, 36, 1, 0.6, 0.01},                                         // IMin
-    {60000, 1666.7, 100, 60, 1.66667, 1, 0.0166667},                             // Min
-    {3600000, 100000, 6000, 3600, 100, 60, 1},                                   // Std
-};
+// The length of one unit in milliseconds (Frame aside, which depends on the
+// video). Conversions divide by these exact ratios: rounded factor literals
+// (0.0016667 for HM, 0.027777 for TMU) would show an hour as 6000.12 HM and
+// 99 997.2 TMU where it is 6000 HM and 100 000 TMU by definition.
+constexpr double kUnitMs[7] = {1, 36, 600, 1000, 36000, 60000, 3600000};
 
 bool validUnit(int unit) {
     return unit >= 0 && unit < TimeUnits::kUnitCount;
@@ -77,17 +68,14 @@ int TimeUnits::unitIndex(const QString &xName) {
     return QString::fromLatin1(kUnitNames).split(QLatin1Char(';')).indexOf(xName);
 }
 
-double TimeUnits::factor(int xFrom, int xTo) const {
-    if (xFrom < Frame && xTo < Frame) return kFactors[xFrom][xTo];
-    return 0; // the Frame entries are computed by Convert
-}
-
 double TimeUnits::Convert(int xFrom, int xTo, double xWert) const {
     if (xWert == 0 || std::isnan(xWert) || !validUnit(xFrom) || !validUnit(xTo)) return 0;
-    if (xFrom == Frame && xTo == Frame) return xWert;
-    if (xFrom == Frame) return double(xWert * (m_frameMs * kFactors[MSec][xTo]));
-    if (xTo == Frame) return double(xWert * (kFactors[xFrom][MSec] / m_frameMs));
-    return xWert * factor(xFrom, xTo);
+    if (xFrom == xTo) return xWert;
+    if (xFrom == Frame) return double(xWert * m_frameMs / kUnitMs[xTo]);
+    if (xTo == Frame) return double(xWert * kUnitMs[xFrom] / m_frameMs);
+    // One multiplication by a whole number of milliseconds (exact for any
+    // time value a study holds) and one correctly rounded division.
+    return xWert * kUnitMs[xFrom] / kUnitMs[xTo];
 }
 
 QString TimeUnits::UnitValueText(int xUnit, double xWert) const {
@@ -102,6 +90,41 @@ QString TimeUnits::UnitValueText(int xUnit, double xWert) const {
     return FloatToStrDez(m_decimals, xWert);
 }
 
+QString TimeUnits::MsText(int xUnit, qint64 xMs) const {
+    // Frames and the general number form are no whole ratio of milliseconds.
+    if (!validUnit(xUnit) || xUnit == Frame || m_decimals < 0 || m_decimals > 18)
+        return UnitValueText(xUnit, Convert(MSec, xUnit, double(xMs)));
+    if (xMs == 0) return QStringLiteral("0");
+    // The quotient itself is rounded, in whole numbers: the magnitude times
+    // 10^n (at most 2^63 x 10^18) fits in 128 bits.
+    __extension__ typedef unsigned __int128 Wide;
+    const bool whole = xUnit <= Sek && m_decimals == 0;
+    const int n = whole ? 0 : m_decimals;
+    const quint64 magnitude = xMs < 0 ? quint64(0) - quint64(xMs) : quint64(xMs);
+    Wide scaled = magnitude;
+    for (int i = 0; i < n; ++i)
+        scaled *= 10;
+    const Wide length = Wide(quint64(kUnitMs[xUnit]));
+    Wide q = scaled / length;
+    const Wide twiceRest = (scaled % length) * 2;
+    // Whole numbers of the small units round half to even, decimals half
+    // away from zero, as every other number is written.
+    if (twiceRest > length || (twiceRest == length && (!whole || (q & 1) != 0))) ++q;
+
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + char16_t(q % 10)));
+        q /= 10;
+    } while (q != 0);
+    const bool zero =
+        std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == QLatin1Char('0'); });
+    if (n > 0) {
+        if (digits.size() <= n) digits.prepend(QString(n + 1 - digits.size(), QLatin1Char('0')));
+        digits.insert(digits.size() - n, QLatin1Char('.'));
+    }
+    return (xMs < 0 && !zero) ? QLatin1Char('-') + digits : digits;
+}
+
 QString TimeUnits::PositionText(int xUnit, qint64 xPos) const {
     qint64 time = 0;
     if (qSubOverflow(xPos, m_origin, &time)) return QStringLiteral("0");
@@ -109,12 +132,15 @@ QString TimeUnits::PositionText(int xUnit, qint64 xPos) const {
     // Frames of a varying rate are counted, not measured.
     if (xUnit == Frame && !m_frameStarts.isEmpty())
         return UnitValueText(xUnit, double(frameAt(m_origin + time) - frameAt(m_origin)));
-    const double value = Convert(MSec, xUnit, double(time));
-    if (!std::isfinite(value)) return QStringLiteral("0");
-    return UnitValueText(xUnit, value);
+    if (xUnit == Frame) {
+        const double value = Convert(MSec, xUnit, double(time));
+        return std::isfinite(value) ? UnitValueText(xUnit, value) : QStringLiteral("0");
+    }
+    return MsText(xUnit, time);
 }
 
 QString TimeUnits::DurationText(int xFrom, int xTo, qint64 xWert) const {
+    if (xFrom == MSec) return MsText(xTo, xWert);
     return UnitValueText(xTo, Convert(xFrom, xTo, double(xWert)));
 }
 
@@ -172,7 +198,8 @@ TimeUnits::PositionEntry TimeUnits::enterPosition(const QString &xText, qint64 x
     if (m_unit == Frame && !m_frameStarts.isEmpty()) {
         // A frame number names that frame, wherever it begins.
         const double typed = StrToFloatAny(xText);
-        const qint64 frame = std::isfinite(typed) ? qint64(std::floor(qBound(0.0, typed, 1e12))) : 0;
+        const qint64 frame =
+            std::isfinite(typed) ? qint64(std::floor(qBound(0.0, typed, 1e12))) : 0;
         entry.target = frameStartMs(frameAt(m_origin) + frame);
         entry.time = entry.target - m_origin;
     } else {

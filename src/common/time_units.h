@@ -1,6 +1,6 @@
 // The eight time units and everything that turns a time value (qint64
-// milliseconds) into text and back: conversion with the system's own factor
-// literals, position and duration texts, the current unit with its decimals
+// milliseconds) into text and back: conversion by the exact ratios of the
+// unit lengths, position and duration texts, the current unit with its decimals
 // and step, the frame duration of the open video, the entry of a position in
 // the current unit and the clock texts. One TimeUnits object holds the state
 // for the whole run; the application creates it once, tests create their own.
@@ -40,7 +40,7 @@ public:
 
     // --- Conversion and texts ---------------------------------------------
 
-    // value x factor(from, to); 0 for a value of 0 or NaN and for a unit index
+    // value x length(from) / length(to); 0 for a value of 0 or NaN and for a unit index
     // outside 0..7.
     double Convert(int xFrom, int xTo, double xWert) const;
     // A video position as shown: the study time origin subtracted, a negative
@@ -54,6 +54,10 @@ public:
     // current unit ("0" for exactly 0); mSec, TMU, HM and Sek, when those
     // decimals are 0, as a whole number rounded half to even.
     QString UnitValueText(int xUnit, double xWert) const;
+    // A time value in unit u, written by the same rule from the exact
+    // quotient xMs / length(u) (not from a rounded double): 50 000 ms are
+    // 83.33 HM, 3 ms with two decimals 0.01 HM.
+    QString MsText(int xUnit, qint64 xMs) const;
 
     // --- Current unit -----------------------------------------------------
 
@@ -157,7 +161,6 @@ public:
     QString stopwatchText(qint64 xPos, qint64 xLastPoint) const;
 
 private:
-    double factor(int xFrom, int xTo) const;
     void updateUnitStep();
 
     QStringList m_decimalLines;

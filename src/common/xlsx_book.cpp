@@ -55,6 +55,22 @@ XlsxBook::~XlsxBook() {
     QFile::remove(m_temp);
 }
 
+bool XlsxBook::check(int xResult, const char *xWhat) {
+    if (xResult == LXW_NO_ERROR) return true;
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("%1: %2: %3")
+                      .arg(m_file, QLatin1String(xWhat),
+                           QString::fromUtf8(lxw_strerror(lxw_error(xResult))));
+    return false;
+}
+
+bool XlsxBook::check(const void *xCreated, const char *xWhat) {
+    if (xCreated) return true;
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("%1: %2 failed").arg(m_file, QLatin1String(xWhat));
+    return false;
+}
+
 lxw_worksheet *XlsxBook::addSheet(const QString &xName) {
     if (!m_book) return nullptr;
     QString base = xName;
@@ -71,7 +87,7 @@ lxw_worksheet *XlsxBook::addSheet(const QString &xName) {
         name = base.left(LXW_SHEETNAME_MAX - suffix.size()) + suffix;
     }
     lxw_worksheet *sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());
-    if (!sheet) return nullptr;
+    if (!check(sheet, "workbook_add_worksheet")) return nullptr;
     m_names.insert(sheet, name);
     m_sheets.append(sheet);
     return sheet;
@@ -87,6 +103,7 @@ lxw_format *XlsxBook::format(const XlsxLook &xLook) {
                             .arg(int(xLook.wrap));
     if (lxw_format *known = m_formats.value(key)) return known;
     lxw_format *f = workbook_add_format(m_book);
+    if (!check(f, "workbook_add_format")) return nullptr;
     if (xLook.bold) format_set_bold(f);
     if (xLook.decimals >= 0) {
         const QByteArray pattern =
@@ -159,18 +176,21 @@ void XlsxBook::writeText(lxw_worksheet *xSheet, int xRow, int xCol, const QStrin
     if (text.contains(QLatin1Char('\n'))) look.wrap = true;
     if (text.isEmpty()) {
         if (look.fill >= 0)
-            worksheet_write_blank(xSheet, lxw_row_t(xRow), lxw_col_t(xCol), format(look));
+            check(worksheet_write_blank(xSheet, lxw_row_t(xRow), lxw_col_t(xCol), format(look)),
+                  "worksheet_write_blank");
         return;
     }
-    worksheet_write_string(xSheet, lxw_row_t(xRow), lxw_col_t(xCol), text.toUtf8().constData(),
-                           format(look));
+    check(worksheet_write_string(xSheet, lxw_row_t(xRow), lxw_col_t(xCol),
+                                 text.toUtf8().constData(), format(look)),
+          "worksheet_write_string");
     noteWidth(xSheet, xCol, text);
 }
 
 void XlsxBook::writeNumber(lxw_worksheet *xSheet, int xRow, int xCol, double xValue,
                            const XlsxLook &xLook) {
     if (!xSheet) return;
-    worksheet_write_number(xSheet, lxw_row_t(xRow), lxw_col_t(xCol), xValue, format(xLook));
+    check(worksheet_write_number(xSheet, lxw_row_t(xRow), lxw_col_t(xCol), xValue, format(xLook)),
+          "worksheet_write_number");
     noteWidth(xSheet, xCol, QString::number(xValue));
 }
 
@@ -178,8 +198,9 @@ void XlsxBook::fitColumns(lxw_worksheet *xSheet) {
     const QList<int> widths = m_widths.take(xSheet);
     for (qsizetype c = 0; c < widths.size(); ++c)
         if (widths.at(c) > 0)
-            worksheet_set_column(xSheet, lxw_col_t(c), lxw_col_t(c),
-                                 std::clamp(widths.at(c) + 2, 6, 60), nullptr);
+            check(worksheet_set_column(xSheet, lxw_col_t(c), lxw_col_t(c),
+                                       std::clamp(widths.at(c) + 2, 6, 60), nullptr),
+                  "worksheet_set_column");
 }
 
 QString XlsxBook::close() {
@@ -188,9 +209,12 @@ QString XlsxBook::close() {
         fitColumns(sheet);
     const lxw_error result = workbook_close(m_book);
     m_book = nullptr;
-    if (result != LXW_NO_ERROR) {
-        QFile::remove(m_temp);
+    if (result != LXW_NO_ERROR && m_error.isEmpty())
         m_error = QStringLiteral("%1: %2").arg(m_file, QString::fromUtf8(lxw_strerror(result)));
+    // A cell or sheet that was refused on the way would be missing from a
+    // file that looks complete.
+    if (!m_error.isEmpty()) {
+        QFile::remove(m_temp);
         return m_error;
     }
     // rename() replaces the target in one step.

@@ -35,6 +35,13 @@ public:
     bool isOpen() const { return m_book != nullptr; }
     QString error() const { return m_error; }
 
+    // Notes a failed call of the writer (the first failure is kept): a
+    // workbook with a failure is not put in place, and close() returns the
+    // failure. Every call of the writer that returns a result goes through
+    // this, here and in the callers that draw charts. False on failure.
+    bool check(int xResult, const char *xWhat);
+    bool check(const void *xCreated, const char *xWhat);
+
     // A new sheet named xName, made valid (at most 31 characters, none of
     // "[]:*?/\") and unique in the workbook; its name is sheetName().
     lxw_worksheet *addSheet(const QString &xName);
@@ -60,7 +67,8 @@ public:
     lxw_workbook *handle() { return m_book; }
 
     // Writes the workbook and puts it in place; the error text, empty when
-    // the file was written.
+    // the file was written. After a failed call of the writer nothing is put
+    // in place.
     QString close();
 
     // Whether xText is a plain decimal number that reads back unchanged:

@@ -224,7 +224,9 @@ private:
 
         lxw_chart *chart = workbook_add_chart(
             m_book.handle(), uint8_t(xChart.pie ? LXW_CHART_PIE : LXW_CHART_COLUMN));
+        if (!m_book.check(chart, "workbook_add_chart")) return;
         lxw_chart_series *series = chart_add_series(chart, nullptr, nullptr);
+        if (!m_book.check(series, "chart_add_series")) return;
         const QByteArray sheetName = m_book.sheetName(xSheet).toUtf8();
         chart_series_set_categories(series, sheetName.constData(), lxw_row_t(first), 0,
                                     lxw_row_t(last), 0);
@@ -255,8 +257,11 @@ private:
             coloured = coloured || colour >= 0;
         }
         pointers.push_back(nullptr);
-        if (coloured) chart_series_set_points(series, pointers.data());
-        worksheet_insert_chart(xSheet, lxw_row_t(xRow), 5, chart);
+        if (coloured)
+            m_book.check(chart_series_set_points(series, pointers.data()),
+                         "chart_series_set_points");
+        m_book.check(worksheet_insert_chart(xSheet, lxw_row_t(xRow), 5, chart),
+                     "worksheet_insert_chart");
     }
 
     const QStringList &m_doc;

@@ -3,6 +3,7 @@
 #include "common/numbers.h"
 #include "common/string_grid.h"
 #include "common/text_utils.h"
+#include "common/user_dialogs.h"
 #include "study/definition_store.h"
 #include "study/study_session.h"
 
@@ -24,8 +25,10 @@ struct PieceWriter {
 } // namespace
 
 std::vector<SimulationStep> simulationSequence(const StringGrid &xElements,
-                                               const DefinitionStore &xStore, int xTimeDegree) {
+                                               const DefinitionStore &xStore, int xTimeDegree,
+                                               bool *xCut) {
     std::vector<SimulationStep> sequence;
+    if (xCut) *xCut = false;
     const QString table = xStore.tableOfGrid(xElements.objectName());
     int colTime = xStore.tableColumn(table, QStringLiteral("A_TG"));
     if (colTime < 0) colTime = xStore.tableColumn(table, QStringLiteral("TEGM"));
@@ -63,7 +66,14 @@ std::vector<SimulationStep> simulationSequence(const StringGrid &xElements,
     };
     std::vector<Block> open;
     int previous = 0;
+    int steps = 0;
     for (int r = 1; r <= last; ++r) {
+        // Every repetition walks at least one row, so this bounds the plan
+        // however large its counts are.
+        if (++steps > kMaxPlanSteps) {
+            if (xCut) *xCut = true;
+            break;
+        }
         if (!open.empty() && level(r) < previous) {
             const size_t l = size_t(std::max(level(r), 0)) + 1;
             while (open.size() >= l) {
@@ -79,7 +89,11 @@ std::vector<SimulationStep> simulationSequence(const StringGrid &xElements,
         if (colVari >= 0 && !xElements.cell(r, colVari).isEmpty()) {
             const double count = std::nearbyint(StrToFloatAny(xElements.cell(r, colAnz)) *
                                                 StrToFloatAny(xElements.cell(r, colPanz)));
-            if (count > 1) open.push_back({r, (long long)count - 1});
+            // Converted only within range: 1e308 x 1e308 is infinite, and
+            // more repetitions than the walk allows are never reached.
+            if (count > 1)
+                open.push_back({r, count - 1 < kMaxPlanSteps ? (long long)(count - 1)
+                                                             : (long long)kMaxPlanSteps});
         } else {
             layOut(r);
         }
@@ -110,11 +124,16 @@ std::vector<SimulatedPoint> simulateCycles(const std::vector<SimulationStep> &xS
                                            int xCycles,
                                            std::vector<SimulationInterval> &xIntervals) {
     std::vector<SimulatedPoint> points;
-    points.reserve(xSequence.size() * size_t(std::max(xCycles, 0)) + xIntervals.size() * 2);
+    // Nothing to lay out: no cycle can place a piece or an interval.
+    if (xSequence.empty() || xCycles <= 0) return points;
+    const long long pieces = (long long)xSequence.size() * xCycles;
+    points.reserve(size_t(std::min(pieces, kMaxSimulatedRows)));
     QHash<QString, int> counters;
     size_t pending = 0;
     double T = 0;
-    for (int cycle = 1; cycle <= xCycles; ++cycle) {
+    // Counted from 0 below the bound: "cycle <= xCycles" would overflow for
+    // the largest count.
+    for (int cycle = 0; cycle < xCycles; ++cycle) {
         for (size_t i = 0; i < xSequence.size(); ++i) {
             const SimulationStep &step = xSequence[i];
             double d = step.hm * 600;
@@ -167,9 +186,26 @@ int Simulations_Dat(StudySession &xSession, int xCycles, int xTimeDegree) {
     }
     if (LastUsedRow(xSession.StringGridAA) == 0) return 0;
 
+    bool cut = false;
     const std::vector<SimulationStep> sequence =
-        simulationSequence(xSession.StringGridAA, store, xTimeDegree);
+        simulationSequence(xSession.StringGridAA, store, xTimeDegree, &cut);
+    if (cut)
+        xSession.dialogs().message(
+            QStringLiteral("Der Arbeitsplan wiederholt seine Bl\u00f6cke zu oft: simuliert wird "
+                           "ein Zyklus nur bis zur %1. durchlaufenen Zeile.")
+                .arg(kMaxPlanSteps));
     std::vector<SimulationInterval> intervals = simulationIntervals(xSession.StringGrid3, store);
+    // Each interval adds at most two rows (the part before it and itself).
+    const long long rowsWanted =
+        (long long)sequence.size() * xCycles + 2LL * (long long)intervals.size();
+    if (rowsWanted > kMaxSimulatedRows) {
+        xSession.dialogs().message(
+            QStringLiteral("Die Simulation erg\u00e4be %1 Zeilen, mehr als die h\u00f6chstens "
+                           "%2: bitte weniger Zyklen erzeugen.")
+                .arg(rowsWanted)
+                .arg(kMaxSimulatedRows));
+        return -1;
+    }
     const std::vector<SimulatedPoint> points = simulateCycles(sequence, xCycles, intervals);
 
     // Which piece took which interval, while the study has no measured value
@@ -220,11 +256,4 @@ int Simulations_Dat(StudySession &xSession, int xCycles, int xTimeDegree) {
     grid.setContents(cols, std::move(rows));
     xSession.ReadColEHT(grid, DefinitionStore::MeasuredTriple, 1);
     return int(points.size());
-}
-
-void simulateOnElementLoad(StudySession &xSession, QObject *xContext) {
-    QObject *context = xContext ? xContext : &xSession;
-    QObject::connect(&xSession, &StudySession::workElementsLoaded, context, [&xSession] {
-        Simulations_Dat(xSession, xSession.simulationCycles(), xSession.simulationRating());
-    });
 }

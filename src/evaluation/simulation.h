@@ -11,9 +11,19 @@
 #include <vector>
 
 class DefinitionStore;
-class QObject;
 class StringGrid;
 class StudySession;
+
+// Bounds that keep a simulation finite whatever a study holds: the number of
+// cycles of a study (the range of "Anzahl Zyklen erzeugen"; a stored count
+// outside it is taken as the nearest bound), the cycles the command line
+// accepts, the rows of a structured plan walked for one cycle (its blocks
+// repeated at most until then) and the rows of one simulation.
+constexpr int kMinStudyCycles = 1;
+constexpr int kMaxStudyCycles = 100;
+constexpr int kMaxCliCycles = 100000;
+constexpr int kMaxPlanSteps = 100000;
+constexpr long long kMaxSimulatedRows = 1000000;
 
 // One laid-out element: its time in hundredths of a minute (already scaled
 // by the time degree) and its number.
@@ -47,9 +57,12 @@ struct SimulatedPoint {
 // table has none (minutes); a time degree of 0 counts as 100. ZEMKZT11 is a
 // structured plan whose block markers (APL_VARI not empty) repeat the rows
 // of the next deeper levels round(ANZ x PANZ) times; levels SI are compared
-// as numbers. Rows without a positive time are not laid out.
+// as numbers. Rows without a positive time are not laid out. A plan whose
+// repetitions would walk more than kMaxPlanSteps rows is cut there and
+// *xCut (when given) set.
 std::vector<SimulationStep> simulationSequence(const StringGrid &xElements,
-                                               const DefinitionStore &xStore, int xTimeDegree);
+                                               const DefinitionStore &xStore, int xTimeDegree,
+                                               bool *xCut = nullptr);
 
 // The intervals of the interval grid (ZEMKZT60) in their order.
 std::vector<SimulationInterval> simulationIntervals(const StringGrid &xIntervals,
@@ -69,10 +82,8 @@ std::vector<SimulatedPoint> simulateCycles(const std::vector<SimulationStep> &xS
 // xCycles 0 the cycle grid is emptied. When the study has no measured value
 // and an element has a time, every interval's AANR and ZYNR receive the
 // piece it was inserted into (empty when it was not). The number of
-// simulated rows.
+// simulated rows; -1, with a message and the cycle grid as it was, when the
+// simulation would exceed kMaxSimulatedRows rows. The session runs it itself
+// with its stored cycles and time degree whenever it has loaded its
+// work-element table.
 int Simulations_Dat(StudySession &xSession, int xCycles, int xTimeDegree);
-
-// Runs Simulations_Dat with the study's stored cycles and time degree
-// whenever the session has loaded its work-element table, as long as
-// xContext (the session when none) lives.
-void simulateOnElementLoad(StudySession &xSession, QObject *xContext = nullptr);

@@ -11,6 +11,7 @@
 #include "common/text_utils.h"
 #include "common/time_units.h"
 #include "common/user_dialogs.h"
+#include "evaluation/simulation.h"
 #include "evaluation/value_add.h"
 #include "study/catalogs.h"
 #include "study/data_module.h"
@@ -678,6 +679,9 @@ void StudySession::SetAA(int ok) {
     StringGridAA.setRowSelect(true);
     m_highestElement = LastUsedRow(StringGridAA);
     SetAA_AA();
+    // The cycle grid follows the elements, and a study without measured
+    // values learns which piece each interval falls into.
+    Simulations_Dat(*this, m_simCycles, m_simRating);
     emit workElementsLoaded();
 }
 
@@ -757,7 +761,10 @@ bool StudySession::vReadDatList(const QString &xFile) {
     const QString lg = TrimBlanks(headerValue(QStringLiteral("DOD_LG")));
     m_simRating = lg.isEmpty() ? 100 : StrToIntLead(lg);
     const QString zyk = TrimBlanks(headerValue(QStringLiteral("DOD_ZYK")));
-    m_simCycles = zyk.isEmpty() ? 1 : StrToIntLead(zyk);
+    // The spin edit's range: a hand-edited count must not make the
+    // simulation on loading lay out billions of pieces.
+    m_simCycles =
+        zyk.isEmpty() ? 1 : std::clamp(StrToIntLead(zyk), kMinStudyCycles, kMaxStudyCycles);
 
     // 6. Kind of study.
     const QString pgm = TrimBlanks(recordValue(kZT00, QStringLiteral("PGM_NR")));
@@ -1308,6 +1315,9 @@ void StudySession::SeTAdvStringGrid(int Ind) {
 
 QString StudySession::unitText(double xMs) const {
     const int unit = m_units.currentUnit();
+    // Whole milliseconds (every stored time) are written from the exact
+    // quotient.
+    if (std::fabs(xMs) < 4.0e18 && xMs == std::trunc(xMs)) return m_units.MsText(unit, qint64(xMs));
     return m_units.UnitValueText(unit, m_units.Convert(TimeUnits::MSec, unit, xMs));
 }
 
@@ -1430,9 +1440,11 @@ void StudySession::recomputeRows(StringGrid &gGrid, int xLast, int xHmDecimals) 
             if (!hm) {
                 // HM with the decimals of the field: a single time of one
                 // frame must not vanish in whole hundredths of a minute.
-                const double h = RoundToDecimals(
-                    m_units.Convert(TimeUnits::MSec, TimeUnits::HM, double(m)), hmDez);
-                gGrid.setCell(r, mc.FZ, signedText(sign, FloatToStrDez(hmDez, h)));
+                // Halves away from zero, as the time is shown in HM.
+                const QString hText = FloatToStrDez(
+                    hmDez, m_units.Convert(TimeUnits::MSec, TimeUnits::HM, double(m)));
+                const double h = StrToFloatAny(hText);
+                gGrid.setCell(r, mc.FZ, signedText(sign, hText));
                 gGrid.setCell(r, mc.EZ, signedText(sign, FloatToStrDez(hmDez, h - prev.hm)));
                 prev.hm = h;
             } else {
@@ -1623,8 +1635,8 @@ void StudySession::SetMWZyk() {
     double s = 0;
     for (size_t i = 0; i < keys.size(); ++i) {
         const int r = keys[i].row;
-        const bool lastOfGroup =
-            i + 1 == keys.size() || keys[i + 1].view().substr(0, 10) != keys[i].view().substr(0, 10);
+        const bool lastOfGroup = i + 1 == keys.size() ||
+                                 keys[i + 1].view().substr(0, 10) != keys[i].view().substr(0, 10);
         const double ez = std::fabs(StrToFloatAny(g.cell(r, mc.EZ)));
         if (!lastOfGroup) {
             const auto hit = interruptions.constFind(g.cell(r, mc.FZ));

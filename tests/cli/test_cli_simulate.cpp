@@ -98,12 +98,92 @@ private slots:
         QTest::newRow("negative cycles")
             << QStringList{"simulate", "a.dod", "b.csv", "--cycles", "-1"} << 2;
         QTest::newRow("no such study") << QStringList{"simulate", "nix.dod", "b.csv"} << 1;
+        QTest::newRow("cycles beyond the bound")
+            << QStringList{"simulate", "a.dod", "b.csv", "--cycles", "100001"} << 2;
     }
     void simulateRefuses() {
         QFETCH(QStringList, args);
         QFETCH(int, code);
         CliHome home;
         QCOMPARE(home.run(args).code, code);
+    }
+
+    // A stored cycle count counts within 1 to 100 however it is written
+    // (the largest int crashed or never ended); asked-for cycles are
+    // bounded, and a simulation beyond its row limit is an error, not an
+    // empty file.
+    void cycleBounds_data() {
+        QTest::addColumn<QString>("zyk");
+        QTest::addColumn<QString>("time"); // A_TG of each element
+        QTest::addColumn<int>("elements");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("largest int") << "2147483647"
+                                     << "0.5" << 2 << QStringList() << 0 << 200;
+        QTest::newRow("largest int, no times") << "2147483647"
+                                               << "" << 2 << QStringList() << 0 << 0;
+        QTest::newRow("three million") << "3000000"
+                                       << "0.5" << 2 << QStringList() << 0 << 200;
+        QTest::newRow("negative") << "-7"
+                                  << "0.5" << 2 << QStringList() << 0 << 2;
+        QTest::newRow("largest int, cycles asked for")
+            << "2147483647"
+            << "0.5" << 2 << QStringList{"--cycles", "3"} << 0 << 6;
+        QTest::newRow("beyond the row limit")
+            << "1"
+            << "0.5" << 11 << QStringList{"--cycles", "100000"} << 1 << -1;
+    }
+    void cycleBounds() {
+        QFETCH(QString, zyk);
+        QFETCH(QString, time);
+        QFETCH(int, elements);
+        QFETCH(QStringList, options);
+        QFETCH(int, code);
+        QFETCH(int, rows);
+        CliHome home;
+        const DefinitionStore store = shippedStore();
+        QStringList doc{"[DOD]", "DOD_ZYK=" + zyk, "[ZEMKZT10]", store.definitionTitle("ZEMKZT10")};
+        for (int e = 1; e <= elements; ++e)
+            doc << line(store, "ZEMKZT10", QStringLiteral("AA_NR=%1;A_TG=%2").arg(e).arg(time));
+        const QString in = home.path("zyk.dod");
+        QVERIFY(writeStudy(in, doc));
+        const QString out = home.path("zyk.csv");
+        const CliRun r = home.run(QStringList{"simulate", in, out} + options);
+        QCOMPARE(r.code, code);
+        if (rows < 0) {
+            QVERIFY2(r.err.contains("1000000"), r.err);
+            QVERIFY(!QFile::exists(out));
+            return;
+        }
+        const int mfz = store.fieldNumber("ZEMKZT20", "M_FZ");
+        int simulated = 0;
+        for (const QString &row : decodeCp1252(readAll(out)).split("\r\n", Qt::SkipEmptyParts))
+            if (!row.split(u',').value(mfz).isEmpty()) ++simulated;
+        QCOMPARE(simulated, rows);
+    }
+
+    // Loading a study without measured values tells each interval which
+    // piece it falls into (element and occurrence), and a resave keeps it:
+    // 0.5 and 1.0 min, the interval at 40 s splits element 2 of cycle 1.
+    void loadAnnotatesIntervals() {
+        CliHome home;
+        const DefinitionStore store = shippedStore();
+        const QString in = home.path("intervall.dod");
+        QVERIFY(writeStudy(in, {"[DOD]", "[ZEMKZT10]", store.definitionTitle("ZEMKZT10"),
+                                line(store, "ZEMKZT10", "AA_NR=1;A_TG=0.5"),
+                                line(store, "ZEMKZT10", "AA_NR=2;A_TG=1.0"), "[ZEMKZT60]",
+                                store.definitionTitle("ZEMKZT60"),
+                                line(store, "ZEMKZT60", "NR=1;M_BEGINN=40000;M_DAUER=5000")}));
+        const QString out = home.path("gespeichert.dod");
+        QCOMPARE(home.run({"resave", in, out}).code, 0);
+        const QStringList text = decodeCp1252(readAll(out)).split("\r\n");
+        const qsizetype at = text.indexOf("[ZEMKZT60]");
+        QVERIFY(at >= 0 && at + 2 < text.size());
+        const QStringList cells = text.at(at + 2).split(u'\t');
+        QCOMPARE(cells.value(store.fieldNumber("ZEMKZT60", "AANR")), QString("2"));
+        QCOMPARE(cells.value(store.fieldNumber("ZEMKZT60", "ZYNR")), QString("1"));
+        QCOMPARE(cells.value(store.fieldNumber("ZEMKZT60", "M_BEGINN")), QString("40000"));
     }
 
     // An SVZ analysis is evaluated as the button does and its totals

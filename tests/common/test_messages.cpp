@@ -256,6 +256,29 @@ private slots:
         QCOMPARE(t.translate("&Schließen"), QString("&Fermer"));
     }
 
+    // Long lines of a damaged file are not used (a translation of megabytes
+    // held up the report for minutes while it was laid out): the lines after
+    // them translate, the first usable line of a key wins, a line without
+    // "=" gives nothing, and a key equal to its translation leaves the text.
+    void longLinesAndRepeatedKeys() {
+        const QString longKey = QString(2000000, u'a');
+        const QString longest(Translator::kMaxTranslationLength, u'L');
+        Translator t;
+        t.setTranslations({QString(3000000, u'x'), longKey + "=lang", "Datei=" + longest + "L",
+                           "Datei=File", "Datei=Fichier", "Hilfe=Hilfe", "Ansicht",
+                           "Ende=" + longest});
+        QCOMPARE(t.translate("&Datei"), QString("&File"));
+        QCOMPARE(t.translate(longKey), longKey);
+        QCOMPARE(t.translate("Ende"), longest);
+        QCOMPARE(t.translate("Hilfe "), QString("Hilfe "));
+        QCOMPARE(t.translate("Ansicht"), QString("Ansicht"));
+        QCOMPARE(t.translate(QString(3000000, u'x')), QString(3000000, u'x'));
+        // A new list replaces the old one whole.
+        t.setTranslations({"Datei=Fichier"});
+        QCOMPARE(t.translate("Datei"), QString("Fichier"));
+        QCOMPARE(t.translate("Ende"), QString("Ende"));
+    }
+
     void collection() {
         Translator keys;
         keys.setCollectMode(1);

@@ -11,7 +11,24 @@
 #include "study/work_elements.h"
 #include "study_fixture.h"
 
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+// One member of a workbook (a ZIP archive) as text; empty when it has none.
+QString unzipped(const QString &xFile, const QString &xMember) {
+    QProcess unzip;
+    unzip.start("unzip", {"-p", xFile, xMember});
+    if (!unzip.waitForFinished(60000) || unzip.exitCode() != 0) return QString();
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+} // namespace
 
 class TestTableExportXlsx : public QObject {
     Q_OBJECT
@@ -45,6 +62,71 @@ private slots:
         if (!number) return;
         QCOMPARE(v, value);
         QCOMPARE(d, decimals);
+    }
+
+    // A table longer than a sheet goes on at the top of further sheets, as
+    // the .xls export does: nothing is cut, whatever the sheet size.
+    void continuesOnFurtherSheets_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("sheetRows");
+        QTest::addColumn<QStringList>("sheets"); // the first value of each sheet
+        QTest::newRow("seven rows, sheets of three") << 7 << 3 << QStringList{"Nr", "3", "6"};
+        QTest::newRow("exactly full") << 6 << 3 << QStringList{"Nr", "3"};
+        QTest::newRow("one row beyond a real sheet")
+            << kXlsxSheetRows + 1 << kXlsxSheetRows << QStringList{"Nr", "1048576"};
+    }
+    void continuesOnFurtherSheets() {
+        QFETCH(int, rows);
+        QFETCH(int, sheetRows);
+        QFETCH(QStringList, sheets);
+        QList<QStringList> cells{{"Nr"}};
+        for (int r = 1; r < rows; ++r)
+            cells.append(QStringList{r == rows - 1 ? QString::number(r) : QStringLiteral("x")});
+        // The first value of a sheet is a row number only where one is
+        // expected: put them in.
+        for (int s = 1; s < sheets.size(); ++s)
+            cells[s * sheetRows] = QStringList{QString::number(s * sheetRows)};
+        QTemporaryDir dir;
+        const QString file = dir.filePath("tabelle.xlsx");
+        QCOMPARE(TableToXlsx(cells, true, file, sheetRows), QString());
+        const QString book = unzipped(file, "xl/workbook.xml");
+        for (int s = 0; s < sheets.size(); ++s) {
+            const QString name = s == 0 ? QString("tabelle") : QString("tabelle (%1)").arg(s + 1);
+            QVERIFY2(book.contains("name=\"" + name + "\""), qPrintable(book));
+            const QString sheet = unzipped(file, QString("xl/worksheets/sheet%1.xml").arg(s + 1));
+            QVERIFY(sheet.contains("<row r=\"1\""));
+            const int expectedRows = std::min(sheetRows, rows - s * sheetRows);
+            QVERIFY2(sheet.contains(QString("<row r=\"%1\"").arg(expectedRows)),
+                     qPrintable(sheet.left(300)));
+            QVERIFY(!sheet.contains(QString("<row r=\"%1\"").arg(expectedRows + 1)));
+            // Numbers stand in the sheet as values, texts as shared strings.
+            if (s > 0) QVERIFY(sheet.contains("<v>" + sheets.at(s) + "</v>"));
+        }
+        QVERIFY(
+            unzipped(file, QString("xl/worksheets/sheet%1.xml").arg(sheets.size() + 1)).isEmpty());
+    }
+
+    // A call of the writer that fails (here a row beyond the sheet) is an
+    // error, and the file it would have replaced stays as it was.
+    void writerFailureLeavesTheFile() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("alt.xlsx");
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("alt") == 3);
+        }
+        XlsxBook book(file);
+        lxw_worksheet *sheet = book.addSheet("Tabelle");
+        QVERIFY(sheet);
+        book.writeText(sheet, 0, 0, "erste");
+        book.writeText(sheet, kXlsxSheetRows, 0, "zu weit");
+        book.writeNumber(sheet, 1, 0, 2.0);
+        const QString error = book.close();
+        QVERIFY2(error.contains("alt.xlsx"), qPrintable(error));
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("alt"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"alt.xlsx"});
     }
 
     void measuredValuesThroughSaveAs() {

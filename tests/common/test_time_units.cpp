@@ -50,15 +50,19 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<float>("fps");
         QTest::addColumn<double>("expected");
-        // The literals, not the exact ratios: 36 000 ms are 999.972 TMU.
-        QTest::newRow("ms->TMU literal") << 0 << 1 << 36000.0 << 0.f << 999.972;
-        QTest::newRow("Sek->TMU literal") << 3 << 1 << 1.0 << 0.f << 27.78;
-        QTest::newRow("Min->TMU literal") << 5 << 1 << 2.0 << 0.f << 3333.4;
+        // The exact ratios of the unit lengths: an hour is 6000 HM and
+        // 100 000 TMU by definition.
+        QTest::newRow("ms->TMU") << 0 << 1 << 36000.0 << 0.f << 1000.0;
+        QTest::newRow("hour in ms->TMU") << 0 << 1 << 3600000.0 << 0.f << 100000.0;
+        QTest::newRow("hour in ms->HM") << 0 << 2 << 3600000.0 << 0.f << 6000.0;
+        QTest::newRow("Sek->TMU") << 3 << 1 << 1.0 << 0.f << 1000.0 / 36;
+        QTest::newRow("Min->TMU") << 5 << 1 << 2.0 << 0.f << 10000.0 / 3;
+        QTest::newRow("TMU->HM") << 1 << 2 << 100.0 << 0.f << 6.0;
         QTest::newRow("HM->ms") << 2 << 0 << 1.5 << 0.f << 900.0;
         QTest::newRow("Std->IMin") << 6 << 4 << 1.0 << 0.f << 100.0;
         QTest::newRow("ms->Frame at 25") << 0 << 7 << 1000.0 << 25.f << 25.0;
         QTest::newRow("Frame->ms at 25") << 7 << 0 << 3.0 << 25.f << 120.0;
-        QTest::newRow("Frame->TMU at 25") << 7 << 1 << 1.0 << 25.f << 40 * 0.027777;
+        QTest::newRow("Frame->TMU at 25") << 7 << 1 << 1.0 << 25.f << 40.0 / 36;
         QTest::newRow("IMin->Frame at 30") << 4 << 7 << 1.0 << 30.f << 1080.0;
         QTest::newRow("ms->Frame before any video") << 0 << 7 << 200.0 << 0.f << 3.0;
         QTest::newRow("zero") << 0 << 1 << 0.0 << 0.f << 0.0;
@@ -135,6 +139,40 @@ private slots:
         QFETCH(QString, text);
         const TimeUnits units = makeUnits(TimeUnits::Min, 0, 100000);
         QCOMPARE(units.DurationText(TimeUnits::MSec, to, value), text);
+    }
+
+    // Times from the exact quotient, rounded halves away from zero, under
+    // the shipped decimals (HM 2, TMU 1, IMin 4, Std 6).
+    void exactTexts_data() {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("50 000 ms in HM") << 2 << 50000ll << "83.33";
+        QTest::newRow("100 000 ms in HM") << 2 << 100000ll << "166.67";
+        QTest::newRow("300 000 ms in HM") << 2 << 300000ll << "500.00";
+        QTest::newRow("an hour in HM") << 2 << 3600000ll << "6000.00";
+        QTest::newRow("an hour in TMU") << 1 << 3600000ll << "100000.0";
+        QTest::newRow("an hour in IMin") << 4 << 3600000ll << "100.0000";
+        QTest::newRow("an hour in Std") << 6 << 3600000ll << "1.000000";
+        QTest::newRow("half a hundredth up") << 2 << 3ll << "0.01";
+        QTest::newRow("negative half away from zero") << 2 << -3ll << "-0.01";
+        QTest::newRow("below half is 0 without sign") << 2 << -2ll << "0.00";
+        QTest::newRow("half a tenth of a TMU up") << 1 << 18ll << "0.5";
+        QTest::newRow("1.8 ms in TMU") << 1 << 1ll << "0.0";
+        QTest::newRow("largest time in mSec")
+            << 0 << std::numeric_limits<qint64>::max() << "9223372036854775807";
+        QTest::newRow("smallest time in HM")
+            << 2 << std::numeric_limits<qint64>::min() << "-15372286728091293.01";
+    }
+    void exactTexts() {
+        QFETCH(int, unit);
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        const QStringList shipped = {"mSec=mSec;0", "TMU=TMU;1", "HM=HM;2",   "Sek=Sek;2",
+                                     "IMin=IMin;4", "Min=Min;4", "Std=Std;6", "Frame=Frame;1"};
+        const TimeUnits units = makeUnits(unit, 0, 0, shipped);
+        QCOMPARE(units.DurationText(TimeUnits::MSec, unit, ms), text);
+        if (ms >= 0) QCOMPARE(units.PositionText(unit, ms), text);
     }
 
     void commaLocaleStillWritesPoint() {

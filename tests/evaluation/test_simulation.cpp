@@ -12,6 +12,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 // "1000/500,40000/5000" as intervals (begin/duration in ms).
@@ -37,7 +39,8 @@ QString pointText(const SimulatedPoint &p) {
 
 // A work-element grid of table xTable with rows "FIELD=value;...", laid
 // out as a sequence; each entry as "element:hm".
-QStringList sequenceOf(const QString &xTable, const QStringList &xRows, int xDegree) {
+QStringList sequenceOf(const QString &xTable, const QStringList &xRows, int xDegree,
+                       bool *xCut = nullptr) {
     DefinitionStore store;
     store.build(shippedDefinition());
     StringGrid grid;
@@ -54,7 +57,7 @@ QStringList sequenceOf(const QString &xTable, const QStringList &xRows, int xDeg
     }
     grid.setContents(int(fields.size()) + 1, rows);
     QStringList out;
-    for (const SimulationStep &s : simulationSequence(grid, store, xDegree))
+    for (const SimulationStep &s : simulationSequence(grid, store, xDegree, xCut))
         out << s.element + u':' + FloatToStrDez(2, s.hm);
     return out;
 }
@@ -113,6 +116,54 @@ private slots:
         QFETCH(int, degree);
         QFETCH(QStringList, expected);
         QCOMPARE(sequenceOf(table, rows, degree), expected);
+    }
+
+    // Repetition counts of a structured plan that a hostile or damaged study
+    // may hold: the walk is cut at its bound (a loop over them would not end,
+    // and 1e308 x 1e308 is no count at all) and the plan's first rows are
+    // laid out.
+    void hostileRepetitions_data() {
+        QTest::addColumn<QString>("anz");
+        QTest::addColumn<QString>("panz");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("a billion") << "1000000000"
+                                   << "1" << true;
+        QTest::newRow("infinite product") << "1E+308"
+                                          << "1E+308" << true;
+        QTest::newRow("largest 64-bit count") << "9223372036854775807"
+                                              << "1" << true;
+        QTest::newRow("not a number") << "nan"
+                                      << "1" << false;
+        QTest::newRow("negative") << "-1E+308"
+                                  << "1E+308" << false;
+    }
+    void hostileRepetitions() {
+        QFETCH(QString, anz);
+        QFETCH(QString, panz);
+        QFETCH(bool, cut);
+        bool wasCut = !cut;
+        const QStringList rows{QStringLiteral("SI=0;APL_VARI=B;ANZ=%1;PANZ=%2").arg(anz, panz),
+                               "SI=1;A_TG=0.1", "SI=1;A_TG=0.2", "SI=0;A_TG=0.3"};
+        const QStringList sequence = sequenceOf("ZEMKZT11", rows, 100, &wasCut);
+        QCOMPARE(wasCut, cut);
+        QVERIFY(sequence.size() <= kMaxPlanSteps);
+        if (cut)
+            QCOMPARE(sequence.mid(0, 3), QStringList({"2:10.00", "3:20.00", "2:10.00"}));
+        else
+            QCOMPARE(sequence, QStringList({"2:10.00", "3:20.00", "4:30.00"}));
+    }
+
+    // The largest cycle count ends: elements without a time lay out nothing
+    // (the count ran past its type before), and no point is reserved for
+    // cycles that produce none.
+    void largestCycleCount() {
+        std::vector<SimulationInterval> none;
+        QVERIFY(simulateCycles({}, std::numeric_limits<int>::max(), none).empty());
+        const std::vector<SimulationStep> one{{0.0, "1"}};
+        std::vector<SimulationInterval> late = intervalsOf("40000/5000");
+        // 100 000 cycles of a piece without duration: no row, no interval.
+        QVERIFY(simulateCycles(one, 100000, late).empty());
+        QVERIFY(!late.front().inserted);
     }
 
     // Two elements of 0.5 and 1.0 minutes.
@@ -174,7 +225,6 @@ private slots:
     void cycleGridOfLoadedStudy() {
         StudyFixture e;
         QVERIFY(e.isValid());
-        simulateOnElementLoad(*e.s);
         const DefinitionStore &store = e.store();
         const auto line = [&](const QString &xTable, const QString &xValues) {
             QStringList cells(store.fieldList(xTable).size());
