@@ -1257,8 +1257,10 @@ bool TZIZIVUDIZF::eventFilter(QObject *watched, QEvent *event) {
     } else if (watched == StatusPanel1 && event->type() == QEvent::MouseButtonRelease) {
         StatusPanel1Click();
     } else if (watched == tbMute) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
+        // Only a press is a mouse event here: the button also gets paint,
+        // hover and focus events.
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
             Einstellen1Click();
             return true;
         }
