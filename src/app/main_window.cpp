@@ -899,9 +899,12 @@ void TZIZIVUDIZF::offerRecovery(const QString &xFile) {
     SanduhrAn();
     const int applied = m_journal->replay(xFile);
     if (applied > 0) {
-        // The recording goes on from the restored points.
+        // The recording goes on from the restored points: the player at the
+        // last of them and the elements following it.
         m_session->MWInit(m_session->StringGrid1);
         m_session->setModified();
+        m_session->LastFZPos();
+        m_engine->SyncAA();
     }
     m_journal->begin(xFile, true);
     SanduhrAus();
