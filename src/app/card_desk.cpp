@@ -315,11 +315,16 @@ void CardDesk::wireDrop() {
     view->setAcceptDrops(true);
     view->viewport()->setAcceptDrops(true);
     view->viewport()->installEventFilter(this);
+    m_dropView = view;
+    m_dropViewport = view->viewport();
 }
 
 bool CardDesk::eventFilter(QObject *watched, QEvent *event) {
-    GridView *view = m_w.viewOf(m_w.session().StringGridAA);
-    if (!view || watched != view->viewport()) return QObject::eventFilter(watched, event);
+    // Compared with the pointers kept at wiring, never looked up: the
+    // viewport also reports while the data window tears its views down.
+    if (!m_dropViewport || watched != m_dropViewport.data() || !m_dropView)
+        return QObject::eventFilter(watched, event);
+    GridView *view = m_dropView.data();
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:

@@ -19,8 +19,10 @@
 #include <functional>
 #include <memory>
 
+class GridView;
 class QAction;
 class QTimer;
+class QWidget;
 class TZEMKTEGF;
 class TZEMKTREF;
 class TZEMKVIBF;
@@ -92,4 +94,7 @@ private:
     QPointer<TZEMKTEGF> m_browser;
     QPointer<TZEMKTREF> m_navigator;
     QPointer<TZEMKVIBF> m_description;
+    // The element grid's view that takes dropped cards, and its viewport.
+    QPointer<GridView> m_dropView;
+    QPointer<QWidget> m_dropViewport;
 };

@@ -899,9 +899,12 @@ void TZIZIVUDIZF::offerRecovery(const QString &xFile) {
     SanduhrAn();
     const int applied = m_journal->replay(xFile);
     if (applied > 0) {
-        // The recording goes on from the restored points.
+        // The recording goes on from the restored points: the player at the
+        // last of them and the elements following it.
         m_session->MWInit(m_session->StringGrid1);
         m_session->setModified();
+        m_session->LastFZPos();
+        m_engine->SyncAA();
     }
     m_journal->begin(xFile, true);
     SanduhrAus();
@@ -1257,8 +1260,10 @@ bool TZIZIVUDIZF::eventFilter(QObject *watched, QEvent *event) {
     } else if (watched == StatusPanel1 && event->type() == QEvent::MouseButtonRelease) {
         StatusPanel1Click();
     } else if (watched == tbMute) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
+        // Only a press is a mouse event here: the button also gets paint,
+        // hover and focus events.
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
             Einstellen1Click();
             return true;
         }

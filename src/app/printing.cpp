@@ -7,6 +7,7 @@
 #include "app/widget_dialogs.h"
 #include "common/installation.h"
 #include "common/program_parameters.h"
+#include "common/user_dialogs.h"
 
 #include <QAction>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 #include <cmath>
 
@@ -93,18 +93,63 @@ int Printing::zoom() const {
     return m_w.context().parameters().intValue(QStringLiteral("rgDruckzoom"), kDefaultZoom);
 }
 
+bool Printing::canStart() const {
+    // A PDF printer needs its file, a system printer its name: Qt's printer
+    // stays "active" after a start that failed and then takes no settings
+    // any more, so it is never started without them.
+    if (m_printer->outputFormat() == QPrinter::PdfFormat)
+        return !m_printer->outputFileName().isEmpty();
+    return !m_printer->printerName().isEmpty();
+}
+
 bool Printing::printerReady() {
-    if (m_printer->outputFormat() == QPrinter::PdfFormat) return true;
-    if (!QPrinterInfo::availablePrinters().isEmpty()) return true;
+    if (canStart()) return true;
     QPrintDialog dialog(m_printer.get(), &m_w);
-    return dialog.exec() == QDialog::Accepted;
+    dialog.setObjectName(QStringLiteral("Drucken"));
+    if (dialog.exec() != QDialog::Accepted) {
+        tell(QStringLiteral("Drucken abgebrochen."), false);
+        return false;
+    }
+    if (canStart()) return true;
+    tell(QStringLiteral("Es wurde nichts gedruckt: kein Drucker und keine Ausgabedatei gewählt."),
+         true);
+    return false;
+}
+
+void Printing::tell(const QString &xText, bool xMessage) {
+    UserDialogs &dialogs = m_w.context().dialogs();
+    const QString text = m_w.context().translator().translate(xText);
+    if (xMessage)
+        dialogs.message(text);
+    else
+        dialogs.status(text);
+}
+
+void Printing::renewPrinter() {
+    // A printer whose start failed keeps refusing every setting; a new one
+    // with the same page set-up takes its place.
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    fresh->setPageLayout(m_printer->pageLayout());
+    m_printer = std::move(fresh);
 }
 
 bool Printing::print(const QImage &xImage) {
-    if (xImage.isNull() || !printerReady()) return false;
+    if (xImage.isNull()) {
+        tell(QStringLiteral("Es wurde nichts gedruckt: das Bild ist leer oder nicht lesbar."),
+             true);
+        return false;
+    }
+    if (!printerReady()) return false;
+    const QString target = m_printer->outputFormat() == QPrinter::PdfFormat
+                               ? m_printer->outputFileName()
+                               : m_printer->printerName();
     SanduhrAn();
     const bool printed = printImage(*m_printer, xImage, zoom());
     SanduhrAus();
+    if (!printed) {
+        renewPrinter();
+        tell(QStringLiteral("Das Drucken ist fehlgeschlagen:\n") + target, true);
+    }
     return printed;
 }
 
@@ -112,7 +157,13 @@ bool Printing::printWindow(QWidget *xWindow) {
     // The window draws itself into the bitmap: what covers it on the screen
     // (another window, a menu) is not printed.
     const QString file = m_w.context().installation().TempDir + QLatin1String("temp.bmp");
-    if (!xWindow->grab().save(file, "BMP")) return false;
+    if (!xWindow->grab().save(file, "BMP")) {
+        tell(QStringLiteral("Es wurde nichts gedruckt: das Fensterbild konnte nicht geschrieben "
+                            "werden:\n") +
+                 file,
+             true);
+        return false;
+    }
     return print(QImage(file, "BMP"));
 }
 
@@ -123,7 +174,12 @@ bool Printing::DruckeBild1Click() {
 
 bool Printing::Drucken1Click() {
     TZemkvidF *data = m_w.dataWindow();
-    return data && printWindow(data);
+    if (!data) {
+        tell(QStringLiteral("Es wurde nichts gedruckt: das Datenfenster ist nicht geöffnet."),
+             true);
+        return false;
+    }
+    return printWindow(data);
 }
 
 void Printing::Druckeinstellungen1Click() {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 #include <memory>
 
@@ -45,10 +46,15 @@ private:
     // The window's image through the bitmap file in the temporary directory.
     bool printWindow(QWidget *xWindow);
     bool print(const QImage &xImage);
-    // A printer to print on: without any printer of the system and without
-    // an output file, the printer dialog asks (it offers printing into a
-    // PDF file); false when the user cancelled it.
+    // A printer to print on: without a printer chosen or a file named to
+    // print into, the printer dialog asks (it offers printing into a PDF
+    // file); false, with the reason shown, when there is still none.
     bool printerReady();
+    bool canStart() const;
+    // Tells the user why nothing was printed: a message, or for a choice of
+    // his own (a cancelled dialog) the status text.
+    void tell(const QString &xText, bool xMessage);
+    void renewPrinter();
     int zoom() const;
 
     TZIZIVUDIZF &m_w;

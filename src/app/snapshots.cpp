@@ -14,11 +14,11 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <algorithm>
@@ -110,15 +110,16 @@ QString Snapshots::FotoSpeichernClick() {
     }
     const int row = elementRow();
     const QString jpg = freeName(base(), elementSuffix(row));
-    const QString png = FileNameNoExt(jpg) + QLatin1String(".png");
-    if (!m_w.player()->Snapshot(png)) {
-        QFile::remove(png);
+    // The player's picture goes to a directory of our own: a file beside
+    // the video may be the user's and is neither overwritten nor removed.
+    const QTemporaryDir scratch(QDir::tempPath() + QLatin1String("/zizivudiz-foto-XXXXXX"));
+    const QString png = scratch.filePath(QStringLiteral("snapshot.png"));
+    if (!scratch.isValid() || !m_w.player()->Snapshot(png)) {
         dialogs.message(
             tx.translate(QStringLiteral("Das Foto konnte nicht aufgenommen werden:\n")) + jpg);
         return QString();
     }
     const QString written = convertPicture(png, jpg, 3);
-    QFile::remove(png);
     if (written.isEmpty()) {
         dialogs.message(
             tx.translate(QStringLiteral("Das Foto konnte nicht gespeichert werden:\n")) + jpg);

@@ -152,7 +152,8 @@ void VideoZeitstempel(TZIZIVUDIZF &xMain) {
     const QString error = setLastWriteTime(video, dialog.chosenTime());
     // The clock follows the file's time as it now stands, changed or not.
     const VideoFileTimes now = readVideoFileTimes(video);
-    if (now.modified) xMain.context().units().setClockFromVideo(*now.modified, xMain.mediaLength());
+    if (now.modified)
+        xMain.context().units().setClockFromVideo(*now.modified, xMain.mediaLength(), true);
     xMain.SetpnUhr();
     if (!error.isEmpty()) xMain.context().dialogs().error(error);
 }

@@ -231,15 +231,19 @@ int secondsOfDay(const QTime &time) {
     return time.hour() * 3600 + time.minute() * 60 + time.second();
 }
 
+// Written with the time separator, as the program's own date separator
+// also is once a table has been styled, a date reads as a time of day
+// ("13:12:26"): a date field holds a date.
 QString dateText(const QDate &date) {
-    const QChar sep = SystemFormat::instance().timeSeparator();
+    const QChar sep = u'.';
     return twoDigits(date.day()) + sep + twoDigits(date.month()) + sep +
            twoDigits(date.year() % 100);
 }
 
 } // namespace
 
-void TimeUnits::setClockFromVideo(const QDateTime &xLastWrite, qint64 xMediaLength) {
+void TimeUnits::setClockFromVideo(const QDateTime &xLastWrite, qint64 xMediaLength, bool xChosen) {
+    m_clockChosen = m_clockChosen || xChosen;
     const QDateTime t = xLastWrite.toLocalTime();
     // File dates have a resolution of two seconds.
     const int end = secondsOfDay(t.time()) & ~1;
@@ -248,6 +252,7 @@ void TimeUnits::setClockFromVideo(const QDateTime &xLastWrite, qint64 xMediaLeng
 }
 
 void TimeUnits::setClockStart(const QDateTime &xNow) {
+    m_clockChosen = true;
     const QDateTime t = xNow.toLocalTime();
     m_clockStart = secondsOfDay(t.time());
     m_studyDate = dateText(t.date());

@@ -144,13 +144,21 @@ public:
     // The wall-clock start of the recording, from the video file's last-write
     // time (which marks its end, in the 2-second steps of the file system's
     // date format) and the media length.
-    void setClockFromVideo(const QDateTime &xLastWrite, qint64 xMediaLength);
+    // xChosen: the user set the file's time to say when the recording
+    // began (see clockChosen).
+    void setClockFromVideo(const QDateTime &xLastWrite, qint64 xMediaLength, bool xChosen = false);
     // The study clock starts now: nothing is subtracted.
     void setClockStart(const QDateTime &xNow);
+    // Whether the clock was set for the study itself (the study clock
+    // started, or the video's time set by the user) since the study was
+    // opened, rather than guessed from the file time of a video that was
+    // opened with it (copied files carry the time of the copy).
+    bool clockChosen() const { return m_clockChosen; }
+    void forgetClockChoice() { m_clockChosen = false; }
     // Seconds since midnight at which the recording began (may be negative
     // when it began the day before).
     int clockStart() const { return m_clockStart; }
-    // "dd:mm:yy" with the system's time separator in place of ":".
+    // "dd.mm.yy": a date, whatever separator times use.
     QString studyDate() const { return m_studyDate; }
     // The time of day of position p: clock start + round(p / 1000) seconds as
     // "hh:mm:ss"; hours run on past 24. A time before midnight of the
@@ -176,4 +184,5 @@ private:
     bool m_noClock = false;
     int m_clockStart = 0;
     QString m_studyDate;
+    bool m_clockChosen = false;
 };

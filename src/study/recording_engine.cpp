@@ -90,6 +90,10 @@ void RecordingEngine::resetForStudy() {
     m_explicit = 0;
     SetKr();
     agbPosTitel();
+    // Loading selects the last point without the elements following it: the
+    // next point of a continued study must close the element after that
+    // point's, not after the first.
+    SyncAA();
 }
 
 // --- Recording -----------------------------------------------------------------------

@@ -183,6 +183,15 @@ bool holdsStudySection(const QStringList &xLines, const DefinitionStore &xStore)
     return false;
 }
 
+// Every element row up to the last one used whose first field is empty gets
+// its row number there (rows without it are not written).
+void numberTimeElements(StringGrid &xGrid) {
+    const int last = LastUsedRow(xGrid);
+    GridUpdate update(xGrid);
+    for (int r = 1; r <= last; ++r)
+        if (TrimBlanks(xGrid.cell(r, 1)).isEmpty()) xGrid.setCell(r, 1, QString::number(r));
+}
+
 } // namespace
 
 void InitTimeUnits(TimeUnits &xUnits, const DataModule &xData) {
@@ -682,6 +691,7 @@ void StudySession::SetAA(int ok) {
     // The cycle grid follows the elements, and a study without measured
     // values learns which piece each interval falls into.
     Simulations_Dat(*this, m_simCycles, m_simRating);
+    m_aaLoadedRevision = StringGridAA.revision();
     emit workElementsLoaded();
 }
 
@@ -736,6 +746,7 @@ bool StudySession::vReadDatList(const QString &xFile) {
     }
 
     m_loading = true;
+    m_units.forgetClockChoice();
     // The result page forgets its header record when it exists (result pages).
     m_analysis = Analysis::ZT;
     m_lowerPage = 0;
@@ -876,6 +887,23 @@ void StudySession::resolveVideo(const QString &xFile) {
 
 // --- Saving --------------------------------------------------------------------------------
 
+QString StudySession::mediaToStore(const QString &xDat) const {
+    // A study whose video was not found keeps the link it had: the video may
+    // only be out of reach today (a drive not mounted).
+    if (m_videoFile.isEmpty()) return m_loadedMedia;
+    // A name without directory that still leads to the video from where the
+    // study is saved stays as the study named it: a study and its video
+    // beside it can move together.
+    if (!m_loadedMedia.isEmpty() && !m_loadedMedia.contains(u'/')) {
+        const QString expanded = mediaExpanded(m_loadedMedia);
+        const QString found =
+            QFileInfo(expanded).isFile() ? expanded : directoryOf(xDat) + fileNameOf(expanded);
+        const QString video = QFileInfo(m_videoFile).canonicalFilePath();
+        if (!video.isEmpty() && QFileInfo(found).canonicalFilePath() == video) return m_loadedMedia;
+    }
+    return mediaStoredForm(m_videoFile);
+}
+
 bool StudySession::DatenSpeichern(const QString &xDat) {
     // Without the table definitions every table would be written as unknown,
     // that is dropped: nothing is saved.
@@ -884,9 +912,7 @@ bool StudySession::DatenSpeichern(const QString &xDat) {
         return false;
     }
     SanduhrAn();
-    // A study whose video was not found keeps the link it had: the video may
-    // only be out of reach today (a drive not mounted).
-    const QString media = m_videoFile.isEmpty() ? m_loadedMedia : mediaStoredForm(m_videoFile);
+    const QString media = mediaToStore(xDat);
     const int unit = m_units.currentUnit();
 
     WriteGridTab(StringGrid3);
@@ -923,9 +949,17 @@ bool StudySession::DatenSpeichern(const QString &xDat) {
 }
 
 QString StudySession::studyDateOrStored(const Record &xRecord, const QString &xField) const {
+    return replacesStoredTime(xRecord, xField) ? m_units.studyDate() : xRecord.value(xField);
+}
+
+bool StudySession::replacesStoredTime(const Record &xRecord, const QString &xField) const {
     // Without a video or a started clock the study's date and start time are
-    // unknown here; the stored ones stay.
-    return timeBaseKnown() ? m_units.studyDate() : xRecord.value(xField);
+    // unknown here. A study that holds them keeps them unless its clock was
+    // set for it: the file time of a video opened with the study is only a
+    // guess (a copied video carries the time of the copy) and would put the
+    // begin after the end of the points recorded.
+    if (!timeBaseKnown()) return false;
+    return m_units.clockChosen() || TrimBlanks(xRecord.value(xField)).isEmpty();
 }
 
 bool StudySession::timeBaseKnown() const {
@@ -939,6 +973,18 @@ void StudySession::writeSvzAnalysis(const QString &xMedia) {
     head.setValue(QStringLiteral("ERST_DAT"), studyDateOrStored(head, QStringLiteral("ERST_DAT")));
     writeRecord(kSV02, head);
     renumberSvzPositions();
+    writeWorkElements();
+}
+
+void StudySession::keepWorkElementEdits() {
+    // Only a table that was edited: one merely shown stays as it is stored.
+    if (StringGridAA.revision() == m_aaLoadedRevision) return;
+    // Numbered as a save numbers them: a row without its number in the first
+    // field (a card just entered) would not be written.
+    if (workElementTable().startsWith(QLatin1String("ZEMKZT")))
+        numberTimeElements(StringGridAA);
+    else
+        renumberSvzPositions();
     writeWorkElements();
 }
 
@@ -979,25 +1025,24 @@ void StudySession::writeTimeAnalysis(const QString &xMedia) {
 
     const int lastPoint = LastUsedRow(StringGrid1);
     const QString lastTime = lastPoint > 0 ? StringGrid1.cell(lastPoint, mc.ZEIT) : QString();
-    const bool known = timeBaseKnown();
     const QString begin = m_units.ClockText(m_units.studyOrigin());
 
+    const auto dateAndBegin = [&](Record &xRecord) {
+        if (replacesStoredTime(xRecord, QStringLiteral("ZAD")))
+            xRecord.setValue(QStringLiteral("ZAD"), m_units.studyDate());
+        if (replacesStoredTime(xRecord, QStringLiteral("ZAB")))
+            xRecord.setValue(QStringLiteral("ZAB"), begin);
+    };
     Record head = readRecord(kZT00);
     head.setValue(QStringLiteral("MEDIA"), xMedia);
     head.setValue(QStringLiteral("PGM_NR"), pgm);
-    if (known) {
-        head.setValue(QStringLiteral("ZAD"), m_units.studyDate());
-        head.setValue(QStringLiteral("ZAB"), begin);
-    }
+    dateAndBegin(head);
     if (lastPoint > 0) head.setValue(QStringLiteral("ZAE"), lastTime);
     writeRecord(kZT00, head);
 
     Record take = readRecord(kZT50);
     take.setValue(QStringLiteral("ZNR"), QStringLiteral("1"));
-    if (known) {
-        take.setValue(QStringLiteral("ZAD"), m_units.studyDate());
-        take.setValue(QStringLiteral("ZAB"), begin);
-    }
+    dateAndBegin(take);
     take.setValue(QStringLiteral("ZAE"), lastTime);
     // The duration in minutes with the field's decimals (a frame is less
     // than a thousandth of a minute).
@@ -1017,13 +1062,7 @@ void StudySession::writeTimeAnalysis(const QString &xMedia) {
     WriteSFZ(StringGrid1);
     WriteGridTab(StringGrid1, kZT20);
 
-    const int lastElement = LastUsedRow(StringGridAA);
-    {
-        GridUpdate update(StringGridAA);
-        for (int r = 1; r <= lastElement; ++r)
-            if (TrimBlanks(StringGridAA.cell(r, 1)).isEmpty())
-                StringGridAA.setCell(r, 1, QString::number(r));
-    }
+    numberTimeElements(StringGridAA);
     writeWorkElements();
     WriteGridTab(StringGridO, kZTPO);
 }
@@ -1094,6 +1133,7 @@ void StudySession::Datei_Neu() {
     m_text.clear();
     m_measuredInGrid = false;
     m_loadedMedia.clear();
+    m_units.forgetClockChoice();
     if (m_tableChooser == 0) {
         m_lowerPage = 0;
         m_measuredIndex = Grid1;

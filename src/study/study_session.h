@@ -125,6 +125,10 @@ public:
     void setAnalysis(Analysis xAnalysis) { m_analysis = xAnalysis; }
     // The table the work-element grid shows.
     QString workElementTable() const;
+    // Puts unsaved edits of the work elements back into the document text
+    // (not into the file) before the grid shows another table, so that
+    // switching the analysis there and back keeps them.
+    void keepWorkElementEdits();
 
     // --- Loading and saving ----------------------------------------------
 
@@ -358,6 +362,9 @@ private:
     void resolveVideo(const QString &xFile);
     bool timeBaseKnown() const;
     QString studyDateOrStored(const Record &xRecord, const QString &xField) const;
+    bool replacesStoredTime(const Record &xRecord, const QString &xField) const;
+    // MEDIA as a save into xDat stores it.
+    QString mediaToStore(const QString &xDat) const;
     void writeTimeAnalysis(const QString &xMedia);
     void writeSvzAnalysis(const QString &xMedia);
     void renumberSvzPositions();
@@ -427,6 +434,8 @@ private:
     int m_lastElement = 0;
     int m_lastElementCycle = 0;
     int m_highestElement = 0;
+    // The work-element grid's revision when its table was loaded.
+    quint64 m_aaLoadedRevision = 0;
     int m_worker = 1;
     int m_lastFZRow = 0;
     qint64 m_lastFZ = 0;

@@ -240,6 +240,9 @@ void WorkElements::WriteAA(int si, const QString &vZart, const QString &vVorg) {
     CurrentRecord rec(m_session.store());
     rec.prepareForGrid(aa);
     EnsureRow(aa, si);
+    // A row the user has begun (a name typed before the first point of a
+    // new study) keeps what he entered; the time type only fills the gaps.
+    rec.loadRow(aa, si);
     QString zart = vZart.isEmpty() ? rec.value(kZart) : vZart;
     if (zart.isEmpty()) zart = QLatin1String(kDefaultTimeType);
     rec.setValue(kAaNr, QString::number(si));
@@ -442,6 +445,7 @@ void WorkElements::rbZAClick(bool xSvz) {
     const StudySession::Analysis analysis =
         xSvz ? StudySession::Analysis::SV : StudySession::Analysis::ZT;
     if (analysis == m_session.analysis()) return;
+    m_session.keepWorkElementEdits();
     m_session.setAnalysis(analysis);
     m_session.SetAA(0);
     m_session.SeTAdvStringGrid(m_session.currentMeasuredIndex());

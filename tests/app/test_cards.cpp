@@ -232,6 +232,32 @@ private slots:
         QCOMPARE(lastElement(), last);
     }
 
+    // Card entries not yet saved survive a click on "Zeit-Analyse" and back
+    // on "SVZ-Analyse": the other analysis shows its own elements meanwhile.
+    void switchingTheAnalysisKeepsTheEntries() {
+        TZEMKTEGF *browser = openBrowser();
+        QVERIFY(browser);
+        GridView *elements = m_window->viewOf(s().StringGridAA);
+        QVERIFY(clickRow(elements, 1));
+        QVERIFY(element(1, "CODE") != QString("ZG20"));
+        clickCard(kZG20);
+        QCOMPARE(element(1, "CODE"), QString("ZG20"));
+        appendNext();
+        clickCard(kZG10);
+        const int last = lastElement();
+        const QStringList entered = m_f->column(s().StringGridAA, "CODE");
+        QVERIFY(s().isModified());
+
+        QVERIFY(clickButton(m_window.get(), "rbZA"));
+        QCOMPARE(s().analysis(), StudySession::Analysis::ZT);
+        QVERIFY(s().workElementTable().startsWith("ZEMKZT"));
+        QVERIFY(clickButton(m_window.get(), "rbSVZ"));
+        QCOMPARE(s().analysis(), StudySession::Analysis::SV);
+        QCOMPARE(lastElement(), last);
+        QCOMPARE(m_f->column(s().StringGridAA, "CODE"), entered);
+        QVERIFY(s().isModified());
+    }
+
     // "Detail-Analyse" with the focus on the code grid shows that code's
     // line; with the focus elsewhere the current element's.
     void detailAnalysis() {

@@ -91,6 +91,7 @@ private slots:
     void closeQuestion();
     void stockDialogsSpeakGerman();
     void saveAsAddsTheExtension();
+    void openingWithTheVideoKeepsTheHeader();
     void unplayableVideo_data();
     void unplayableVideo();
     void missingVideoClosesThePrevious();
@@ -1006,6 +1007,41 @@ void TestMainWindow::saveAsAddsTheExtension() {
     QVERIFY(QFileInfo(dir + QLatin1String("/meine_studie.dod")).isFile());
     QVERIFY(!QFileInfo::exists(dir + QLatin1String("/meine_studie")));
     QCOMPARE(app->window->session().studyPath(), dir + QLatin1String("/meine_studie.dod"));
+    closeApp(app);
+}
+
+// Opening a study with its video beside it changes nothing: the study is
+// not modified, and saved with Ctrl+S it keeps its date, begin and the bare
+// name of its video, though the video's file time says another day.
+void TestMainWindow::openingWithTheVideoKeepsTheHeader() {
+    const QString dir = m_tmp.filePath(QStringLiteral("header"));
+    const QString study =
+        makeStudy(dir, QStringLiteral("v25"), QStringLiteral("v25.mp4"), "0", QStringLiteral("25"));
+    QVERIFY(!study.isEmpty());
+    QVERIFY(QFile::copy(m_v25.file, dir + QLatin1String("/v25.mp4")));
+    auto app = start({study});
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    QVERIFY(QTest::qWaitFor([&] { return w.IsPause() && !w.player()->IsSeeking(); }, kSettle));
+    QCOMPARE(w.session().videoFile(), dir + QLatin1String("/v25.mp4"));
+    QVERIFY(!w.session().isModified());
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }, kSettle));
+    const QDateTime before = QFileInfo(study).lastModified();
+    QTest::qWait(20);
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(QFileInfo(study).lastModified() > before);
+    QFile saved(study);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = saved.readAll().split('\n');
+    const qsizetype head = lines.indexOf("[ZEMKZT00]\r");
+    QVERIFY(head >= 0 && head + 2 < lines.size());
+    const QList<QByteArray> fields = lines.at(head + 1).trimmed().split('\t');
+    const QList<QByteArray> values = lines.at(head + 2).split('\t');
+    const auto value = [&](const char *xField) { return values.value(fields.indexOf(xField)); };
+    QCOMPARE(value("ZAD"), QByteArray("02:06:25"));
+    QCOMPARE(value("ZAB"), QByteArray("08:30:00"));
+    QCOMPARE(value("ZAE"), QByteArray("08:30:35"));
+    QCOMPARE(value("MEDIA"), QByteArray("v25"));
     closeApp(app);
 }
 

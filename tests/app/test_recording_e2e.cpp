@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
@@ -72,6 +73,8 @@ private slots:
     void studyClockWithoutVideo();
     void startKeepsThePendingTimeAndTheDirection();
     void messungRecordsOrSaysWhy();
+    void continuingAStudy();
+    void firstPointKeepsTheTypedName();
     void timelineShowsAndMovesThePoints();
     void variableFrameRateThroughTheWindow();
 
@@ -564,6 +567,152 @@ void TestRecordingE2E::messungRecordsOrSaysWhy() {
         QCOMPARE(measured(*app, QStringLiteral("M_FZ")).last(),
                  QString::number(m_v25.msOf(frame)));
     }
+}
+
+// A cyclic study of three elements whose last point closed element 3 of
+// cycle 2 goes on with elements 1, 2, 3 of cycle 3: opened again, after
+// "Lösch Pos", and after a crash whose journal is restored.
+void TestRecordingE2E::continuingAStudy() {
+    const QString study = m_tmp.filePath(QStringLiteral("continue/study.dod"));
+    QVERIFY(QDir().mkpath(QFileInfo(study).path()));
+    const QString journal = study + QLatin1String(".journal");
+    const auto pointAt = [&](App &app, int xFrame) {
+        QVERIFY(settle(app, [&] { app.w().SetFramePosM(m_v25.msOf(xFrame)); }));
+        QTest::mouseClick(app.button("agbStopp"), Qt::LeftButton);
+    };
+    const auto lastPoints = [&](App &app, const char *xField, int xCount) {
+        return measured(app, QLatin1String(xField)).mid(LastUsedRow(app.s().StringGrid1) - xCount);
+    };
+    const auto open = [&](QList<UserDialogs::Answer> xAnswers) {
+        auto app = startNewStudy(nullptr);
+        if (!app) return app;
+        app->dialogs.answers = xAnswers;
+        app->dialogs.fileNames = {study};
+        app->w().O_DateiClick();
+        Player *player = app->w().player();
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                return app->s().studyPath() == study && player->GetState() == Player::StatePaused &&
+                       !player->IsSeeking();
+            },
+            kSettle);
+        return ready ? std::move(app) : nullptr;
+    };
+
+    {
+        auto app = startNewStudy(&m_v25);
+        QVERIFY(app);
+        setChecked(*app, "cbAA", false);
+        for (int frame : {3, 6, 9})
+            pointAt(*app, frame);
+        setChecked(*app, "cbAA", true);
+        for (int frame : {12, 15, 18})
+            pointAt(*app, frame);
+        QCOMPARE(measured(*app, QStringLiteral("SAA")),
+                 QStringList({"1", "2", "3", "1", "2", "3"}));
+        QCOMPARE(measured(*app, QStringLiteral("AA_ZY")),
+                 QStringList({"1", "1", "1", "2", "2", "2"}));
+        app->dialogs.fileNames = {study};
+        app->w().Speichern1Click();
+        QVERIFY(!app->s().isModified());
+        app->w().close();
+    }
+
+    QByteArray kept;
+    {
+        // Opened again: the player stands at the last point; stepping on,
+        // three points close elements 1, 2, 3 of cycle 3.
+        auto app = open({});
+        QVERIFY(app);
+        QVERIFY(QTest::qWaitFor([&] { return shownFrame(*app) == 18; }, kSettle));
+        QCOMPARE(app->s().StringGridAA.currentRow(), 3);
+        for (int frame : {21, 24, 27})
+            pointAt(*app, frame);
+        QCOMPARE(lastPoints(*app, "SAA", 3), QStringList({"1", "2", "3"}));
+        QCOMPARE(lastPoints(*app, "AA_ZY", 3), QStringList({"3", "3", "3"}));
+
+        // "Lösch Pos" takes the last point back; the next one is recorded
+        // at its time for the same element, and the one after opens cycle 4.
+        QTest::mouseClick(app->button("agbPos"), Qt::LeftButton);
+        QCOMPARE(LastUsedRow(app->s().StringGrid1), 8);
+        QTest::mouseClick(app->button("agbStopp"), Qt::LeftButton);
+        pointAt(*app, 30);
+        QCOMPARE(lastPoints(*app, "SAA", 2), QStringList({"3", "1"}));
+        QCOMPARE(lastPoints(*app, "AA_ZY", 2), QStringList({"3", "4"}));
+        QCOMPARE(lastPoints(*app, "M_FZ", 2),
+                 QStringList({QString::number(m_v25.msOf(27)), QString::number(m_v25.msOf(30))}));
+
+        // The journal as a crash would leave it; the study is then closed
+        // without saving.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QFile f(journal);
+                return f.open(QIODevice::ReadOnly) &&
+                       f.readAll().contains(QString::number(m_v25.msOf(30)).toLatin1());
+            },
+            kSettle));
+        QFile f(journal);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        kept = f.readAll();
+        app->dialogs.answers = {UserDialogs::Answer::No};
+        app->w().close();
+    }
+    {
+        QFile f(journal);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(kept), kept.size());
+    }
+    {
+        // Restored, the recording goes on after the restored last point.
+        auto app = open({UserDialogs::Answer::Yes});
+        QVERIFY(app);
+        QCOMPARE(LastUsedRow(app->s().StringGrid1), 10);
+        QVERIFY(QTest::qWaitFor([&] { return shownFrame(*app) == 30; }, kSettle));
+        QCOMPARE(app->s().StringGridAA.currentRow(), 1);
+        for (int frame : {33, 36})
+            pointAt(*app, frame);
+        QCOMPARE(lastPoints(*app, "SAA", 3), QStringList({"1", "2", "3"}));
+        QCOMPARE(lastPoints(*app, "AA_ZY", 3), QStringList({"4", "4", "4"}));
+        app->dialogs.answers = {UserDialogs::Answer::No};
+        app->w().close();
+    }
+}
+
+// On a new study the element named before the first point keeps its name:
+// the point only gives it a time type.
+void TestRecordingE2E::firstPointKeepsTheTypedName() {
+    auto app = startNewStudy(&m_v25);
+    QVERIFY(app);
+    StringGrid &aa = app->s().StringGridAA;
+    GridView *view = app->data().viewOf(aa);
+    const int col = app->s().store().gridColumn(aa.objectName(), QStringLiteral("BESCHR1"));
+    QVERIFY(col > 0);
+    // "Bearbeitungsmodus" switches the grid with the focus to editing.
+    const QModelIndex index = view->indexOf(1, col);
+    app->data().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&app->data()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    QVERIFY(view->hasFocus());
+    QAction *editing = app->data().findChild<QAction *>(QStringLiteral("Bearbeitungsmodus"));
+    QVERIFY(editing);
+    for (int i = 0; i < 2 && aa.rowSelect(); ++i)
+        editing->trigger();
+    QVERIFY(!aa.rowSelect());
+    view->setCurrentIndex(index);
+    if (!view->indexWidget(index)) view->edit(index);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(index));
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("Bohren"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits on a queued call
+    QCOMPARE(aa.cell(1, col), QStringLiteral("Bohren"));
+
+    QVERIFY(settle(*app, [&] { app->w().SetFramePosM(m_v25.msOf(5)); }));
+    QTest::mouseClick(app->button("agbStopp"), Qt::LeftButton);
+    QCOMPARE(measured(*app, QStringLiteral("SAA")), QStringList({"1"}));
+    QCOMPARE(aa.cell(1, col), QStringLiteral("Bohren"));
+    const int zart = app->s().store().gridColumn(aa.objectName(), QStringLiteral("ZART"));
+    QVERIFY(!aa.cell(1, zart).isEmpty());
 }
 
 // The timeline under the video: a segment per point from its start to its

@@ -20,11 +20,14 @@
 #include <QAction>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPageLayout>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -81,6 +84,28 @@ PdfContent readPdf(const QString &xFile) {
     return pdf;
 }
 
+// Answers the next printer dialog as the user does: with a file name typed
+// in and "OK", or, for an empty xFile, "Abbrechen". Sets xSeen once it was
+// answered.
+void answerPrintDialog(const QString &xFile, bool &xSeen) {
+    xSeen = false;
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, xFile, &xSeen] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll->deleteLater();
+        xSeen = true;
+        if (xFile.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
+            name->setText(xFile);
+        dialog->accept();
+    });
+    poll->start(50);
+}
+
 } // namespace
 
 class TestSnapshots : public QObject {
@@ -100,6 +125,7 @@ private slots:
     void snapshotWithoutVideoRecordsNothing();
     void showAndStepThroughPictures();
     void printToPdf();
+    void printAfterCancelledSettings();
 
 private:
     bool startOnMontage();
@@ -237,6 +263,15 @@ void TestSnapshots::snapshotOfTheFrameOnScreen() {
     QVERIFY(seekToFrame(17));
     QVERIFY(clickRow(elementView(), 3));
 
+    // A file of the user's beside the video with the name of the player's
+    // intermediate picture is left as it is.
+    const QString userPng = m_dir + QLatin1String("/Montage__3_0.png");
+    {
+        QFile own(userPng);
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.write("the user's own file");
+    }
+
     // A click on tbFoto saves the frame on screen, at the video's size.
     QTest::mouseClick(fotoButton(), Qt::LeftButton);
     const QString first = m_dir + QLatin1String("/Montage__3_0.jpg");
@@ -244,7 +279,12 @@ void TestSnapshots::snapshotOfTheFrameOnScreen() {
     QImage picture(first);
     QCOMPARE(picture.size(), QSize(320, 240));
     QCOMPARE(bandNumber(picture), 17);
-    QVERIFY(!QFileInfo::exists(m_dir + QLatin1String("/Montage__3_0.png")));
+    {
+        QFile own(userPng);
+        QVERIFY(own.open(QIODevice::ReadOnly));
+        QCOMPARE(own.readAll(), QByteArray("the user's own file"));
+    }
+    QCOMPARE(QDir(m_dir).entryList({"*.png"}, QDir::Files), QStringList({"Montage__3_0.png"}));
 
     QVERIFY(seekToFrame(31));
     QVERIFY(clickRow(elementView(), 3));
@@ -381,6 +421,58 @@ void TestSnapshots::printToPdf() {
     QCOMPARE(QSize(pdf.images.at(0).width, pdf.images.at(0).height), QSize(1000, 500));
     QVERIFY(near(pdf.images.at(0).drawnWidth, 0.5 * paint.width()));
     QVERIFY(near(pdf.images.at(0).drawnHeight, 0.25 * paint.width()));
+}
+
+// A cancelled "Druckeinstellungen" leaves the printer without a target: the
+// next "Drucken" asks for one, and says so when nothing is printed. A print
+// that fails is reported, and the next one works again.
+void TestSnapshots::printAfterCancelledSettings() {
+    QVERIFY(WindowApp::makeStudy(m_dir + QLatin1String("/Druck.dod"), "missing.mp4", 2500));
+    QVERIFY(m_app->start(m_inst, m_tmp.filePath(QStringLiteral("temp")),
+                         m_dir + QLatin1String("/Druck.dod")));
+    TZIZIVUDIZF &w = *m_app->window;
+    ScriptedDialogs &dialogs = m_app->dialogs;
+    bool seen = false;
+    const auto printed = [](const QString &xFile) {
+        QFile pdf(xFile);
+        return pdf.open(QIODevice::ReadOnly) && pdf.read(5) == "%PDF-";
+    };
+
+    answerPrintDialog(QString(), seen);
+    w.action(QStringLiteral("Druckeinstellungen1"))->trigger();
+    QVERIFY(seen);
+
+    // The printer dialog comes up; cancelled, the status line says so.
+    dialogs.messages.clear();
+    dialogs.statusTexts.clear();
+    answerPrintDialog(QString(), seen);
+    w.action(QStringLiteral("Drucken1"))->trigger();
+    QVERIFY(seen);
+    QCOMPARE(dialogs.statusTexts.size(), 1);
+    QVERIFY(dialogs.statusTexts.constFirst().contains(QStringLiteral("abgebrochen")));
+
+    // With a file chosen there, the data window is printed into it.
+    const QString data = m_dir + QLatin1String("/data.pdf");
+    answerPrintDialog(data, seen);
+    w.action(QStringLiteral("Drucken1"))->trigger();
+    QVERIFY(seen);
+    QVERIFY(printed(data));
+    QCOMPARE(dialogs.messages, QStringList());
+
+    // A file that cannot be written: a message names it.
+    const QString unwritable = m_dir + QLatin1String("/missing/dir/x.pdf");
+    w.printing().printer().setOutputFileName(unwritable);
+    w.action(QStringLiteral("DruckeBild1"))->trigger();
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY(dialogs.messages.constFirst().contains(unwritable));
+
+    // The printer takes settings again: asked for a file, it prints.
+    const QString again = m_dir + QLatin1String("/again.pdf");
+    answerPrintDialog(again, seen);
+    w.action(QStringLiteral("Drucken1"))->trigger();
+    QVERIFY(seen);
+    QVERIFY(printed(again));
+    QCOMPARE(dialogs.messages.size(), 1);
 }
 
 QTEST_MAIN(TestSnapshots)

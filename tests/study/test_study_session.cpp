@@ -398,10 +398,11 @@ private slots:
                                                 << "bild"
                                                 << "bild"
                                                 << "clip";
+        // The bare name still leads there: study and video move together.
         QTest::newRow("bare name beside study") << "clip"
                                                 << "beside"
                                                 << "beside"
-                                                << "<beside>";
+                                                << "clip";
         QTest::newRow("moved beside study") << "/nirgends/clip.mp4"
                                             << "beside"
                                             << "beside"
@@ -435,6 +436,57 @@ private slots:
         QVERIFY(e.s->DatenSpeichern(file));
         QCOMPARE(savedCell(savedLines(file), "ZEMKZT00", 1, "MEDIA"),
                  saved == "<beside>" ? studyDir + "clip" : saved);
+    }
+
+    // A video opened with a study gives a clock from its file time: a guess
+    // that fills a date and begin the study lacks but never replaces stored
+    // ones; a clock the user set for the study does. The date is written as
+    // a date.
+    void timeFieldsFromTheVideo_data() {
+        QTest::addColumn<QString>("storedDate");
+        QTest::addColumn<QString>("storedBegin");
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("begin");
+        QTest::newRow("stored, file time") << "02:06:25"
+                                           << "08:30:00" << false << "02:06:25"
+                                           << "08:30:00";
+        QTest::newRow("empty, file time") << ""
+                                          << "" << false << "13.12.26"
+                                          << "13:51:33";
+        QTest::newRow("stored, time set by the user") << "02:06:25"
+                                                      << "08:30:00" << true << "13.12.26"
+                                                      << "13:51:33";
+    }
+    void timeFieldsFromTheVideo() {
+        QFETCH(QString, storedDate);
+        QFETCH(QString, storedBegin);
+        QFETCH(bool, chosen);
+        QFETCH(QString, date);
+        QFETCH(QString, begin);
+        Env e;
+        const QStringList points =
+            e.points({{{"SAA", "1"}, {"AA_ZY", "1"}, {"M_FZ", "30000"}, {"ZEIT", "08:30:35"}}});
+        e.loadLines(
+            e.table("ZEMKZT00", {{{"PGM_NR", "1"},
+                                  {"ZAD", storedDate},
+                                  {"ZAB", storedBegin},
+                                  {"ZAE", "08:30:35"}}}) +
+            e.table(
+                "ZEMKZT50",
+                {{{"ZNR", "1"}, {"ZAD", storedDate}, {"ZAB", storedBegin}, {"ZAE", "08:30:35"}}}) +
+            e.elements(1) + points);
+        // Written at 13:52:10 after 36.66 s of video: begun at 13:51:33.
+        e.units.setClockFromVideo(QDateTime(QDate(2026, 12, 13), QTime(13, 52, 10)), 36660, chosen);
+        QVERIFY(!e.s->isModified());
+        const QString out = e.exe + "out.dod";
+        QVERIFY(e.s->DatenSpeichern(out));
+        const QStringList text = savedLines(out);
+        for (const char *table : {"ZEMKZT00", "ZEMKZT50"}) {
+            QCOMPARE(savedCell(text, table, 1, "ZAD"), date);
+            QCOMPARE(savedCell(text, table, 1, "ZAB"), begin);
+            QCOMPARE(savedCell(text, table, 1, "ZAE"), QString("08:30:35"));
+        }
     }
 
     // The header and take records: date, begin and end of the study.
