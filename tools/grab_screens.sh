@@ -1,23 +1,81 @@
 #!/usr/bin/env bash
-# Pictures of both windows on a first start, on virtual screens of the usual
-# sizes: docs/first_start_1366x768.png and docs/first_start_1920x1080.png.
+# Pictures of the program as a user first meets it, on virtual screens of
+# the usual sizes under a window manager that draws title bars and borders
+# (openbox on Xvfb), so that the pictures show where the frames stand:
+#   docs/first_start_1366x768.png, docs/first_start_1920x1080.png
+# and, with --pages, the pages of the data window that show charts and
+# results (docs/<page>_<size>.png).
 # Each run uses a fresh copy of the installation and its own settings, as on
 # a computer where the program has never run.
 #
-# usage: tools/grab_screens.sh [BUILD_DIR]
+# usage: tools/grab_screens.sh [--pages] [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+pages=0
+if [ "${1:-}" = --pages ]; then
+    pages=1
+    shift
+fi
 build=${1:-$root/build}
-for size in 1366x768 1920x1080; do
-    home=$(mktemp -d)
-    trap 'rm -rf "$home"' EXIT
+for tool in Xvfb openbox; do
+    command -v "$tool" > /dev/null || { echo "grab_screens.sh: $tool is not installed" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+server=
+manager=
+cleanup() {
+    [ -n "$manager" ] && kill "$manager" 2> /dev/null || true
+    [ -n "$server" ] && kill "$server" 2> /dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Starts Xvfb of size $1 on a free display and openbox on it; sets DISPLAY.
+start_desktop() {
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3> "$work/display" 2> /dev/null &
+    server=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=":$(cat "$work/display")"
+    openbox > /dev/null 2>&1 &
+    manager=$!
+    sleep 1
+}
+
+stop_desktop() {
+    kill "$manager" "$server" 2> /dev/null || true
+    wait "$manager" "$server" 2> /dev/null || true
+    manager=
+    server=
+}
+
+# One picture: a fresh installation, the study $2, the page $3 (empty for
+# none) of the data window, the whole screen into $1.
+grab() {
+    local home=$work/home
+    rm -rf "$home"
+    mkdir -p "$home"
     for f in ZIZIVUDIZ.INI ZEMK_INI.GST ZEMK__FD.IOI ZEMKDATA MTM_DATA ZemkMobil; do
         cp -r "$build/$f" "$home/"
     done
+    local page=()
+    [ -n "$3" ] && page=(--page "$3")
     XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
-        xvfb-run -a -s "-screen 0 ${size}x24" \
-        "$build/zizivudiz" --home "$home" "$home/ZemkMobil/demo_video.dod" \
-        --grab-screen "$root/docs/first_start_$size.png"
-    rm -rf "$home"
-    trap - EXIT
+        "$build/zizivudiz" --home "$home" "$home/ZemkMobil/$2" "${page[@]}" --grab-screen "$1"
+}
+
+for size in 1366x768 1920x1080; do
+    start_desktop "$size"
+    grab "$root/docs/first_start_$size.png" demo_video.dod ""
+    if [ "$pages" = 1 ]; then
+        grab "$root/docs/ergebnis_$size.png" demo_video.dod Ergebnis
+        grab "$root/docs/optimierung_$size.png" demo_video.dod Optimierung
+        grab "$root/docs/gesamt_optimierung_$size.png" demo_video.dod Gesamt-Optimierung
+        grab "$root/docs/svz_ergebnis_$size.png" demo_svz.dod Ergebnis
+    fi
+    stop_desktop
 done

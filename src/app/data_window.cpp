@@ -96,12 +96,15 @@ QWidget *hBox(QWidget *xParent, const QList<QWidget *> &xWidgets, bool xStretch 
 class WrapOnResize : public QObject {
 public:
     WrapOnResize(QWidget *xPage, QWidget *xFirst, QWidget *xSecond)
-        : QObject(xPage), m_first(xFirst), m_second(xSecond) {}
+        : QObject(xPage), m_first(xFirst), m_second(xSecond) {
+        updateMinimum(xPage);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::Resize) return false;
         auto *page = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::LayoutRequest) updateMinimum(page);
+        if (event->type() != QEvent::Resize) return false;
         auto *grid = qobject_cast<QGridLayout *>(page->layout());
         if (!grid) return false;
         const QMargins m = grid->contentsMargins();
@@ -119,6 +122,17 @@ protected:
     }
 
 private:
+    // The page is as narrow as its two parts one below the other, also
+    // while they stand side by side: the window can then shrink until they
+    // wrap.
+    void updateMinimum(QWidget *xPage) {
+        const QMargins m = xPage->layout() ? xPage->layout()->contentsMargins() : QMargins();
+        const int width =
+            std::max(m_first->minimumSizeHint().width(), m_second->minimumSizeHint().width()) +
+            m.left() + m.right();
+        if (xPage->minimumWidth() != width) xPage->setMinimumWidth(width);
+    }
+
     QWidget *m_first;
     QWidget *m_second;
 };
@@ -711,8 +725,13 @@ QWidget *TZemkvidF::buildDisturbancePage() {
 }
 
 QWidget *TZemkvidF::buildSimulationPage() {
-    QHBoxLayout *layout = nullptr;
-    QWidget *page = newPage(this, "tsSimulation", layout);
+    QGridLayout *grid = nullptr;
+    QWidget *page = newPage(this, "tsSimulation", grid);
+    // The kind of analysis and the numbers stand beside the buttons, or
+    // above them where the window is too narrow for one row.
+    auto *choices = new QWidget(page);
+    auto *layout = new QHBoxLayout(choices);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     layout->addWidget(radioPair(m_rbZA, QStringLiteral("rbZA"), QStringLiteral("Zeit-Analyse"),
                                 m_rbSVZ, QStringLiteral("rbSVZ"), QStringLiteral("SVZ-Analyse"),
@@ -756,8 +775,11 @@ QWidget *TZemkvidF::buildSimulationPage() {
     m_seMW1 = makeSpin(QStringLiteral("seMW1"), 10, 90, QStringLiteral(" %"),
                        QStringLiteral("Messwerthöhe in %"), page);
     connect(m_seMW1, &QSpinBox::valueChanged, this, &TZemkvidF::seMWChange);
-    layout->addWidget(hBox(
-        page, {m_agbST6, simulation, detail, starts.at(0), starts.at(1), starts.at(2), m_seMW1}));
+    QWidget *buttons = hBox(
+        page, {m_agbST6, simulation, detail, starts.at(0), starts.at(1), starts.at(2), m_seMW1});
+    grid->addWidget(choices, 0, 0, Qt::AlignLeft);
+    grid->addWidget(buttons, 0, 1);
+    page->installEventFilter(new WrapOnResize(page, choices, buttons));
     connect(m_agbST6, &QPushButton::clicked, this, [this] { btStartClick(m_agbST6); });
     return page;
 }

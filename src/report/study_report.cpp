@@ -245,7 +245,9 @@ private:
             view.setChart(makeChart(data, m_tr));
             // Laid out at a size whose texts stay readable on the page, and
             // drawn at three times that, so the PDF stays sharp.
-            view.resize(kChartWidth * 3 / 2, kChartHeight * 3 / 2);
+            // The legend beside the plot keeps every label whole.
+            view.resize(QSize(kChartWidth * 3 / 2, kChartHeight * 3 / 2)
+                            .expandedTo(chartMinimumSize(*view.chart())));
             // A widget never shown gets its size on the first grab, which
             // lays the chart out for it.
             view.grab();
