@@ -3,8 +3,11 @@
 # the usual sizes under a window manager that draws title bars and borders
 # (openbox on Xvfb), so that the pictures show where the frames stand:
 #   docs/first_start_1366x768.png, docs/first_start_1920x1080.png
-# and, with --pages, the pages of the data window that show charts and
-# results (docs/<page>_<size>.png).
+# and, with --pages, the result page of the demonstration studies once
+# evaluated, with its charts (docs/ergebnis_<size>.png and
+# docs/svz_ergebnis_<size>.png). The pages " Optimierung " and
+# " Gesamt-Optimierung " need costs typed in: the test of those pages grabs
+# them (see the README).
 # Each run uses a fresh copy of the installation and its own settings, as on
 # a computer where the program has never run.
 #
@@ -63,7 +66,10 @@ grab() {
         cp -r "$build/$f" "$home/"
     done
     local page=()
-    [ -n "$3" ] && page=(--page "$3")
+    if [ -n "$3" ]; then
+        page=(--page "$3")
+        "$build/zizivudiz-cli" --home "$home" evaluate "$home/ZemkMobil/$2" > /dev/null
+    fi
     XDG_CONFIG_HOME=$home/config QT_QPA_PLATFORM=xcb \
         "$build/zizivudiz" --home "$home" "$home/ZemkMobil/$2" "${page[@]}" --grab-screen "$1"
 }
@@ -73,8 +79,6 @@ for size in 1366x768 1920x1080; do
     grab "$root/docs/first_start_$size.png" demo_video.dod ""
     if [ "$pages" = 1 ]; then
         grab "$root/docs/ergebnis_$size.png" demo_video.dod Ergebnis
-        grab "$root/docs/optimierung_$size.png" demo_video.dod Optimierung
-        grab "$root/docs/gesamt_optimierung_$size.png" demo_video.dod Gesamt-Optimierung
         grab "$root/docs/svz_ergebnis_$size.png" demo_svz.dod Ergebnis
     fi
     stop_desktop

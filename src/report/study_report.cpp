@@ -21,8 +21,10 @@
 namespace {
 
 // Chart pictures and study pictures are laid out this wide (document
-// pixels; the page is about 680 wide).
-constexpr int kChartWidth = 330;
+// pixels; the page is about 680 wide, less the document's and the table's
+// margins: two charts side by side must leave room for them, or the right
+// one loses its legend at the edge of the page).
+constexpr int kChartWidth = 310;
 constexpr int kChartHeight = 230;
 constexpr int kPictureWidth = 640;
 
