@@ -11,14 +11,23 @@
 # Each run uses a fresh copy of the installation and its own settings, as on
 # a computer where the program has never run.
 #
-# usage: tools/grab_screens.sh [--pages] [BUILD_DIR]
+# With --english the program speaks English (docs/english_<name>).
+#
+# usage: tools/grab_screens.sh [--pages] [--english] [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 pages=0
-if [ "${1:-}" = --pages ]; then
-    pages=1
+english=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --pages) pages=1 ;;
+    --english) english=1 ;;
+    *) break ;;
+    esac
     shift
-fi
+done
+prefix=
+[ "$english" = 1 ] && prefix=english_
 build=${1:-$root/build}
 for tool in Xvfb openbox; do
     command -v "$tool" > /dev/null || { echo "grab_screens.sh: $tool is not installed" >&2; exit 1; }
@@ -62,9 +71,10 @@ grab() {
     local home=$work/home
     rm -rf "$home"
     mkdir -p "$home"
-    for f in ZIZIVUDIZ.INI ZEMK_INI.GST ZEMK__FD.IOI ZEMKDATA MTM_DATA ZemkMobil; do
+    for f in ZIZIVUDIZ.INI ZEMK_INI.GST ZEMK__FD.IOI ZEMKDATA MTM_DATA ZemkMobil Sprachen; do
         cp -r "$build/$f" "$home/"
     done
+    [ "$english" = 1 ] && printf 'ENGLISCH\r\n' > "$home/sprachedir.txt"
     local page=()
     if [ -n "$3" ]; then
         page=(--page "$3")
@@ -76,10 +86,12 @@ grab() {
 
 for size in 1366x768 1920x1080; do
     start_desktop "$size"
-    grab "$root/docs/first_start_$size.png" demo_video.dod ""
+    grab "$root/docs/${prefix}first_start_$size.png" demo_video.dod ""
     if [ "$pages" = 1 ]; then
-        grab "$root/docs/ergebnis_$size.png" demo_video.dod Ergebnis
-        grab "$root/docs/svz_ergebnis_$size.png" demo_svz.dod Ergebnis
+        result=Ergebnis
+        [ "$english" = 1 ] && result=Result
+        grab "$root/docs/${prefix}ergebnis_$size.png" demo_video.dod "$result"
+        grab "$root/docs/${prefix}svz_ergebnis_$size.png" demo_svz.dod "$result"
     fi
     stop_desktop
 done

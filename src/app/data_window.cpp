@@ -1,5 +1,6 @@
 // The data window TZemkvidF; see data_window.h.
 #include "app/data_window.h"
+#include "app/elided_button.h"
 
 #include "app/card_desk.h"
 #include "app/grid_view.h"
@@ -417,6 +418,7 @@ QWidget *TZemkvidF::buildListPanel(const QString &xName, QPushButton *&xButton, 
         *xSecondButton = makeButton(QStringLiteral("agbGruppe"), QStringLiteral("Gruppe"),
                                     QStringLiteral("Vorgangsgruppe wählen"));
         (*xSecondButton)->setMinimumHeight(26);
+        ElideButtonText(*xSecondButton);
         layout->addWidget(*xSecondButton);
     }
     xButton =
@@ -426,6 +428,7 @@ QWidget *TZemkvidF::buildListPanel(const QString &xName, QPushButton *&xButton, 
                    xName, QStringLiteral("Katalogseite wählen"));
     xButton->setMinimumHeight(26);
     xButton->setMinimumWidth(20);
+    ElideButtonText(xButton);
     layout->addWidget(xButton);
     xList = new QListWidget(panel);
     xList->setObjectName(QStringLiteral("lb") + xName);
