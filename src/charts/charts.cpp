@@ -48,19 +48,30 @@ int decimalsOf(const QString &xText) {
 
 // What a chart shows whole beside its plot: the pie's or the bars' legend
 // (marker and text per line) and the title above.
+// A few legend entries go in one line below the plot, more one below the
+// other beside it.
+constexpr int kLegendBelowMax = 4;
+
+// What a chart's legend needs to show every text whole: beside the plot the
+// widest entry by the lines of all, below it the entries side by side.
 QSize legendRoom(const QChart &xChart) {
     const QFontMetrics legend(xChart.legend()->font());
-    int width = 0, lines = 0;
+    // Marker, gaps and the legend's own margins around each text.
+    const int entryExtra = legend.height() / 2 + 28;
+    int widest = 0, sum = 0, lines = 0;
     if (xChart.legend()->isVisible()) {
         for (const QLegendMarker *marker : xChart.legend()->markers()) {
             if (!marker->isVisible()) continue;
-            width = std::max(width, legend.horizontalAdvance(marker->label()));
+            const int w = legend.horizontalAdvance(marker->label()) + entryExtra;
+            widest = std::max(widest, w);
+            sum += w;
             ++lines;
         }
     }
-    // Marker, gaps and the legend's own margins.
-    const int markerRoom = legend.height() + 24;
-    return QSize(lines ? width + markerRoom : 0, lines * (legend.lineSpacing() + 6) + 12);
+    if (lines == 0) return QSize();
+    if (xChart.legend()->alignment() == Qt::AlignBottom)
+        return QSize(sum + 12, legend.lineSpacing() + 18);
+    return QSize(widest, lines * (legend.lineSpacing() + 6) + 12);
 }
 
 } // namespace
@@ -115,8 +126,9 @@ QChart *makeChart(const ChartData &xFullData, Translator *xTranslator) {
     auto *chart = new QChart;
     chart->setTitle(tx(xData.title));
     chart->setAnimationOptions(QChart::NoAnimation);
-    // Every text in the legend beside the plot, one line each, so that none
-    // runs over another or over the edge; the chart panels make room for it.
+    // Every text in the legend, beside the plot one line each or below it
+    // side by side for a few, so that none runs over another or over the
+    // edge; the chart panels make room for it (chartMinimumSize).
     chart->legend()->setAlignment(Qt::AlignRight);
     chart->legend()->setShowToolTips(true);
     QFont titleFont = chart->titleFont();
@@ -135,6 +147,7 @@ QChart *makeChart(const ChartData &xFullData, Translator *xTranslator) {
         }
         series->setPieSize(0.85);
         chart->addSeries(series);
+        if (xData.points.size() <= kLegendBelowMax) chart->legend()->setAlignment(Qt::AlignBottom);
         QObject::connect(series, &QPieSeries::hovered, chart, [](QPieSlice *slice, bool state) {
             if (state) QToolTip::showText(QCursor::pos(), slice->label());
         });
@@ -156,6 +169,7 @@ QChart *makeChart(const ChartData &xFullData, Translator *xTranslator) {
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
     chart->addSeries(series);
+    if (xData.points.size() <= kLegendBelowMax) chart->legend()->setAlignment(Qt::AlignBottom);
     QObject::connect(series, &QBarSeries::hovered, chart, [](bool state, int, QBarSet *set) {
         if (state) QToolTip::showText(QCursor::pos(), set->label());
     });
@@ -175,16 +189,22 @@ QChart *makeChart(const ChartData &xFullData, Translator *xTranslator) {
 QSize chartMinimumSize(const QChart &xChart) {
     const QSize legend = legendRoom(xChart);
     const QFontMetrics title(xChart.titleFont());
-    // The plot keeps room for a readable pie or bars with their axis; the
+    // The plot keeps room for a readable pie or bars with their axis; a
     // legend beside it gets at most two fifths of the chart's inner width
-    // (Qt Charts cuts its texts beyond), the margins take about 80 pixels.
+    // (Qt Charts cuts its texts beyond); the margins take about 60 pixels,
+    // the legend's own beside the plot some more.
     const bool pie = !xChart.series().isEmpty() &&
                      xChart.series().constFirst()->type() == QAbstractSeries::SeriesTypePie;
     const int plot = pie ? 110 : 150;
-    const int margins = 80;
-    const int width = std::max({title.horizontalAdvance(xChart.title()) + margins,
-                                legend.width() * 5 / 2 + margins, legend.width() + plot + margins});
-    const int height = title.height() + margins + std::max(legend.height(), plot);
+    const int margins = 60;
+    const bool below = xChart.legend()->alignment() == Qt::AlignBottom;
+    const int width =
+        below ? std::max({title.horizontalAdvance(xChart.title()), legend.width(), plot}) + margins
+              : std::max({title.horizontalAdvance(xChart.title()), legend.width() * 5 / 2,
+                          legend.width() + plot}) +
+                    margins + 20;
+    const int height = title.height() + margins +
+                       (below ? legend.height() + plot : std::max(legend.height(), plot));
     return QSize(width, height);
 }
 
