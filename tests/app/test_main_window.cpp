@@ -299,6 +299,9 @@ void TestMainWindow::firstStartDefaultsAndTheirRoundTrip() {
     QVERIFY(mute->isChecked());
     w.move(30, 40);
     w.resize(640, 520);
+    // The place is kept as the frame's, title bar and borders included.
+    QVERIFY(QTest::qWaitFor([&] { return w.size() == QSize(640, 520); }, kSettle));
+    const QRect frame = w.frameGeometry();
     closeApp(app);
     QVERIFY(QFileInfo::exists(parFile()));
 
@@ -310,9 +313,15 @@ void TestMainWindow::firstStartDefaultsAndTheirRoundTrip() {
     QCOMPARE(again.timeUnits().currentUnit(), int(TimeUnits::Sek));
     QCOMPARE(again.volumeLevel(), 60);
     QVERIFY(again.soundOn());
+    QCOMPARE(app->ctx->parameters().value(QStringLiteral("Pos_ZIZIVUDIZF")),
+             QStringLiteral("%1,%2,%3,%4")
+                 .arg(frame.x())
+                 .arg(frame.y())
+                 .arg(frame.width())
+                 .arg(frame.height()));
+    again.show();
+    QVERIFY(QTest::qWaitFor([&] { return again.frameGeometry() == frame; }, kSettle));
     QCOMPARE(again.size(), QSize(640, 520));
-    QCOMPARE(app->ctx->parameters().value(QStringLiteral("Pos_ZIZIVUDIZF")).section(u',', 2),
-             QStringLiteral("640,520"));
 }
 
 void TestMainWindow::chooseStudy_data() {
