@@ -40,8 +40,9 @@ public:
 private:
     void apply() {
         m_margins = FrameMargins(m_window);
+        m_size = m_frame.size().shrunkBy(m_margins).expandedTo(QSize(1, 1));
         m_window->move(m_frame.topLeft());
-        m_window->resize(m_frame.size().shrunkBy(m_margins).expandedTo(QSize(1, 1)));
+        m_window->resize(m_size);
     }
 
     void check() {
@@ -51,9 +52,17 @@ private:
         }
         if (!m_window->isVisible()) return;
         if (!m_shown.isValid()) m_shown.start();
-        // A frame that came or changed since: the place again, with it.
-        // Otherwise the place stays the user's to change.
-        if (FrameMargins(m_window) != m_margins) apply();
+        // A frame that came or changed since: the place again, with it,
+        // unless the window has been sized otherwise meanwhile (by itself,
+        // as a picture browser fitting its picture, or by the user).
+        if (FrameMargins(m_window) != m_margins) {
+            if (m_window->size() != m_size) {
+                m_timer.stop();
+                deleteLater();
+                return;
+            }
+            apply();
+        }
         if (m_shown.elapsed() > kFramingTimeMs) {
             m_timer.stop();
             deleteLater();
@@ -63,6 +72,7 @@ private:
     QPointer<QWidget> m_window;
     QRect m_frame;
     QMargins m_margins;
+    QSize m_size; // the window's own size that gives the frame
     QTimer m_timer;
     QElapsedTimer m_life, m_shown;
 };
