@@ -29,6 +29,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -241,6 +243,28 @@ private slots:
         QVERIFY(openPage(TZemkvidF::PageDaten));
         QVERIFY(!s().StringGridAA.isFiltered());
         QCOMPARE(gb->title(), "Ablaufabschnitte");
+    }
+
+    // An element whose stored split names thousands of categories, one of
+    // them by 100 000 characters: its pie shows the eleven largest and
+    // "Sonstige", every text whole or cut with "…", at once.
+    void hostileSplit() {
+        QStringList lines{"w=50.0", QString(100000, u'x') + "=20.0"};
+        for (int i = 0; i < 4998; ++i)
+            lines += QStringLiteral("k%1=0.01").arg(i);
+        s().StringGridAA.setCell(2, m_f->col(s().StringGridAA, "AS_WS"),
+                                 lines.join(StringGrid::kLineBreak));
+        QVERIFY(openPage(TZemkvidF::PageOptimierung));
+        QVERIFY(clickElement(2));
+        QVERIFY(chartShown("ChartWSOpt"));
+        const auto *pie =
+            qobject_cast<QPieSeries *>(chart("ChartWSOpt")->chart()->series().first());
+        QVERIFY(pie);
+        QCOMPARE(pie->count(), kChartMaxPoints);
+        QVERIFY(pie->slices().at(1)->label().startsWith(QString(kChartLabelChars - 1, u'x') +
+                                                        QChar(0x2026) + ": 20.0 ("));
+        QVERIFY(pie->slices().last()->label().startsWith("Sonstige: "));
+        QVERIFY(textsWhole("ChartWSOpt"));
     }
 
     // "Bild speichern" from the context menu of a chart, in each format.
