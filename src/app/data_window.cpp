@@ -1,5 +1,6 @@
 // The data window TZemkvidF; see data_window.h.
 #include "app/data_window.h"
+#include "app/elided_button.h"
 
 #include "app/card_desk.h"
 #include "app/grid_view.h"
@@ -96,12 +97,15 @@ QWidget *hBox(QWidget *xParent, const QList<QWidget *> &xWidgets, bool xStretch 
 class WrapOnResize : public QObject {
 public:
     WrapOnResize(QWidget *xPage, QWidget *xFirst, QWidget *xSecond)
-        : QObject(xPage), m_first(xFirst), m_second(xSecond) {}
+        : QObject(xPage), m_first(xFirst), m_second(xSecond) {
+        updateMinimum(xPage);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::Resize) return false;
         auto *page = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::LayoutRequest) updateMinimum(page);
+        if (event->type() != QEvent::Resize) return false;
         auto *grid = qobject_cast<QGridLayout *>(page->layout());
         if (!grid) return false;
         const QMargins m = grid->contentsMargins();
@@ -119,6 +123,17 @@ protected:
     }
 
 private:
+    // The page is as narrow as its two parts one below the other, also
+    // while they stand side by side: the window can then shrink until they
+    // wrap.
+    void updateMinimum(QWidget *xPage) {
+        const QMargins m = xPage->layout() ? xPage->layout()->contentsMargins() : QMargins();
+        const int width =
+            std::max(m_first->minimumSizeHint().width(), m_second->minimumSizeHint().width()) +
+            m.left() + m.right();
+        if (xPage->minimumWidth() != width) xPage->setMinimumWidth(width);
+    }
+
     QWidget *m_first;
     QWidget *m_second;
 };
@@ -406,6 +421,7 @@ QWidget *TZemkvidF::buildListPanel(const QString &xName, QPushButton *&xButton, 
         *xSecondButton = makeButton(QStringLiteral("agbGruppe"), QStringLiteral("Gruppe"),
                                     QStringLiteral("Vorgangsgruppe wählen"));
         (*xSecondButton)->setMinimumHeight(26);
+        ElideButtonText(*xSecondButton);
         layout->addWidget(*xSecondButton);
     }
     xButton =
@@ -415,6 +431,7 @@ QWidget *TZemkvidF::buildListPanel(const QString &xName, QPushButton *&xButton, 
                    xName, QStringLiteral("Katalogseite wählen"));
     xButton->setMinimumHeight(26);
     xButton->setMinimumWidth(20);
+    ElideButtonText(xButton);
     layout->addWidget(xButton);
     xList = new QListWidget(panel);
     xList->setObjectName(QStringLiteral("lb") + xName);
@@ -714,8 +731,13 @@ QWidget *TZemkvidF::buildDisturbancePage() {
 }
 
 QWidget *TZemkvidF::buildSimulationPage() {
-    QHBoxLayout *layout = nullptr;
-    QWidget *page = newPage(this, "tsSimulation", layout);
+    QGridLayout *grid = nullptr;
+    QWidget *page = newPage(this, "tsSimulation", grid);
+    // The kind of analysis and the numbers stand beside the buttons, or
+    // above them where the window is too narrow for one row.
+    auto *choices = new QWidget(page);
+    auto *layout = new QHBoxLayout(choices);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     layout->addWidget(radioPair(m_rbZA, QStringLiteral("rbZA"), QStringLiteral("Zeit-Analyse"),
                                 m_rbSVZ, QStringLiteral("rbSVZ"), QStringLiteral("SVZ-Analyse"),
@@ -759,8 +781,11 @@ QWidget *TZemkvidF::buildSimulationPage() {
     m_seMW1 = makeSpin(QStringLiteral("seMW1"), 10, 90, QStringLiteral(" %"),
                        QStringLiteral("Messwerthöhe in %"), page);
     connect(m_seMW1, &QSpinBox::valueChanged, this, &TZemkvidF::seMWChange);
-    layout->addWidget(hBox(
-        page, {m_agbST6, simulation, detail, starts.at(0), starts.at(1), starts.at(2), m_seMW1}));
+    QWidget *buttons = hBox(
+        page, {m_agbST6, simulation, detail, starts.at(0), starts.at(1), starts.at(2), m_seMW1});
+    grid->addWidget(choices, 0, 0, Qt::AlignLeft);
+    grid->addWidget(buttons, 0, 1);
+    page->installEventFilter(new WrapOnResize(page, choices, buttons));
     connect(m_agbST6, &QPushButton::clicked, this, [this] { btStartClick(m_agbST6); });
     return page;
 }

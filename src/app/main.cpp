@@ -1,13 +1,16 @@
 // zizivudiz: time studies after REFA from video.
 //
 //   zizivudiz [--home DIR] [STUDY.dod] [--grab FILE.png | --grab-screen FILE.png]
+//             [--page CAPTION]
 //
 // --home names the installation directory; without it the directory of the
 // executable is the installation (the build tree is one). STUDY is the study
 // document to open. --grab (for the documentation) opens the study, waits
 // until its video shows, saves a picture of the main window and quits;
-// --grab-screen does the same with the whole screen (both windows).
+// --grab-screen does the same with the whole screen (both windows); --page
+// turns the data window to the page of that caption first.
 #include "app/app_context.h"
+#include "app/data_window.h"
 #include "app/main_window.h"
 #include "app/widget_dialogs.h"
 #include "common/installation.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <clocale>
@@ -26,7 +30,7 @@ namespace {
 
 // Saves a picture of the window (or of the whole screen) once the video
 // shows its first frame.
-void grabWhenReady(TZIZIVUDIZF *xWindow, const QString &xFile, bool xScreen) {
+void grabWhenReady(TZIZIVUDIZF *xWindow, const QString &xFile, bool xScreen, const QString &xPage) {
     auto *poll = new QTimer(xWindow);
     auto *clock = new QElapsedTimer;
     clock->start();
@@ -35,11 +39,16 @@ void grabWhenReady(TZIZIVUDIZF *xWindow, const QString &xFile, bool xScreen) {
         const bool ready = player->GetState() == Player::StatePaused && !player->IsSeeking();
         if (!ready && clock->elapsed() < 20000) return;
         poll->stop();
-        // One more round of painting after the last seek.
-        QTimer::singleShot(500, xWindow, [=] {
-            const QPixmap picture = xScreen && xWindow->screen()
-                                        ? xWindow->screen()->grabWindow(0)
-                                        : xWindow->grab();
+        if (TZemkvidF *data = xWindow->dataWindow(); data && !xPage.isEmpty()) {
+            QTabWidget *pages = data->pageControl1();
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->tabText(i).remove(u'&').trimmed() == xPage) pages->setCurrentIndex(i);
+        }
+        // One more round of painting after the last seek, and the note of
+        // the opened video (a second) gone.
+        QTimer::singleShot(1300, xWindow, [=] {
+            const QPixmap picture =
+                xScreen && xWindow->screen() ? xWindow->screen()->grabWindow(0) : xWindow->grab();
             const bool saved = picture.save(xFile, "PNG");
             delete clock;
             if (!saved) std::fprintf(stderr, "zizivudiz: cannot write %s\n", qPrintable(xFile));
@@ -62,6 +71,15 @@ int main(int argc, char **argv) {
     QStringList args = app.arguments().mid(1);
     QString grabFile;
     bool grabScreen = false;
+    QString page;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--page")); at >= 0) {
+        if (at + 1 >= args.size()) {
+            std::fprintf(stderr, "zizivudiz: --page needs a caption\n");
+            return 2;
+        }
+        page = args.at(at + 1);
+        args.remove(at, 2);
+    }
     for (const QString &option : {QStringLiteral("--grab"), QStringLiteral("--grab-screen")}) {
         const qsizetype grab = args.indexOf(option);
         if (grab < 0) continue;
@@ -91,7 +109,7 @@ int main(int argc, char **argv) {
     auto *window = new TZIZIVUDIZF(context);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
-    if (!grabFile.isEmpty()) grabWhenReady(window, grabFile, grabScreen);
+    if (!grabFile.isEmpty()) grabWhenReady(window, grabFile, grabScreen, page);
     const int result = app.exec();
     if (!grabFile.isEmpty()) delete window;
     return result;

@@ -10,6 +10,7 @@
 #include "app/tools_menu.h"
 #include "app/translate_window.h"
 #include "app/widget_dialogs.h"
+#include "app/window_placement.h"
 #include "common/file_utils.h"
 #include "common/installation.h"
 #include "common/messages.h"
@@ -23,6 +24,7 @@
 #include "common/text_utils.h"
 #include "common/time_units.h"
 #include "common/ui_helpers.h"
+#include "dialogs/form_position.h"
 #include "player/frame_cache.h"
 #include "player/mpv_player.h"
 #include "player/video_view.h"
@@ -1028,87 +1030,42 @@ void TZIZIVUDIZF::FormClose() {
         QGuiApplication::clipboard()->setText(translator.collection().join(QLatin1String("\r\n")));
 }
 
-void TZIZIVUDIZF::DefaultWindowRects(const QRect &xAvail, QRect *xMain, QRect *xData) {
-    // The video window at the left, as wide as a 16:9 video needs it to
-    // be for about two fifths of the screen; the data window takes the rest
-    // of the width and the whole height.
-    const int width = std::clamp(xAvail.width() * 2 / 5, 490, std::max(490, xAvail.width() / 2));
-    const int chrome = 60 + 23 + 30; // footer, status strip, menu bar
-    const int height = std::clamp(width * 9 / 16 + chrome, 300, xAvail.height());
-    *xMain = QRect(xAvail.left(), xAvail.top(), width, height);
-    *xData = QRect(xAvail.left() + width, xAvail.top(), xAvail.width() - width, xAvail.height());
-}
+namespace {
+// What a window manager adds around a window, until it has framed one:
+// borders and a title bar of the usual desktops.
+const QSize kFrameGuess(10, 40);
+} // namespace
 
-bool TZIZIVUDIZF::IsOnSomeScreen(const QRect &xFrame) {
-    // Enough of the window's top must be on a screen to take hold of it.
-    const QRect top(xFrame.left(), xFrame.top(), xFrame.width(), std::min(xFrame.height(), 40));
-    for (const QScreen *screen : QGuiApplication::screens()) {
-        const QRect seen = screen->availableGeometry().intersected(top);
-        if (seen.width() >= std::min(100, xFrame.width()) && seen.height() >= 20) return true;
-    }
-    return false;
-}
-
-QRect TZIZIVUDIZF::availableArea() const {
-    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
-    return s ? s->availableGeometry() : QRect(0, 0, 1366, 768);
-}
-
-// A rectangle from "Pos_" + a window name: left, top, width, height; empty
-// when none is stored or it would put the window where nobody sees it.
-QRect TZIZIVUDIZF::storedPosition(const QString &xWindowName) const {
-    const QStringList v = m_ctx.parameters().value(QLatin1String("Pos_") + xWindowName).split(u',');
-    if (v.size() < 4) return {};
-    const QRect r(StrToIntLead(v.at(0)), StrToIntLead(v.at(1)), StrToIntLead(v.at(2)),
-                  StrToIntLead(v.at(3)));
-    if (r.width() <= 0 || r.height() <= 0 || !IsOnSomeScreen(r)) return {};
-    return r;
-}
-
-// A window placed by the program (first start, or its stored place lies off
-// every screen) is fitted with its frame inside the available area.
-void TZIZIVUDIZF::applyPlacement(QWidget *xWindow, const QRect &xFrame) {
-    xWindow->setWindowState(Qt::WindowNoState);
-    xWindow->move(xFrame.topLeft());
-    xWindow->resize(xFrame.size());
-    QTimer::singleShot(0, xWindow, [xWindow, xFrame] {
-        // The frame of the window manager is known once the window shows.
-        const QRect frame = xWindow->frameGeometry();
-        const QSize extra = frame.size() - xWindow->size();
-        if (extra.isValid() && (extra.width() > 0 || extra.height() > 0))
-            xWindow->resize(xFrame.size() - extra);
-    });
-}
-
+// Both windows are placed by their frames, title bar and borders included
+// (window_placement.h); on a first start side by side, later where the user
+// left them.
 void TZIZIVUDIZF::restoreFormPos() {
+    if (RestoreFormPos(this, m_ctx.parameters(), QLatin1String(kFormName))) return;
+    // Until the data window exists its smallest width is not known; it is
+    // placed again beside the data window on the first paint.
     QRect main, data;
-    DefaultWindowRects(availableArea(), &main, &data);
-    const QRect stored = storedPosition(QLatin1String(kFormName));
-    if (stored.isEmpty()) {
-        applyPlacement(this, main);
-        return;
-    }
-    setWindowState(Qt::WindowNoState);
-    move(stored.topLeft());
-    resize(stored.size());
+    WindowPlacement::defaultFrames(WindowPlacement::availableArea(this),
+                                   WindowPlacement::minimumFrame(this, kFrameGuess), QSize(),
+                                   &main, &data);
+    PlaceFrame(this, main);
 }
 
 void TZIZIVUDIZF::placeWindowsOnFirstStart() {
-    if (!storedPosition(QLatin1String(TZemkvidF::kFormName)).isEmpty()) return;
+    const ProgramParameters &par = m_ctx.parameters();
+    const bool mainStored = !StoredFrame(par, QLatin1String(kFormName)).isEmpty();
+    if (!StoredFrame(par, QLatin1String(TZemkvidF::kFormName)).isEmpty()) return;
     QRect main, data;
-    DefaultWindowRects(availableArea(), &main, &data);
-    applyPlacement(m_data, data);
+    WindowPlacement::defaultFrames(WindowPlacement::availableArea(this),
+                                   WindowPlacement::minimumFrame(this, kFrameGuess),
+                                   WindowPlacement::minimumFrame(m_data, kFrameGuess), &main,
+                                   &data);
+    if (!mainStored) PlaceFrame(this, main);
+    else data = FitFrameInto(data, WindowPlacement::availableArea(this));
+    PlaceFrame(m_data, data);
 }
 
 void TZIZIVUDIZF::storeFormPos() {
-    const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-    const QPoint topLeft = isMaximized() || isMinimized() ? r.topLeft() : pos();
-    m_ctx.parameters().setValue(QLatin1String("Pos_") + QLatin1String(kFormName),
-                                QStringLiteral("%1,%2,%3,%4")
-                                    .arg(topLeft.x())
-                                    .arg(topLeft.y())
-                                    .arg(r.width())
-                                    .arg(r.height()));
+    StoreFormPos(this, m_ctx.parameters(), QLatin1String(kFormName));
 }
 
 const char *const TZIZIVUDIZF::kFrameCacheParameter = "Bildspeicher";

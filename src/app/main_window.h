@@ -57,11 +57,6 @@ public:
     // full width when the video is wider than the area, else the full
     // height, centred. An empty rectangle when the size is not known.
     static QRect FitVideoRect(QSize xVideo, QSize xArea, int xStrip);
-    // Where the two windows go on a first start in the available area of a
-    // screen: the video window at the left, the data window beside it.
-    static void DefaultWindowRects(const QRect &xAvail, QRect *xMain, QRect *xData);
-    // Whether a window with that frame can be seen and taken hold of.
-    static bool IsOnSomeScreen(const QRect &xFrame);
 
     // --- MainWindowLink ---------------------------------------------------
     void SetFramePosM(qint64 xPos) override;
@@ -208,9 +203,6 @@ private:
                         const QKeySequence &xKey, void (TZIZIVUDIZF::*xSlot)());
     void restoreFormPos();
     void storeFormPos();
-    QRect availableArea() const;
-    QRect storedPosition(const QString &xWindowName) const;
-    static void applyPlacement(QWidget *xWindow, const QRect &xFrame);
     void placeWindowsOnFirstStart();
     void addPlaybackMenu(QMainWindow *xWindow);
 

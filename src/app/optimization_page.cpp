@@ -101,9 +101,13 @@ void OptimizationPage::build() {
     auto *costs = new QGroupBox(QStringLiteral("Kosten"), split);
     costs->setObjectName(QStringLiteral("gbKosten"));
     auto *form = new QFormLayout(costs);
+    // Where the group is narrow, a value goes below its caption rather than
+    // shrinking until its digits are cut.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     int i = 0;
     const auto addField = [&](const char *field, bool input) {
         auto *edit = new QLineEdit(costs);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000.00")));
         edit->setObjectName(QStringLiteral("opt_") + QLatin1String(field));
         edit->setReadOnly(!input);
         if (input)

@@ -71,8 +71,12 @@ void TotalOptimizationPage::build() {
     auto *totals = new QGroupBox(QStringLiteral("Kosten gesamt"), split);
     totals->setObjectName(QStringLiteral("gbKostenGesamt"));
     auto *form = new QFormLayout(totals);
+    // Where the group is narrow, a value goes below its caption rather than
+    // shrinking until its digits are cut.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     for (const auto &[field, caption] : kTotals) {
         auto *edit = new QLineEdit(totals);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000.00")));
         edit->setObjectName(QStringLiteral("gopt_") + QLatin1String(field));
         edit->setReadOnly(true);
         form->addRow(QString::fromUtf8(caption), edit);
@@ -93,15 +97,9 @@ void TotalOptimizationPage::buildResultCharts() {
     auto *area = m_w.findChild<QScrollArea *>(QStringLiteral("ScrollBoxZA"));
     auto *box = area ? qobject_cast<QBoxLayout *>(area->parentWidget()->layout()) : nullptr;
     if (!box) return;
-    auto *charts = new QWidget(area->parentWidget());
+    QWidget *charts = chartRow(QStringList{QStringLiteral("ChartWS"), QStringLiteral("ChartZart")},
+                               m_w.session().dialogs(), m_charts, area->parentWidget());
     charts->setObjectName(QStringLiteral("pnResultCharts"));
-    auto *cl = new QHBoxLayout(charts);
-    cl->setContentsMargins(0, 0, 0, 0);
-    for (const char *name : {"ChartWS", "ChartZart"}) {
-        auto *chart = new ChartPanel(QLatin1String(name), m_w.session().dialogs(), charts);
-        m_charts += chart;
-        cl->addWidget(chart);
-    }
     box->insertWidget(box->indexOf(area) + 1, charts, 1);
 }
 

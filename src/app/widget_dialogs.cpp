@@ -24,18 +24,38 @@ QString boxTitle() {
 
 } // namespace
 
+QWidget *WidgetDialogs::callingWindow() const {
+    // The window the user works in asks: a dialog over another window (such
+    // as the card browser, which stays on top) would open behind it.
+    if (QWidget *modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget *active = QApplication::activeWindow()) return active;
+    return m_parent;
+}
+
+int WidgetDialogs::exec(QDialog &xDialog) {
+    // Over a window that stays on top, the dialog must stay on top too.
+    const QWidget *owner = xDialog.parentWidget() ? xDialog.parentWidget()->window() : nullptr;
+    if (owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        xDialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return xDialog.exec();
+}
+
 void WidgetDialogs::message(const QString &text) {
-    QMessageBox::information(m_parent, boxTitle(), text);
+    QMessageBox box(QMessageBox::Information, boxTitle(), text, QMessageBox::Ok, callingWindow());
+    exec(box);
 }
 
 void WidgetDialogs::error(const QString &text) {
-    QMessageBox::warning(m_parent, boxTitle(), text);
+    QMessageBox box(QMessageBox::Warning, boxTitle(), text, QMessageBox::Ok, callingWindow());
+    exec(box);
 }
 
 UserDialogs::Answer WidgetDialogs::question(const QString &text, bool withCancel) {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel) buttons |= QMessageBox::Cancel;
-    switch (QMessageBox::question(m_parent, boxTitle(), text, buttons)) {
+    QMessageBox box(QMessageBox::Question, boxTitle(), text, buttons, callingWindow());
+    const bool closed = exec(box) == -1;
+    switch (closed ? QMessageBox::Cancel : box.standardButton(box.clickedButton())) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
@@ -49,7 +69,7 @@ int WidgetDialogs::chooseFromList(const QString &captions, int current) {
     const QStringList list = captions.split(u';');
     QString text = current >= 0 && current < list.size() ? list.at(current) : QString();
     // The index of the chosen entry, not of the first equal caption.
-    return ChooseFromList(list, text, m_parent);
+    return ChooseFromList(list, text, callingWindow());
 }
 
 QString WidgetDialogs::qtFilter(const QString &xFilter) {
@@ -68,24 +88,29 @@ QString WidgetDialogs::qtFilter(const QString &xFilter) {
 
 QString WidgetDialogs::openFileName(const QString &title, const QString &dir,
                                     const QString &filter) {
-    return QFileDialog::getOpenFileName(m_parent, title, dir, qtFilter(filter));
+    QFileDialog dialog(callingWindow(), title, dir, qtFilter(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 QString WidgetDialogs::saveFileName(const QString &title, const QString &dir,
                                     const QString &filter) {
-    QFileDialog dialog(m_parent, title, dir, qtFilter(filter));
+    QFileDialog dialog(callingWindow(), title, dir, qtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // A name typed without an extension gets the filter's own, and the
     // question before overwriting asks about that file.
     const QRegularExpressionMatch ext =
         QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
     if (ext.hasMatch()) dialog.setDefaultSuffix(ext.captured(1));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    if (exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().constFirst();
 }
 
 std::optional<QString> WidgetDialogs::askText(const QString &xTitle, const QString &xText) {
-    return TZEMKTLGF::ask(xTitle, xText, m_parent);
+    TZEMKTLGF dialog(xTitle, xText, callingWindow());
+    if (exec(dialog) != QDialog::Accepted) return std::nullopt;
+    return dialog.text();
 }
 
 void WidgetDialogs::status(const QString &text) {

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QDialog;
 class QTabWidget;
 
 class WidgetDialogs : public UserDialogs {
@@ -38,7 +39,14 @@ public:
     // "Name (*.a *.b);;..." form of Qt; a Qt filter is returned as it is.
     static QString qtFilter(const QString &xFilter);
 
+    // The window a dialog belongs to: the one the user works in (the active
+    // window, or the dialog open over it), else the main window.
+    QWidget *callingWindow() const;
+
 private:
+    // Runs xDialog over its window, on top where that window stays on top.
+    static int exec(QDialog &xDialog);
+
     QPointer<QWidget> m_parent;
     std::function<void(const QString &)> m_status;
 };

@@ -100,7 +100,8 @@ static int drawChart(CliContext &ctx, StudySession &session, DataModule &data, c
     Translator translator;
     translator.LoadTranslation(ctx.inst->ExeDir, data.language().name);
     view.setChart(makeChart(chart, &translator));
-    view.resize(800, 500);
+    // Every text whole, however long the labels.
+    view.resize(QSize(800, 500).expandedTo(chartMinimumSize(*view.chart())));
     QString error;
     if (!saveChartPicture(view, out, &error)) {
         cliErr(QStringLiteral("zizivudiz-cli: %1\n").arg(error));

@@ -21,8 +21,10 @@
 namespace {
 
 // Chart pictures and study pictures are laid out this wide (document
-// pixels; the page is about 680 wide).
-constexpr int kChartWidth = 330;
+// pixels; the page is about 680 wide, less the document's and the table's
+// margins: two charts side by side must leave room for them, or the right
+// one loses its legend at the edge of the page).
+constexpr int kChartWidth = 310;
 constexpr int kChartHeight = 230;
 constexpr int kPictureWidth = 640;
 
@@ -245,7 +247,9 @@ private:
             view.setChart(makeChart(data, m_tr));
             // Laid out at a size whose texts stay readable on the page, and
             // drawn at three times that, so the PDF stays sharp.
-            view.resize(kChartWidth * 3 / 2, kChartHeight * 3 / 2);
+            // The legend beside the plot keeps every label whole.
+            view.resize(QSize(kChartWidth * 3 / 2, kChartHeight * 3 / 2)
+                            .expandedTo(chartMinimumSize(*view.chart())));
             // A widget never shown gets its size on the first grab, which
             // lays the chart out for it.
             view.grab();

@@ -84,9 +84,6 @@ private slots:
     void playbackKeysReachTheVideo();
     void dataWindowPlaybackKeys();
     void positionShownAfterPause();
-    void windowsSideBySide_data();
-    void windowsSideBySide();
-    void windowsOnFirstStartAndOffScreen();
     void closeQuestion_data();
     void closeQuestion();
     void stockDialogsSpeakGerman();
@@ -303,6 +300,9 @@ void TestMainWindow::firstStartDefaultsAndTheirRoundTrip() {
     QVERIFY(mute->isChecked());
     w.move(30, 40);
     w.resize(640, 520);
+    // The place is kept as the frame's, title bar and borders included.
+    QVERIFY(QTest::qWaitFor([&] { return w.size() == QSize(640, 520); }, kSettle));
+    const QRect frame = w.frameGeometry();
     closeApp(app);
     QVERIFY(QFileInfo::exists(parFile()));
 
@@ -314,9 +314,15 @@ void TestMainWindow::firstStartDefaultsAndTheirRoundTrip() {
     QCOMPARE(again.timeUnits().currentUnit(), int(TimeUnits::Sek));
     QCOMPARE(again.volumeLevel(), 60);
     QVERIFY(again.soundOn());
+    QCOMPARE(app->ctx->parameters().value(QStringLiteral("Pos_ZIZIVUDIZF")),
+             QStringLiteral("%1,%2,%3,%4")
+                 .arg(frame.x())
+                 .arg(frame.y())
+                 .arg(frame.width())
+                 .arg(frame.height()));
+    again.show();
+    QVERIFY(QTest::qWaitFor([&] { return again.frameGeometry() == frame; }, kSettle));
     QCOMPARE(again.size(), QSize(640, 520));
-    QCOMPARE(app->ctx->parameters().value(QStringLiteral("Pos_ZIZIVUDIZF")).section(u',', 2),
-             QStringLiteral("640,520"));
 }
 
 void TestMainWindow::chooseStudy_data() {
@@ -866,59 +872,6 @@ void TestMainWindow::positionShownAfterPause() {
         QCOMPARE(shownFrame(*app), frame - 1);
         QCOMPARE(w.mediaPosition(), m_v25.msOf(frame - 1));
     }
-    closeApp(app);
-}
-
-void TestMainWindow::windowsSideBySide_data() {
-    QTest::addColumn<QRect>("avail");
-    QTest::newRow("1366 x 768") << QRect(0, 0, 1366, 768);
-    QTest::newRow("1920 x 1080 below a panel") << QRect(0, 27, 1920, 1053);
-    QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024);
-}
-
-void TestMainWindow::windowsSideBySide() {
-    QFETCH(QRect, avail);
-    QRect main, data;
-    TZIZIVUDIZF::DefaultWindowRects(avail, &main, &data);
-    QVERIFY(avail.contains(main));
-    QVERIFY(avail.contains(data));
-    QVERIFY(!main.intersects(data));
-    QCOMPARE(main.topLeft(), avail.topLeft());
-    QCOMPARE(data.left(), main.right() + 1);
-    QCOMPARE(data.right(), avail.right());
-    QCOMPARE(data.height(), avail.height());
-    // A larger screen gives both more room.
-    QVERIFY(main.width() >= 490);
-    QVERIFY(data.width() >= avail.width() / 2);
-}
-
-// On a first start the windows stand side by side, the video at the left;
-// a stored place off every screen is brought back.
-void TestMainWindow::windowsOnFirstStartAndOffScreen() {
-    auto app = start();
-    QVERIFY(app);
-    TZIZIVUDIZF &w = *app->window;
-    TZemkvidF *data = w.dataWindow();
-    const QRect avail = w.screen()->availableGeometry();
-    QVERIFY(QTest::qWaitFor([&] { return data->isVisible(); }, kSettle));
-    QCOMPARE(w.frameGeometry().topLeft(), avail.topLeft());
-    QVERIFY(data->frameGeometry().left() > w.frameGeometry().right());
-    QVERIFY(!w.frameGeometry().intersects(data->frameGeometry()));
-    closeApp(app);
-
-    app = start({}, false);
-    QVERIFY(app);
-    app->ctx->parameters().setValue(QStringLiteral("Pos_ZIZIVUDIZF"),
-                                    QStringLiteral("9000,7000,600,450"));
-    app->ctx->parameters().setValue(QStringLiteral("Pos_ZemkvidF"),
-                                    QStringLiteral("-3000,20,900,700"));
-    app->window.reset();
-    app->window = std::make_unique<TZIZIVUDIZF>(*app->ctx);
-    app->window->show();
-    QVERIFY(QTest::qWaitFor([&] { return app->window->firstPainted(); }, kSettle));
-    QVERIFY(TZIZIVUDIZF::IsOnSomeScreen(app->window->frameGeometry()));
-    QVERIFY(TZIZIVUDIZF::IsOnSomeScreen(app->window->dataWindow()->frameGeometry()));
-    QVERIFY(!TZIZIVUDIZF::IsOnSomeScreen(QRect(9000, 7000, 600, 450)));
     closeApp(app);
 }
 

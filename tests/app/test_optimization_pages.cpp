@@ -2,26 +2,36 @@
 // with the mouse and the keys: costs and shares typed in on " Optimierung ",
 // "Berechnen" and the element's charts; " Gesamt-Optimierung " with the
 // elements that promise a saving and the study's charts; the result page's
-// charts; "Bild speichern" from a chart's context menu. With ZZ_GRAB_DIR
-// set, the pages are also grabbed there as pictures (the README's).
+// charts; "Bild speichern" from a chart's context menu. Every chart text is
+// drawn whole, also in the narrowest window. With ZZ_GRAB_DIR set, the
+// pages are also grabbed there as pictures (the README's); under a window
+// manager (QT_QPA_PLATFORM=xcb) the window then takes the place it has on
+// a first start and the whole screen is grabbed.
 #include "app/data_window.h"
 #include "app/grid_view.h"
+#include "app/window_placement.h"
 #include "charts/charts.h"
 #include "common/numbers.h"
 #include "common/system_format.h"
+#include "dialogs/form_position.h"
 #include "evaluation/value_add.h"
 #include "study/definition_store.h"
 #include "study/work_elements.h"
 #include "study_fixture.h"
-#include "user_clicks.h"
 #include "temporary_registry.h"
+#include "user_clicks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -67,7 +77,42 @@ class TestOptimizationPages : public QObject {
         const QString dir = qEnvironmentVariable("ZZ_GRAB_DIR");
         if (dir.isEmpty()) return;
         QTest::qWait(100);
-        QVERIFY(m_window->grab().save(dir + "/" + name));
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            const QSize screen = m_window->screen()->size();
+            const QString file = QString::fromLatin1(name).replace(
+                ".png", QStringLiteral("_%1x%2.png").arg(screen.width()).arg(screen.height()));
+            QVERIFY(m_window->screen()->grabWindow(0).save(dir + "/" + file));
+        } else {
+            QVERIFY(m_window->grab().save(dir + "/" + name));
+        }
+    }
+    // No text of the chart is cut: Qt Charts ends a cut text with "...".
+    bool textsWhole(const char *name) {
+        ChartPanel *c = chart(name);
+        if (!c || !c->chart() || !c->chart()->scene()) return false;
+        int texts = 0;
+        for (const QGraphicsItem *item : c->chart()->scene()->items()) {
+            const auto *text = dynamic_cast<const QGraphicsTextItem *>(item);
+            if (!text || !text->isVisible() || text->toPlainText().isEmpty()) continue;
+            ++texts;
+            if (text->toPlainText().contains(QLatin1String("..."))) {
+                qWarning("%s: cut text %s (panel %d x %d, minimum %d x %d)", name,
+                         qPrintable(text->toPlainText()), c->width(), c->height(),
+                         c->minimumSizeHint().width(), c->minimumSizeHint().height());
+                return false;
+            }
+        }
+        return texts > 0;
+    }
+    // The window as narrow as it goes: the charts wrap and scroll, and
+    // show every text whole.
+    void narrowAndCheck(const QStringList &xCharts) {
+        m_window->resize(m_window->minimumSizeHint().width(), 600);
+        QTest::qWait(50);
+        for (const QString &name : xCharts) {
+            QVERIFY2(chartShown(qPrintable(name)), qPrintable(name));
+            QVERIFY2(textsWhole(qPrintable(name)), qPrintable(name));
+        }
     }
 
     // Costs and shares of element 2 typed in, then "Berechnen".
@@ -100,6 +145,14 @@ private slots:
         s().setStudyPath(demo);
         m_window->vReadDatList(demo);
         m_window->resize(1366, 768);
+        if (!qEnvironmentVariableIsEmpty("ZZ_GRAB_DIR") &&
+            QGuiApplication::platformName() == QLatin1String("xcb")) {
+            // Where the data window stands on a first start.
+            QRect main, data;
+            WindowPlacement::defaultFrames(WindowPlacement::availableArea(m_window.get()),
+                                           QSize(250, 250), QSize(660, 540), &main, &data);
+            PlaceFrame(m_window.get(), data);
+        }
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -118,6 +171,7 @@ private slots:
         QVERIFY(chartShown("ChartWS"));
         QVERIFY(chartShown("ChartZart"));
         grab("result_charts.png");
+        narrowAndCheck({"ChartWS", "ChartZart"});
     }
 
     void optimisation() {
@@ -136,6 +190,9 @@ private slots:
         for (const char *name : {"ChartWSOpt", "ChartFKOpt", "ChartIKOpt"})
             QVERIFY2(chartShown(name), name);
         grab("optimierung.png");
+        const QSize size = m_window->size();
+        narrowAndCheck({"ChartWSOpt", "ChartFKOpt", "ChartIKOpt"});
+        m_window->resize(size);
 
         // The element's code in the colour of its category ("u", the
         // second); its share of the study a bar in that colour on white.
@@ -181,10 +238,33 @@ private slots:
         for (const char *name : {"ChartGWSOpt", "ChartGFKOpt", "ChartGIKOpt"})
             QVERIFY2(chartShown(name), name);
         grab("gesamt_optimierung.png");
+        narrowAndCheck({"ChartGWSOpt", "ChartGFKOpt", "ChartGIKOpt"});
 
         QVERIFY(openPage(TZemkvidF::PageDaten));
         QVERIFY(!s().StringGridAA.isFiltered());
         QCOMPARE(gb->title(), "Ablaufabschnitte");
+    }
+
+    // An element whose stored split names thousands of categories, one of
+    // them by 100 000 characters: its pie shows the eleven largest and
+    // "Sonstige", every text whole or cut with "…", at once.
+    void hostileSplit() {
+        QStringList lines{"w=50.0", QString(100000, u'x') + "=20.0"};
+        for (int i = 0; i < 4998; ++i)
+            lines += QStringLiteral("k%1=0.01").arg(i);
+        s().StringGridAA.setCell(2, m_f->col(s().StringGridAA, "AS_WS"),
+                                 lines.join(StringGrid::kLineBreak));
+        QVERIFY(openPage(TZemkvidF::PageOptimierung));
+        QVERIFY(clickElement(2));
+        QVERIFY(chartShown("ChartWSOpt"));
+        const auto *pie =
+            qobject_cast<QPieSeries *>(chart("ChartWSOpt")->chart()->series().first());
+        QVERIFY(pie);
+        QCOMPARE(pie->count(), kChartMaxPoints);
+        QVERIFY(pie->slices().at(1)->label().startsWith(QString(kChartLabelChars - 1, u'x') +
+                                                        QChar(0x2026) + ": 20.0 ("));
+        QVERIFY(pie->slices().last()->label().startsWith("Sonstige: "));
+        QVERIFY(textsWhole("ChartWSOpt"));
     }
 
     // "Bild speichern" from the context menu of a chart, in each format.

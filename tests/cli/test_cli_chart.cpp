@@ -2,6 +2,7 @@
 // without a display; the SVG read back holds the chart's title, labels and
 // values as text; a chart without a positive value writes nothing.
 #include "cli_home.h"
+#include "common/string_grid.h"
 #include "evaluation/value_add.h"
 #include "study/definition_store.h"
 #include "study_fixture.h"
@@ -12,6 +13,10 @@
 #include <cstdlib>
 
 namespace {
+
+// What a chart draws at most (charts.h): slices, and characters of a label.
+constexpr int kChartMaxPoints = 12;
+constexpr int kChartLabelChars = 48;
 
 // The texts of an SVG file, in drawing order.
 QStringList svgTexts(const QString &xFile) {
@@ -29,7 +34,8 @@ class TestCliChart : public QObject {
     Q_OBJECT
 
     CliHome m_home;
-    QString m_study; // the demonstration study evaluated, element 2 split and costed
+    QString m_study;   // the demonstration study evaluated, element 2 split and costed
+    QString m_hostile; // value-add splits of 5 000 categories, one named by 100 000 characters
 
 private slots:
     void initTestCase() {
@@ -54,6 +60,45 @@ private slots:
         ValueAddCommand(*f.s).splitElement(2);
         m_study = m_home.path("study.dod");
         QVERIFY(f.s->DatenSpeichern(m_study));
+
+        // The same split in the header (S_WS) and in element 2 (AS_WS):
+        // "w" the largest, a category of 100 000 characters, then 4 998
+        // small ones, 2 of them as large as the twelfth largest.
+        QStringList lines{"w=50.0", QString(100000, u'x') + "=20.0"};
+        for (int i = 0; i < 4998; ++i)
+            lines += QStringLiteral("k%1=%2").arg(i).arg(i < 11 ? 9.0 - i * 0.5 : 0.01, 0, 'f', 2);
+        const QString split = lines.join(StringGrid::kLineBreak);
+        f.s->setRecordValue("ZEMKZT00", "S_WS", split);
+        aa.setCell(2, f.col(aa, "AS_WS"), split);
+        m_hostile = m_home.path("hostile.dod");
+        QVERIFY(f.s->DatenSpeichern(m_hostile));
+    }
+
+    // However many categories and however long their names: the command
+    // draws the largest eleven, the rest as "Sonstige", and every label
+    // whole or cut to a bounded length with "…".
+    void boundedLabelsAndSlices_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("study split (S_WS)") << QStringList{"ChartWS"};
+        QTest::newRow("element split (AS_WS)") << QStringList{"ChartWSOpt", "--element", "2"};
+    }
+    void boundedLabelsAndSlices() {
+        QFETCH(QStringList, args);
+        const QString out = m_home.path(args.first() + "_hostile.svg");
+        const CliRun r =
+            m_home.run(QStringList{"chart", m_hostile, args.first(), out} + args.mid(1));
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QStringList shown = svgTexts(out);
+        QStringList slices;
+        for (const QString &t : shown)
+            if (t.contains(" %)")) slices += t;
+        QVERIFY2(slices.size() == kChartMaxPoints, qPrintable(shown.join('|')));
+        QVERIFY2(slices.first().startsWith("w: 50.0 ("), qPrintable(slices.first()));
+        const QString longName = QString(kChartLabelChars - 1, u'x') + QChar(0x2026);
+        QVERIFY2(slices.at(1).startsWith(longName + ": 20.0 ("), qPrintable(slices.at(1)));
+        QVERIFY2(slices.at(2).startsWith("k0: 9.00 ("), qPrintable(slices.at(2)));
+        // The rest together: k9 and k10 (4.5 and 4.0) and 4 987 of 0.01.
+        QVERIFY2(slices.last().startsWith("Sonstige: 58.37 ("), qPrintable(slices.last()));
     }
 
     void svgReadBack_data() {

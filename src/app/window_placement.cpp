@@ -1,0 +1,48 @@
+#include "app/window_placement.h"
+
+#include "dialogs/form_position.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace WindowPlacement {
+
+namespace {
+
+// Below the video picture: timeline, track bar, buttons, file-name strip,
+// status panel and menu bar.
+constexpr int kMainChrome = 60 + 23 + 30;
+
+} // namespace
+
+void defaultFrames(const QRect &xAvail, QSize xMainMin, QSize xDataMin, QRect *xMain,
+                   QRect *xData) {
+    const int room = xAvail.width();
+    // Two fifths for the video where the data window keeps its smallest
+    // width beside it; the video window never below its own smallest.
+    const int wanted = std::max(room * 2 / 5, 490);
+    const int width = std::max(xMainMin.width(), std::min(wanted, room - xDataMin.width()));
+    const int height = std::clamp(width * 9 / 16 + kMainChrome,
+                                  std::min(xMainMin.height(), xAvail.height()), xAvail.height());
+    *xMain = QRect(xAvail.left(), xAvail.top(), std::min(width, room), height);
+    *xData = QRect(xMain->right() + 1, xAvail.top(), std::max(0, xAvail.right() - xMain->right()),
+                   xAvail.height());
+}
+
+QRect availableArea(const QWidget *xWindow) {
+    const QScreen *s =
+        xWindow && xWindow->screen() ? xWindow->screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1366, 768);
+}
+
+QSize minimumFrame(const QWidget *xWindow, const QSize &xGuess) {
+    const QMargins m = FrameMargins(xWindow);
+    const QSize client = xWindow->minimumSizeHint().expandedTo(xWindow->minimumSize());
+    if (m.isNull()) return client + xGuess;
+    return client.grownBy(m);
+}
+
+} // namespace WindowPlacement
