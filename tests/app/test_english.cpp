@@ -843,6 +843,25 @@ void TestEnglish::messagesOffTheWalk_data() {
                              << "Yes: restore (then save)";
     QTest::newRow("discard") << "Nein: Verwerfen"
                              << "No: discard";
+    QTest::newRow("no study") << "Die Datei enthält keine Zeitstudie: %1"
+                              << "The file holds no time study: %1";
+    QTest::newRow("video unplayable") << "Das Video kann nicht abgespielt werden:\n"
+                                      << "The video cannot be played:\n";
+    QTest::newRow("video missing") << "Das Video der Zeitstudie wurde nicht gefunden: %1"
+                                   << "The video of the time study was not found: %1";
+    QTest::newRow("study file filter") << "Video Datei"
+                                       << "Video file";
+    QTest::newRow("page of all entries") << "Alle"
+                                         << "All";
+    QTest::newRow("quit") << "Be&enden"
+                          << "&Quit";
+    QTest::newRow("picture unreadable") << "Das Bild kann nicht gelesen werden:"
+                                        << "The picture cannot be read:";
+    QTest::newRow("no standard time")
+        << "Das Element hat noch keine Vorgabezeit: erst das Ergebnis berechnen, dann die "
+           "Anteile aufteilen."
+        << "The element has no standard time yet: compute the result first, then split the "
+           "shares.";
 }
 
 void TestEnglish::messagesOffTheWalk() {
