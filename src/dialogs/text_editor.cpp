@@ -186,7 +186,7 @@ TZEMKVIMF::TZEMKVIMF(ProgramParameters &xPar, QString xParDir, UserDialogs &xDia
     command("spbSave", QStringLiteral("Speichern"), st->standardIcon(QStyle::SP_DialogSaveButton),
             QKeySequence::Save, [this] { spbSaveClick(); });
     command("spbSaveAs", QStringLiteral("Speichern unter"), QIcon::fromTheme("document-save-as"),
-            QKeySequence::SaveAs, [this] { spbSaveAsClick(); });
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { spbSaveAsClick(); });
     bar->addSeparator();
     QAction *cut = command("SpeedButton1", QStringLiteral("Ausschneiden"),
                            QIcon::fromTheme("edit-cut"), {}, [this] { m_edit->cut(); });

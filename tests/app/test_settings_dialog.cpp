@@ -300,6 +300,7 @@ void TestSettingsDialog::appliedAtOnce() {
     QCOMPARE(data->timeTypePointers().lookup("TB").ze, 3);
     s.setModified();
     app->dialogs.statusTexts.clear();
+    const qsizetype messages = app->dialogs.messages.size(); // the video beside it is missing
 
     app->dialogs.choices = {9, 0}; // colour "10 ..."; ZE "_"
     QVERIFY(runDialog(*app, [](TZEMKVIAF &d) {
@@ -324,7 +325,7 @@ void TestSettingsDialog::appliedAtOnce() {
     QCOMPARE(data->timeTypePointers().lines(),
              TimeTypePointerTable::readLines(ini, app->ctx->data().definitionLines()));
     QCOMPARE(data->timeTypePointers().lookup("TB").ze, blocked ? 3 : -1);
-    QCOMPARE(app->dialogs.messages.size(), blocked ? 1 : 0);
+    QCOMPARE(app->dialogs.messages.size(), messages + (blocked ? 1 : 0));
     QVERIFY(!s.isModified());
     QVERIFY2(!app->dialogs.statusTexts.isEmpty() &&
                  app->dialogs.statusTexts.last().contains("gespeichert") &&

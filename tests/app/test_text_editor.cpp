@@ -378,8 +378,11 @@ void TestTextEditor::positionKept() {
     const QRect placed(130, 95, 640, 420);
     e->setGeometry(placed);
     QTRY_COMPARE(e->geometry(), placed);
+    QPointer<TZEMKVIMF> closed = e;
     e->close();
     QCOMPARE(m_par.value("Pos_ZEMKVIMF"), QString("130,95,640,420"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(closed.isNull());
     TZEMKVIMF *again = open(QString());
     QVERIFY(again);
     QCOMPARE(again->geometry(), placed);
