@@ -731,8 +731,19 @@ void TestEnglish::walk(const QString &xLanguage, QList<QPair<QString, QString>> 
     std::sort(own.begin(), own.end(),
               [](const QString &a, const QString &b) { return a.size() > b.size(); });
     const auto addWritten = [&](const QString &xSource, QString xText) {
-        for (const QString &value : std::as_const(own))
-            if (value.trimmed().size() > 2) xText.remove(value.trimmed());
+        for (const QString &value : std::as_const(own)) {
+            const QString v = value.trimmed();
+            if (v.size() <= 2 || !xText.contains(v.section(u' ', 0, 0))) continue;
+            if (!v.contains(u' ')) {
+                xText.remove(v);
+                continue;
+            }
+            // A text of several words may be wrapped onto lines of its own
+            // (an element's description in the report's table).
+            QString pattern = QRegularExpression::escape(v);
+            pattern.replace(QLatin1String("\\ "), QLatin1String("\\s+"));
+            xText.remove(QRegularExpression(pattern));
+        }
         for (const QString &line : xText.split(u'\n', Qt::SkipEmptyParts))
             texts.append({xSource, line});
     };
