@@ -25,7 +25,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
@@ -64,6 +66,7 @@ private slots:
     void sharesComeBackAsTyped();
     void videoLengthWithoutMargin();
     void fourThreeVideoKeepsItsShape();
+    void screenshots();
 
 private:
     // The demonstration study copied to xName, naming video xVideo (a file
@@ -375,6 +378,32 @@ void TestBehaviour::fourThreeVideoKeepsItsShape() {
     QTRY_VERIFY_WITH_TIMEOUT(view->isVisible() && view->height() > 0, kSettle);
     const double shape = double(view->width()) / view->height();
     QVERIFY2(std::abs(shape - 4.0 / 3.0) < 0.02, qPrintable(QString::number(shape)));
+}
+
+// Pictures of the screen for looking at what changed: the hint in the
+// status line, the two value-add pies with their titles. Taken only when
+// ZZ_SCREENSHOT_DIR names where (on a display with a window manager).
+void TestBehaviour::screenshots() {
+    const QString out = qEnvironmentVariable("ZZ_SCREENSHOT_DIR");
+    if (out.isEmpty()) QSKIP("ZZ_SCREENSHOT_DIR is not set: no pictures taken");
+    const QString size = qEnvironmentVariable("ZZ_SCREENSHOT_SUFFIX");
+    const QString file = study("pictures.dod", "fehlt.mp4");
+    auto app = start(file);
+    QVERIFY(app);
+    TZemkvidF *data = app->window->dataWindow();
+    const auto shot = [&](const char *xName) {
+        QTest::qWait(400);
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        QVERIFY(screen.save(out + u'/' + QLatin1String(xName) + size + QLatin1String(".png")));
+    };
+    QVERIFY(clickElement(*app, 2, "BESCHR1"));
+    type("x");
+    shot("behaviour_edit_hint");
+    QVERIFY(clickTab(data->pageControl1(), TZemkvidF::PageErgebnis));
+    QVERIFY(clickButton(data, "gbErgebnis"));
+    shot("behaviour_result_pie");
+    QVERIFY(clickTab(data->pageControl1(), TZemkvidF::PageGesamt));
+    shot("behaviour_gesamt_pie");
 }
 
 QTEST_MAIN(TestBehaviour)
