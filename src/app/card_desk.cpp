@@ -43,8 +43,7 @@ QStringList linesOfFile(const QString &xFile) {
 CardDesk::CardDesk(TZemkvidF &xWindow)
     : QObject(&xWindow), m_w(xWindow), m_entry(xWindow.session().dialogs()) {
     StudySession &s = m_w.session();
-    m_pointers.load(s.dataModule().installation().IniDir, s.dataModule().definitionLines());
-    m_svz = std::make_unique<SvzEntry>(s, m_pointers);
+    m_svz = std::make_unique<SvzEntry>(s, m_w.timeTypePointers());
     m_entry.setStudy(&s, m_svz.get());
     m_entry.mtmLine = [this](const QString &xCode) {
         StudySession &session = m_w.session();

@@ -10,7 +10,6 @@
 
 #include "cards/card_entry.h"
 #include "evaluation/svz_entry.h"
-#include "evaluation/time_type_pointers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -81,7 +80,6 @@ private:
     CardEntry::Result shown(CardEntry::Result xResult);
 
     TZemkvidF &m_w;
-    TimeTypePointerTable m_pointers;
     std::unique_ptr<SvzEntry> m_svz;
     CardEntry m_entry;
     QStringList m_values;

@@ -21,6 +21,7 @@
 #include "common/time_units.h"
 #include "common/user_dialogs.h"
 #include "dialogs/form_position.h"
+#include "evaluation/time_type_pointers.h"
 #include "study/catalogs.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
@@ -53,6 +54,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -155,7 +157,9 @@ template <class Layout> QWidget *newPage(QWidget *xParent, const char *xName, La
 TZemkvidF::TZemkvidF(StudySession &xSession, WorkElements &xWork, QWidget *parent)
     : QMainWindow(parent), m_s(xSession), m_we(xWork),
       m_catalogs(std::make_unique<Catalogs>(xSession.dataModule().installation(),
-                                            xSession.parameters(), &xSession.dialogs())) {
+                                            xSession.parameters(), &xSession.dialogs())),
+      m_pointers(std::make_unique<TimeTypePointerTable>()) {
+    reloadTimeTypePointers();
     setObjectName(QLatin1String(kFormName));
     setWindowTitle(QStringLiteral("ZiziVudiz - Video-Zeitaufnahme"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -265,10 +269,11 @@ void TZemkvidF::buildMenus() {
         storeHeaderForm();
         emit recordViewRequested(table, 1);
     });
-    add(datei, "Einzeldatensatzansicht1", QStringLiteral("Einzeldatensatzansicht"), [this] {
-        if (StringGrid *g = m_we.focusGrid())
-            emit recordViewRequested(m_we.focusTableName(), g->currentRow());
-    });
+    QAction *singleRecord =
+        add(datei, "Einzeldatensatzansicht1", QStringLiteral("Einzeldatensatzansicht"), [this] {
+            if (StringGrid *g = m_we.focusGrid())
+                emit recordViewRequested(m_we.focusTableName(), g->currentRow());
+        });
     datei->addSeparator();
     add(datei, "Schliessen1", QStringLiteral("Schließen"), [this] { close(); });
 
@@ -309,10 +314,14 @@ void TZemkvidF::buildMenus() {
     m_actMwDelete->setEnabled(false);
     edit->addSeparator();
     add(edit, "Bildanzeige1", QStringLiteral("Bildanzeige"), [this] { m_we.Bildanzeige1Click(); });
+    // The menu is the grids' context menu too: the row under the mouse in
+    // its own window.
+    edit->addAction(singleRecord);
     connect(edit, &QMenu::aboutToShow, this, &TZemkvidF::updateEditAction);
 
     QMenu *cards = menuBar()->addMenu(QStringLiteral("&Karten"));
     cards->setObjectName(QStringLiteral("Karten1"));
+    cards->setToolTipsVisible(true); // why an item is disabled
     // The card programs are started from the simulation page (CardDesk
     // enables and handles the items).
     m_actHtml = add(cards, "HTMLKarten1", QStringLiteral("HTML-Karten"), [] {});
@@ -882,7 +891,16 @@ void TZemkvidF::wireGrids() {
     // Cell choices: fields with choices take the double click themselves.
     auto choices = [this](StringGrid &grid) {
         return [this, &grid](int row, int col) {
-            if (row < 1 || col < 1 || m_we.cellChoices(grid, col).isEmpty()) return false;
+            if (row < 1 || col < 1) return false;
+            if (m_we.cellChoices(grid, col).isEmpty()) {
+                // A double click on a text cell edits it: the editing mode
+                // comes on and the view opens the editor.
+                if (grid.rowSelect() && !grid.isCheckBoxColumn(col)) {
+                    grid.setCurrentCell(row, col);
+                    enterEditMode();
+                }
+                return false;
+            }
             grid.setCurrentCell(row, col);
             m_we.StringGridAADblClick(grid);
             return true;
@@ -907,8 +925,22 @@ void TZemkvidF::wireGrids() {
     };
     auto keys = [this](StringGrid &grid) {
         return [this, &grid](int key) {
+            if (key == Qt::Key_F2 && grid.rowSelect()) {
+                // F2 edits the cell: the editing mode comes on, the view
+                // then opens the editor as for F2 in any table.
+                enterEditMode();
+                return false;
+            }
             const bool used = m_we.gridKeyDown(grid, key);
             updateDirectDial();
+            // Typing into a table that selects rows does nothing: say how
+            // to edit, in this window's status line, instead of swallowing
+            // the keys silently.
+            if (!used && grid.rowSelect() && key >= Qt::Key_Space && key <= Qt::Key_ydiaeresis)
+                statusBar()->showMessage(
+                    tx(QStringLiteral("Zum Bearbeiten einer Zelle: F2, Doppelklick auf die "
+                                      "Zelle oder Bearbeiten › Bearbeitungsmodus")),
+                    10000);
             // Down goes on to the grid after a row was appended at the end:
             // the cursor moves onto the new row.
             return used && key != Qt::Key_Down;
@@ -1029,7 +1061,8 @@ bool TZemkvidF::loadCatalog(const char *xKind, QPushButton *xButton, int xBox, b
     if (!QFileInfo::exists(m_catalogs->catalogFile(QLatin1String(xKind)))) return false;
     QString caption = xButton->text();
     const QStringList items = m_catalogs->loadPage(QLatin1String(xKind), caption, xInteractive);
-    xButton->setText(caption);
+    // The page of all entries is named in the program language.
+    xButton->setText(caption == m_catalogs->allPageName() ? tx(caption) : caption);
     if (xBox >= 0) fillListBox(xBox, items);
     return true;
 }
@@ -1158,9 +1191,11 @@ void TZemkvidF::PageControl2Change(int xPage) {
     m_we.PageControl2Change(xPage);
     m_s.SeTAdvStringGrid(measuredIndexOfPage(xPage));
     m_gbMW->setTitle(tx(QStringLiteral("Messwerte ")) + m_pc2->tabText(xPage).trimmed());
-    // Card programs are offered on the simulation page only.
+    // Card programs are offered on the simulation page only. "HTML-Karten"
+    // is always there, disabled with a hint while its program is missing,
+    // so that the user learns it exists.
     const bool simulation = xPage == PageSimulation;
-    m_actHtml->setVisible(simulation && m_htmlCards);
+    m_actHtml->setVisible(simulation);
     m_actBmp->setVisible(simulation && m_bmpCards);
     if (QMenu *cards = menuBar()->findChild<QMenu *>(QStringLiteral("Karten1")))
         cards->menuAction()->setVisible(m_actHtml->isVisible() || m_actBmp->isVisible());
@@ -1501,6 +1536,14 @@ void TZemkvidF::BearbeitungsmodusClick() {
     updateEditAction();
 }
 
+void TZemkvidF::enterEditMode() {
+    if (!m_s.editModeTicked())
+        m_we.BearbeitungsmodusClick();
+    else if (StringGrid *grid = m_we.focusGrid())
+        SetRowSelect(*grid, false);
+    updateEditAction();
+}
+
 void TZemkvidF::updateEditAction() {
     if (m_actEdit) m_actEdit->setChecked(m_s.editModeTicked());
 }
@@ -1658,12 +1701,22 @@ void TZemkvidF::timeUnitChanged() {
 }
 
 void TZemkvidF::settingsChanged() {
+    reloadTimeTypePointers();
+    m_s.relayoutMeasuredGrids();
     applyListPanelWidth(m_pnLG, m_btLG, "pnLG", 50);
     applyListPanelWidth(m_pnZART, m_btZart, "pnZART", 90);
     applyFonts();
     SetLG();
     showMeasuredGrid(m_s.currentMeasuredIndex());
     SetPGM();
+    emit settingsApplied();
+}
+
+void TZemkvidF::reloadTimeTypePointers() {
+    // What is on disk, also after a write that failed: the evaluation then
+    // uses what the next start will use.
+    DataModule &data = m_s.dataModule();
+    m_pointers->load(data.installation().IniDir, data.definitionLines());
 }
 
 void TZemkvidF::setCardsAvailable(bool xHtml, bool xBmp) {

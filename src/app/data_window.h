@@ -44,6 +44,7 @@ class RecordingEngine;
 class StringGrid;
 class StudyClock;
 class StudySession;
+class TimeTypePointerTable;
 class Translator;
 class WorkElements;
 
@@ -84,8 +85,14 @@ public:
     bool hideOnClose() const { return m_hideOnClose; }
     // The display time unit changed: derived columns and unit captions.
     void timeUnitChanged();
-    // The settings dialog closed: layout, list panels, rating list, fonts.
+    // The settings dialog closed: layout, list panels, rating list, fonts,
+    // the measured-value columns, the time-type pointers as they are on
+    // disk now and the value-add colours (settingsApplied).
     void settingsChanged();
+    // The one time-type pointer table of the evaluation, the simulation and
+    // the card desk (read at start, read again after the settings).
+    const TimeTypePointerTable &timeTypePointers() const { return *m_pointers; }
+    void reloadTimeTypePointers();
     // Which card programs the main window found (their menu items).
     void setCardsAvailable(bool xHtml, bool xBmp);
     // Window texts are translated each time the window is shown.
@@ -158,6 +165,9 @@ signals:
     // "Kopfsatzansicht" / "Einzeldatensatzansicht": the single-record view
     // on a table's record (row 1 of the header, or a grid's row).
     void recordViewRequested(const QString &table, int row);
+    // The settings were applied: pages that keep a look of their own
+    // (the value-add colours) read it again.
+    void settingsApplied();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -234,6 +244,9 @@ private:
     void seMWChange(int xValue);
     void seDIChange(int xValue);
     void BearbeitungsmodusClick();
+    // The editing mode on for the grid that has the focus (F2, a double
+    // click on a text cell).
+    void enterEditMode();
     void Tabellelschen1Click();
     void AlleMesswertelschen1Click();
     void clipboardCommand(int xCommand);
@@ -249,6 +262,7 @@ private:
     StudySession &m_s;
     WorkElements &m_we;
     std::unique_ptr<Catalogs> m_catalogs;
+    std::unique_ptr<TimeTypePointerTable> m_pointers;
     Translator *m_translator = nullptr;
     bool m_hideOnClose = true;
     bool m_applying = false; // the window itself sets controls: no reactions

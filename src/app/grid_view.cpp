@@ -266,6 +266,14 @@ void GridView::updateCorner() {
 }
 
 void GridView::keyPressEvent(QKeyEvent *event) {
+    // Enter in a cell editor commits the text (the delegate has done so)
+    // and ends there: it must not travel on to the window as a command,
+    // such as recording a measuring point.
+    if (state() == QAbstractItemView::EditingState &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        return;
+    }
     if (state() != QAbstractItemView::EditingState && keyHandler && keyHandler(event->key())) {
         event->accept();
         return;

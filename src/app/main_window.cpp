@@ -42,16 +42,17 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -77,6 +78,18 @@ const char kVideoFilter[] =
     "*.mpe;*.mpeg;*.mpeg1;*.mpeg2;*.mpeg4;*.mpg;*.mpv2;*.mts;*.vob;*.vro;*.webm;*.wmv|"
     "Alle Dateien (*.*)|*.*";
 const char kStudyFilter[] = "Video Datei (*.dod)|*.dod";
+
+// A filter "name|patterns|..." with its names in the program language (the
+// part of a name before its "(").
+QString filterInLanguage(const char *xFilter, const UserDialogs &xDialogs) {
+    QStringList parts = QString::fromLatin1(xFilter).split(u'|');
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const qsizetype open = parts.at(i).indexOf(u'(');
+        const QString name = (open < 0 ? parts.at(i) : parts.at(i).left(open)).trimmed();
+        parts[i].replace(0, name.size(), xDialogs.tr(name));
+    }
+    return parts.join(u'|');
+}
 const char kVolumeLevels[] = "10;20;30;40;50;60;70;80;90;100";
 
 // The pictures of the tool buttons, drawn so that they look alike on every
@@ -627,6 +640,15 @@ void TZIZIVUDIZF::buildMenus() {
     N8->setObjectName(QStringLiteral("N8"));
     Reopen1 = datei->addMenu(QStringLiteral("&Zuletzt geöffnet"));
     Reopen1->setObjectName(QStringLiteral("Reopen1"));
+    datei->addSeparator();
+    // The program's end as every desktop program offers it (the close
+    // question of an unsaved study included).
+    auto *quit = new QAction(QStringLiteral("Be&enden"), this);
+    quit->setObjectName(QStringLiteral("Programmende1"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::ApplicationShortcut); // from the data window too
+    connect(quit, &QAction::triggered, this, [this] { close(); });
+    datei->addAction(quit);
 
     // Playback: the keys an analyst uses to walk the video frame by frame.
     QMenu *wiedergabe = bar->addMenu(QStringLiteral("&Wiedergabe"));
@@ -794,6 +816,10 @@ void TZIZIVUDIZF::FormShow() {
     Translator &translator = m_ctx.translator();
     if (translator.collectMode() > 0) QGuiApplication::clipboard()->clear();
     if (!language.name.isEmpty()) translator.LoadTranslation(inst.ExeDir, language.name);
+    // Texts the logic puts together itself speak the language too.
+    m_ctx.dialogs().translate = [&translator](const QString &xText) {
+        return translator.translate(xText);
+    };
 
     inst.InitDocDirs(language.name);
     m_htmlCards = QFileInfo::exists(inst.HtmlDir + QLatin1String("index.txt")) &&
@@ -935,6 +961,19 @@ void TZIZIVUDIZF::readStudy(const QString &xFile) {
         m_playback->closeVideo();
     m_playback->setEventsSuppressed(false);
     SanduhrAus();
+    // A study that names a video nobody can find says so: the user learns
+    // why the clock runs instead of the video.
+    if (read && m_session->studyPath() == xFile && m_session->videoFile().isEmpty() &&
+        !m_session->loadedMedia().trimmed().isEmpty()) {
+        VideoButton(false);
+        const UserDialogs &d = m_ctx.dialogs();
+        m_ctx.dialogs().message(
+            d.tr(QStringLiteral("Das Video der Zeitstudie wurde nicht gefunden: %1"))
+                .arg(QDir::toNativeSeparators(m_session->loadedMedia())) +
+            u'\n' +
+            d.tr(QStringLiteral(
+                "Die Zeitstudie wird ohne Video geöffnet, die Uhr misst die Zeit.")));
+    }
     if (read)
         offerRecovery(xFile);
     else
@@ -1245,15 +1284,22 @@ void TZIZIVUDIZF::SetpnUhr() {
 }
 
 void TZIZIVUDIZF::setLengthText(const QString &xText) {
+    // The study gives the media length, which keeps a margin beyond the
+    // last frame; while a video is open the window shows the video's own.
+    if (!m_playback->videoPath().isEmpty() && m_playback->videoLength() > 0) {
+        showLengthText();
+        return;
+    }
     m_lengthText = xText;
     pnLenF->setText(u'/' + xText);
 }
 
 void TZIZIVUDIZF::showLengthText() {
     TimeUnits &units = m_ctx.units();
-    const qint64 len = m_playback->length();
+    const qint64 len = m_playback->videoLength();
     if (m_timeline) m_timeline->setLength(len - units.studyOrigin());
-    setLengthText(units.PositionText(units.currentUnit(), len));
+    m_lengthText = units.PositionText(units.currentUnit(), len);
+    pnLenF->setText(u'/' + m_lengthText);
 }
 
 void TZIZIVUDIZF::SetTrackPos() {
@@ -1623,7 +1669,7 @@ void TZIZIVUDIZF::tbOpenxClick() {
                                         : AddBackslash(QFileInfo(video).path());
     const QString file =
         m_ctx.dialogs().openFileName(m_ctx.messages().GetMsg(QStringLiteral("PGMO02")), dir + name,
-                                     QString::fromLatin1(kVideoFilter));
+                                     filterInLanguage(kVideoFilter, m_ctx.dialogs()));
     if (file.isEmpty() || !QFileInfo(file).isFile()) return;
     SanduhrAn();
     m_session->setHeaderValue(QStringLiteral("DOD_vdLen"), QString());
@@ -1639,8 +1685,8 @@ void TZIZIVUDIZF::OpenDatDlg(const QString &xDat, const QString &xTitel) {
     if (dir.isEmpty()) dir = par.value(QStringLiteral("VideoDaten"));
     const QString start =
         QFileInfo(proposed).isFile() ? AddBackslash(dir) + QFileInfo(proposed).fileName() : dir;
-    const QString file =
-        m_ctx.dialogs().openFileName(xTitel, start, QString::fromLatin1(kStudyFilter));
+    const QString file = m_ctx.dialogs().openFileName(
+        xTitel, start, filterInLanguage(kStudyFilter, m_ctx.dialogs()));
     if (file.isEmpty() || !QFileInfo(file).isFile()) return;
     openStudy(file);
 }
@@ -1675,7 +1721,14 @@ bool TZIZIVUDIZF::pictureShown() const {
 
 bool TZIZIVUDIZF::OpenBild(const QString &xBild) {
     QPixmap picture;
-    if (!picture.load(xBild)) return false;
+    if (!picture.load(xBild)) {
+        // The user chose it: say why nothing is shown.
+        if (!xBild.isEmpty())
+            m_ctx.dialogs().error(
+                m_ctx.dialogs().tr(QStringLiteral("Das Bild kann nicht gelesen werden:")) + u'\n' +
+                xBild);
+        return false;
+    }
     m_picturePath = xBild;
     Image1->setPixmap(picture);
     SetVideo(false);

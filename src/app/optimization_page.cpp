@@ -45,6 +45,13 @@ OptimizationPage::OptimizationPage(TZemkvidF &xWindow)
     connect(&s.StringGridAA, &QAbstractItemModel::modelReset, this,
             &OptimizationPage::paintElementGrid);
     paintElementGrid();
+    // New colours in the settings show at once wherever a category is painted.
+    connect(&m_w, &TZemkvidF::settingsApplied, this, [this] {
+        refreshLook();
+        if (shown()) showElement(m_w.session().StringGridAA.currentRow());
+        if (GridView *aa = m_w.viewOf(m_w.session().StringGridAA)) aa->viewport()->update();
+        if (m_view) m_view->viewport()->update();
+    });
 }
 
 void OptimizationPage::paintElementGrid() {
@@ -164,7 +171,8 @@ void OptimizationPage::costEdited(const QString &xField) {
 
 void OptimizationPage::agbRechAmortClick() {
     if (QLineEdit *amort = m_costs.value(QStringLiteral("AMORT"))) amort->setFocus();
-    ValueAddCommand(m_w.session()).agbRechAmortClick();
+    // Refused (no standard time yet): the typed shares stay in the grid.
+    if (!ValueAddCommand(m_w.session()).agbRechAmortClick()) return;
     showElement(m_w.session().StringGridAA.currentRow());
 }
 

@@ -21,7 +21,6 @@
 
 ResultPage::ResultPage(TZemkvidF &xWindow) : QObject(&xWindow), m_w(xWindow) {
     StudySession &s = m_w.session();
-    m_pointers.load(s.dataModule().installation().IniDir, s.dataModule().definitionLines());
 
     if (auto *button = m_w.findChild<QPushButton *>(QStringLiteral("gbErgebnis"))) {
         button->setEnabled(true);
@@ -124,9 +123,7 @@ bool ResultPage::gbErgebnisClick() {
     RecordFormBinder *binder = m_w.shownHeaderTable().isEmpty() ? nullptr : m_w.headerForm(svz);
     if (binder) binder->readControls();
 
-    // The settings dialog may have changed the pointers since the last run.
-    m_pointers.load(s.dataModule().installation().IniDir, s.dataModule().definitionLines());
-    ResultCommand command(s, m_pointers);
+    ResultCommand command(s, m_w.timeTypePointers());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = command.gbErgebnisClick(binder ? &binder->form() : nullptr);
     QApplication::restoreOverrideCursor();

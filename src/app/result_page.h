@@ -7,8 +7,6 @@
 // data window built, found by their objectNames.
 #pragma once
 
-#include "evaluation/time_type_pointers.h"
-
 #include <QObject>
 
 class QPushButton;
@@ -41,5 +39,4 @@ private:
     bool onDataPage() const;
 
     TZemkvidF &m_w;
-    TimeTypePointerTable m_pointers;
 };

@@ -168,7 +168,13 @@ int ResultPictures::KBild(int xNr) {
     m_file.clear();
     if (xNr >= 0 && xNr < m_files.size()) {
         m_file = m_files.at(xNr);
-        picture.load(m_file);
+        // A file that is there but no picture is said once, not on every
+        // showing of the page.
+        if (!picture.load(m_file) && m_file != m_unreadable) {
+            m_unreadable = m_file;
+            s.dialogs().error(m_w.tx(QStringLiteral("Das Bild kann nicht gelesen werden:")) +
+                              u'\n' + m_file);
+        }
     }
     QSize size = picture.size();
     if (m_fit->isChecked() && !picture.isNull()) {
@@ -203,9 +209,19 @@ void ResultPictures::BildauswahlClick() {
 
 // --- Field help ------------------------------------------------------------------------------
 
+// The help names tables and fields by their captions, as the user knows
+// them from the windows, not by their names in the definition file.
 QString ResultPictures::tableLabel(const QString &xTable) const {
-    return QLatin1Char('(') + xTable + QLatin1String(") ") +
-           m_w.session().tableDisplayName(xTable) + QLatin1String(" <- ");
+    const QString name = m_w.session().tableDisplayName(xTable);
+    return (name.isEmpty() ? xTable : name) + QLatin1String(" <- ");
+}
+
+QString ResultPictures::fieldHelp(int xTable, int xField) const {
+    const DefinitionStore &store = m_w.session().store();
+    QString caption = store.attribute(xTable, xField, QStringLiteral("DisplayLabel")).trimmed();
+    if (caption.isEmpty()) caption = store.attribute(xTable, xField, QStringLiteral("NAME"));
+    return caption + QLatin1String(":  ") +
+           store.attribute(xTable, xField, QStringLiteral("BESCHR"));
 }
 
 void ResultPictures::showHelp(const QString &xText) {
@@ -224,8 +240,7 @@ QString ResultPictures::cellHelp(const StringGrid &xGrid, int xRow, int xCol) co
                    QString::number(std::max(0, xGrid.gridRowCount() - 1)) + QLatin1String("  ") +
                    tableLabel(m_helpTable);
     if (table >= 0 && field >= 0 && field < store.fieldCount(table))
-        text += u'(' + store.attribute(table, field, QStringLiteral("NAME")) +
-                QLatin1String(")  ") + store.attribute(table, field, QStringLiteral("BESCHR"));
+        text += fieldHelp(table, field);
     return text;
 }
 
@@ -243,9 +258,7 @@ QString ResultPictures::editHelp(const QString &xName) const {
     const int number = store.tableNumber(table);
     const int field = number < 0 ? -1 : store.fieldNumber(number, xName.mid(4));
     if (field < 0) return QString();
-    return u' ' + tableLabel(table) + u'(' +
-           store.attribute(number, field, QStringLiteral("NAME")) + QLatin1String(")  ") +
-           store.attribute(number, field, QStringLiteral("BESCHR"));
+    return u' ' + tableLabel(table) + fieldHelp(number, field);
 }
 
 void ResultPictures::wireHelp() {

@@ -54,8 +54,10 @@ private:
     void wireHelp();
     void pageChanged(int xPage);
     QString headerTable() const;
-    // "(" + table + ") " + long name + " <- ".
+    // The long name of the table + " <- ".
     QString tableLabel(const QString &xTable) const;
+    // A field's caption and its description, for the help.
+    QString fieldHelp(int xTable, int xField) const;
     void showHelp(const QString &xText);
 
     TZemkvidF &m_w;
@@ -67,6 +69,7 @@ private:
     QString m_header; // the header table whose pictures were shown last
     QStringList m_files;
     QString m_file;
+    QString m_unreadable; // the picture last found unreadable (said once)
     int m_count = 0;
     int m_index = 0;
     QString m_helpTable;

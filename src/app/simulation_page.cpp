@@ -12,8 +12,7 @@
 
 SimulationPage::SimulationPage(TZemkvidF &xWindow) : QObject(&xWindow), m_w(xWindow) {
     StudySession &s = m_w.session();
-    m_pointers.load(s.dataModule().installation().IniDir, s.dataModule().definitionLines());
-    m_entry = std::make_unique<SvzEntry>(s, m_pointers);
+    m_entry = std::make_unique<SvzEntry>(s, m_w.timeTypePointers());
 
     if (auto *button = m_w.findChild<QPushButton *>(QStringLiteral("agbSimulation"))) {
         button->setEnabled(true);

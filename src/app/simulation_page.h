@@ -8,7 +8,6 @@
 #pragma once
 
 #include "evaluation/svz_entry.h"
-#include "evaluation/time_type_pointers.h"
 
 #include <QObject>
 #include <memory>
@@ -29,6 +28,5 @@ public:
 
 private:
     TZemkvidF &m_w;
-    TimeTypePointerTable m_pointers;
     std::unique_ptr<SvzEntry> m_entry;
 };

@@ -45,6 +45,14 @@ TotalOptimizationPage::TotalOptimizationPage(TZemkvidF &xWindow, OptimizationPag
             closed();
         if (page == TZemkvidF::PageErgebnis) showStudyCharts();
     });
+    // New colours in the settings: the study's split and charts drawn again.
+    connect(&m_w, &TZemkvidF::settingsApplied, this, [this] {
+        const int page = m_w.pageControl1()->currentIndex();
+        if (page == TZemkvidF::PageGesamt)
+            opened();
+        else if (page == TZemkvidF::PageErgebnis)
+            showStudyCharts();
+    });
     // After the evaluation the header record is shown again.
     if (auto *button = m_w.findChild<QPushButton *>(QStringLiteral("gbErgebnis")))
         connect(button, &QPushButton::clicked, this, &TotalOptimizationPage::showStudyCharts);

@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -221,16 +222,30 @@ void Videokonvertieren(TZIZIVUDIZF &xMain) {
         dialogs.error(error);
         return;
     }
+    // The open video is the one converted: the user sees which, and where
+    // the copy goes, before it starts, and is told the outcome.
     const QString video = xMain.videoPath();
-    if (video.isEmpty()) return;
+    if (video.isEmpty()) {
+        dialogs.message(dialogs.tr(QStringLiteral("Es ist kein Video geöffnet: nichts zu "
+                                                  "konvertieren.")));
+        return;
+    }
     const QString output = convertedVideoName(video);
+    const QString done =
+        QFileInfo(video).fileName() + QStringLiteral(" -> ") + QFileInfo(output).fileName();
+    if (dialogs.question(dialogs.tr(QStringLiteral("Das geöffnete Video wird mit gleichmäßiger "
+                                                   "Bildfolge kopiert:")) +
+                         u'\n' + QDir::toNativeSeparators(video) + QStringLiteral("\n-> ") +
+                         QDir::toNativeSeparators(output)) != UserDialogs::Answer::Yes)
+        return;
     const QString result = convertVideo(video, output, xMain.mediaLength(), &xMain);
     if (result == QLatin1String("cancelled")) return;
-    if (!result.isEmpty())
+    if (!result.isEmpty()) {
         dialogs.error(result);
-    else
-        dialogs.status(QFileInfo(video).fileName() + QStringLiteral(" -> ") +
-                       QFileInfo(output).fileName());
+        return;
+    }
+    dialogs.status(done);
+    dialogs.message(dialogs.tr(QStringLiteral("Video konvertiert:")) + u'\n' + done);
 }
 
 void VideoAufnahmezeitsetzen(TZIZIVUDIZF &xMain) {

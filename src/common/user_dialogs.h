@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 class UserDialogs {
@@ -37,6 +38,12 @@ public:
     virtual void status(const QString &text) { Q_UNUSED(text); }
     // Hourglass on and off (nested calls are counted by the implementation).
     virtual void busy(bool on) { Q_UNUSED(on); }
+
+    // The program language for texts the logic puts together itself (a
+    // German text with its placeholders, before they are filled in); set by
+    // the windows once the language is loaded, German without it.
+    std::function<QString(const QString &)> translate;
+    QString tr(const QString &xText) const { return translate ? translate(xText) : xText; }
 };
 
 // Answers from a script, records everything that was shown. Used by the

@@ -435,8 +435,14 @@ void openSettingsDialog(TZIZIVUDIZF &xMain) {
     // keeps its points in memory rather than asking for a name), then the
     // data window shows the new settings.
     if (result.anyChange()) {
-        if (!session.studyPath().isEmpty() && session.isModified())
+        if (!session.studyPath().isEmpty() && session.isModified()) {
+            // A save all the same: the user learns that the file changed.
             session.CheckSave(StudySession::Save);
+            if (!session.isModified())
+                ctx.dialogs().status(
+                    ctx.translator().translate(QStringLiteral("Zeitstudie gespeichert: ")) +
+                    session.studyPath());
+        }
         if (TZemkvidF *w = xMain.dataWindow()) {
             w->settingsChanged();
             w->timeUnitChanged();

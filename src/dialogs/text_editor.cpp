@@ -7,6 +7,7 @@
 #include "common/program_parameters.h"
 #include "common/text_file.h"
 #include "common/user_dialogs.h"
+#include "dialogs/form_position.h"
 
 #include <QAction>
 #include <QApplication>
@@ -149,6 +150,8 @@ TZEMKVIMF::TZEMKVIMF(ProgramParameters &xPar, QString xParDir, UserDialogs &xDia
     setWindowTitle(QLatin1String(kCaption) + QStringLiteral("[*]"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(760, 560);
+    // Where the user left it last time ("Pos_ZEMKVIMF").
+    RestoreFormPos(this, m_par, objectName());
 
     m_edit = new QPlainTextEdit(this);
     m_edit->setObjectName(QStringLiteral("SynEdit1"));
@@ -182,6 +185,8 @@ TZEMKVIMF::TZEMKVIMF(ProgramParameters &xPar, QString xParDir, UserDialogs &xDia
             QKeySequence::Open, [this] { spbOpenClick(); });
     command("spbSave", QStringLiteral("Speichern"), st->standardIcon(QStyle::SP_DialogSaveButton),
             QKeySequence::Save, [this] { spbSaveClick(); });
+    command("spbSaveAs", QStringLiteral("Speichern unter"), QIcon::fromTheme("document-save-as"),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { spbSaveAsClick(); });
     bar->addSeparator();
     QAction *cut = command("SpeedButton1", QStringLiteral("Ausschneiden"),
                            QIcon::fromTheme("edit-cut"), {}, [this] { m_edit->cut(); });
@@ -202,18 +207,21 @@ TZEMKVIMF::TZEMKVIMF(ProgramParameters &xPar, QString xParDir, UserDialogs &xDia
     connect(m_edit, &QPlainTextEdit::undoAvailable, undo, &QAction::setEnabled);
     connect(m_edit, &QPlainTextEdit::redoAvailable, redo, &QAction::setEnabled);
     bar->addSeparator();
-    command("spbFind", QStringLiteral("Find"), QIcon::fromTheme("edit-find"), QKeySequence::Find,
+    // In the program's language like the rest of the window (the language
+    // file carries the other languages).
+    command("spbFind", QStringLiteral("Suchen"), QIcon::fromTheme("edit-find"), QKeySequence::Find,
             [this] { findClick(false); });
-    command("spbReplace", QStringLiteral("Find and replace"), QIcon::fromTheme("edit-find-replace"),
-            QKeySequence::Replace, [this] { findClick(true); });
-    command("spbPrint", QStringLiteral("Print"), QIcon::fromTheme("document-print"),
+    command("spbReplace", QStringLiteral("Suchen und ersetzen"),
+            QIcon::fromTheme("edit-find-replace"), QKeySequence::Replace,
+            [this] { findClick(true); });
+    command("spbPrint", QStringLiteral("Drucken"), QIcon::fromTheme("document-print"),
             QKeySequence::Print, [this] { printClick(); });
-    command("spbHtml", QStringLiteral("Export to HTML"), QIcon::fromTheme("text-html"), {},
+    command("spbHtml", QStringLiteral("Als HTML exportieren"), QIcon::fromTheme("text-html"), {},
             [this] { exportHtmlClick(); });
-    command("spbCopyHtml", QStringLiteral("Copy as HTML to clipboard"),
+    command("spbCopyHtml", QStringLiteral("Als HTML in die Zwischenablage"),
             QIcon::fromTheme("edit-copy"), {}, [this] { copyHtmlClick(); });
     bar->addSeparator();
-    bar->addWidget(new QLabel(QStringLiteral("Style : "), bar));
+    bar->addWidget(new QLabel(QStringLiteral("Stil : "), bar));
     m_style = new QComboBox(bar);
     m_style->setObjectName(QStringLiteral("ComboBox1"));
     m_style->addItems(EditorHighlighter::styleNames());
@@ -339,6 +347,18 @@ void TZEMKVIMF::spbOpenClick() {
 }
 
 bool TZEMKVIMF::spbSaveClick() {
+    // An opened file is saved where it is, as an editor does; only a new
+    // text asks for a name.
+    if (!m_file.isEmpty()) {
+        if (!saveTo(m_file)) return false;
+        m_par.setValue(QStringLiteral("Dateitxt"), m_file);
+        if (!m_parDir.isEmpty()) (void)m_par.save(m_parDir);
+        return true;
+    }
+    return spbSaveAsClick();
+}
+
+bool TZEMKVIMF::spbSaveAsClick() {
     const QString f = chooseFile(true);
     if (f.isEmpty() || !saveTo(f)) return false;
     m_par.setValue(QStringLiteral("Dateitxt"), f);
@@ -387,6 +407,7 @@ void TZEMKVIMF::closeEvent(QCloseEvent *event) {
         event->ignore();
         return;
     }
+    StoreFormPos(this, m_par, objectName());
     event->accept();
 }
 

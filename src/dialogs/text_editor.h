@@ -74,8 +74,10 @@ public:
     // The toolbar's commands.
     void spbNewClick();
     void spbOpenClick();
-    // Saves under a chosen name; the editor then shows and saves that file.
+    // Saves the opened file in place (a new text under a chosen name).
     bool spbSaveClick();
+    // Saves under a chosen name; the editor then shows and saves that file.
+    bool spbSaveAsClick();
     void findClick(bool xReplace);
     void printClick();
     bool exportHtmlClick();

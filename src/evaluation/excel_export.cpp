@@ -394,6 +394,9 @@ ExcelExportResult gbExcelClick(StudySession &xSession, const ValueAddLook &xLook
     }
     result.workbook = workbook;
     result.done = true;
-    dialogs.status(title + workbook);
+    // Said where the user looks, with every file written: the status line
+    // of the main window may lie behind the data window.
+    dialogs.message(title + tx(QStringLiteral("geschrieben")) + u'\n' + workbook + u'\n' +
+                    result.exportFile);
     return result;
 }

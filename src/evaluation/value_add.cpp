@@ -7,6 +7,7 @@
 #include "common/program_parameters.h"
 #include "common/sections.h"
 #include "common/text_utils.h"
+#include "common/user_dialogs.h"
 #include "evaluation/element_statistics.h"
 #include "study/current_record.h"
 #include "study/data_module.h"
@@ -16,10 +17,35 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 const QChar kSplitSep = QChar(6);
+
+// The minutes of a split line: three decimals as the grid shows them, more
+// where three would change the share they come from (a short element's
+// 60 % must come back as 60 %, not 61 %).
+QString splitMinutesText(double xMinutes) {
+    for (int decimals = 3; decimals < 6; ++decimals) {
+        const QString text = FloatToStrDez(decimals, xMinutes);
+        if (std::abs(StrToFloatAny(text) - xMinutes) <= 1e-9 * std::max(1.0, std::abs(xMinutes)))
+            return text;
+    }
+    return FloatToStrDez(6, xMinutes);
+}
+
+// A share as the grid shows it: whole percent where it is whole, else up
+// to two decimals, so that what was typed is shown as typed.
+QString shareText(double xPercent) {
+    QString text = FloatToStrDez(2, xPercent);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.')) text.chop(1);
+    }
+    return text;
+}
 
 QList<int> colourList(const QString &xText) {
     QList<int> list;
@@ -140,9 +166,8 @@ QString ValueAddGrid::splitElement(double xMinutes) {
         const double share = StrToFloatAny(cell(r, kColShare));
         if (share != 0) {
             const double minutes = xMinutes * share / 100;
-            const QString text = FloatToStrDez(3, minutes);
-            setCell(r, kColMinutes, text);
-            split += cell(r, kColCode) + u'=' + text;
+            setCell(r, kColMinutes, FloatToStrDez(3, minutes));
+            split += cell(r, kColCode) + u'=' + splitMinutesText(minutes);
             minutesSum += minutes;
             shareSum += share;
         } else {
@@ -150,7 +175,7 @@ QString ValueAddGrid::splitElement(double xMinutes) {
         }
     }
     setCell(sumRow(), kColMinutes, FloatToStrDez(3, minutesSum));
-    setCell(sumRow(), kColShare, FloatToStrDez(0, shareSum));
+    setCell(sumRow(), kColShare, shareText(shareSum));
     return split.join(kSplitSep);
 }
 
@@ -163,23 +188,28 @@ void ValueAddGrid::showSplit(const QString &xSplit) {
     const QStringList lines = cellLines(xSplit);
     if (lines.isEmpty()) return;
     double sum = 0;
+    QList<double> exact(sumRow(), 0.0); // the minutes as the split keeps them
     for (int r = 1; r < sumRow(); ++r) {
         const QString code = cell(r, kColCode);
         for (const QString &line : lines) {
             if (codeOfLine(line) != code) continue;
-            const QString minutes = line.mid(line.indexOf(u'=') + 1);
+            QString minutes = line.mid(line.indexOf(u'=') + 1);
+            exact[r] = StrToFloatAny(minutes);
+            // Shown with the grid's three decimals; the share comes from
+            // the exact minutes.
+            const qsizetype point = minutes.indexOf(u'.');
+            if (point >= 0 && minutes.size() - point - 1 > 3)
+                minutes = FloatToStrDez(3, exact.at(r));
             setCell(r, kColMinutes, minutes);
-            sum += StrToFloatAny(minutes);
+            sum += exact.at(r);
             break;
         }
     }
     // A split line of 0 minutes has no share, and shares of a sum that is
     // not positive would be no numbers.
     if (sum > 0) {
-        for (int r = 1; r < sumRow(); ++r) {
-            const double minutes = StrToFloatAny(cell(r, kColMinutes));
-            if (minutes > 0) setCell(r, kColShare, FloatToStrDez(0, minutes / sum * 100));
-        }
+        for (int r = 1; r < sumRow(); ++r)
+            if (exact.at(r) > 0) setCell(r, kColShare, shareText(exact.at(r) / sum * 100));
         setCell(sumRow(), kColShare, QStringLiteral("100"));
     }
     setCell(sumRow(), kColMinutes, FloatToStrDez(3, sum));
@@ -212,11 +242,21 @@ void ValueAddCommand::splitElement(int xRow) {
     showElement(xRow);
 }
 
-void ValueAddCommand::agbRechAmortClick() {
+bool ValueAddCommand::agbRechAmortClick() {
     const DefinitionStore &store = m_session.store();
     StringGrid &measures = m_session.StringGridO;
     StringGrid &aa = m_session.StringGridAA;
     const int row = aa.currentRow();
+    // The split divides the element's standard time: without one (the
+    // study not evaluated yet) it would be all zeros and the typed shares
+    // lost. Nothing changes, and the user learns why.
+    const int atg = store.gridColumn(aa.objectName(), QStringLiteral("A_TG"));
+    if (row < 1 || row >= aa.gridRowCount() || atg < 0 || StrToFloatAny(aa.cell(row, atg)) <= 0) {
+        UserDialogs &d = m_session.dialogs();
+        d.message(d.tr(QStringLiteral("Das Element hat noch keine Vorgabezeit: erst das Ergebnis "
+                                      "berechnen, dann die Anteile aufteilen.")));
+        return false;
+    }
     const int oik = store.gridColumn(measures.objectName(), QStringLiteral("OIK"));
     const int ik = store.gridColumn(aa.objectName(), QStringLiteral("IK"));
     double sum = 0;
@@ -231,6 +271,7 @@ void ValueAddCommand::agbRechAmortClick() {
         }
     }
     splitElement(row);
+    return true;
 }
 
 void ValueAddCommand::showElement(int xRow) {
@@ -277,13 +318,17 @@ struct ChartKind {
     int mode;
 };
 
+// The two value-add pies of the study split its time differently: by the
+// main category of every element (the result page) and by the splits typed
+// on the page " Optimierung " (the elements' and the study's). Their
+// titles say which, so one study never shows two splits under one title.
 const ChartKind kCharts[] = {
-    {"ChartWS", "Wertschöpfungsanteile", nullptr, Source::Field, "S_WS", 1},
+    {"ChartWS", "Wertschöpfungsanteile nach Hauptkategorie", nullptr, Source::Field, "S_WS", 1},
     {"ChartZart", "Zeitart-Gliederung in Prozent", "%", Source::TimeTypes, "SZART", 0},
-    {"ChartWSOpt", "Wertschöpfungsanteile", nullptr, Source::Field, "AS_WS", 1},
+    {"ChartWSOpt", "Wertschöpfungsanteile nach Aufteilung", nullptr, Source::Field, "AS_WS", 1},
     {"ChartFKOpt", "Fertigungskostenvergleich", "EUR", Source::Section, nullptr, 2},
     {"ChartIKOpt", "Vergleich Invest zu Einsparung", "EUR", Source::Section, nullptr, 2},
-    {"ChartGWSOpt", "Wertschöpfungsanteile", nullptr, Source::Field, "GS_WS", 1},
+    {"ChartGWSOpt", "Wertschöpfungsanteile nach Aufteilung", nullptr, Source::Field, "GS_WS", 1},
     {"ChartGFKOpt", "Fertigungskostenvergleich", "EUR", Source::Section, nullptr, 2},
     {"ChartGIKOpt", "Vergleich Invest zu Einsparung", "EUR", Source::Section, nullptr, 2},
 };

@@ -124,8 +124,9 @@ public:
     void splitElement(int xRow);
     // "Berechnen": the investments OIK of the measures shown (those of the
     // selected element) summed into the element's IK when positive, then
-    // the element split of the current element row.
-    void agbRechAmortClick();
+    // the element split of the current element row. False, with a message
+    // and nothing changed, while the element has no standard time yet.
+    bool agbRechAmortClick();
     // Shows the split of element row xRow in the value-add grid.
     void showElement(int xRow);
 

@@ -323,6 +323,11 @@ void PlaybackControl::onPositionChanged(float xPosition) {
     m_windows.showTrackFraction(double(xPosition));
 }
 
+qint64 PlaybackControl::videoLength() const {
+    const qint64 own = m_videoPath.isEmpty() ? 0 : m_player.GetVideoLenInMs();
+    return own > 0 ? own : m_len;
+}
+
 void PlaybackControl::onEndReached() {
     m_suppress = false;
     const qint64 playerTime = m_player.GetVideoPosInMs();
@@ -372,7 +377,8 @@ void PlaybackControl::closeVideo() {
 
 void PlaybackControl::videoFailed(const QString &xFile) {
     closeVideo();
-    m_dialogs.error(QStringLiteral("Das Video kann nicht abgespielt werden:\n") + xFile);
+    m_dialogs.error(m_dialogs.tr(QStringLiteral("Das Video kann nicht abgespielt werden:\n")) +
+                    xFile);
 }
 
 bool PlaybackControl::OpenFile(const QString &xFile) {
@@ -452,6 +458,13 @@ bool PlaybackControl::OpenFileS(const QString &xFile) {
             m_session.setHeaderValue(QStringLiteral("DOD_vw"), QString::number(m_videoWidth));
             m_session.setHeaderValue(QStringLiteral("DOD_vh"), QString::number(m_videoHeight));
         }
+    }
+    // The picture's shape is the file's own: the size the study kept may be
+    // that of another file (a copy converted since), and a 4:3 picture must
+    // not be drawn in a 16:9 frame.
+    if (m_player.GetVideoWidth() > 0 && m_player.GetVideoHeight() > 0) {
+        m_videoWidth = m_player.GetVideoWidth();
+        m_videoHeight = m_player.GetVideoHeight();
     }
     if (m_videoWidth <= 0 || m_videoHeight <= 0) m_videoWidth = m_videoHeight = -1;
     m_windows.videoSizeKnown();

@@ -85,6 +85,9 @@ public:
     qint64 position() const { return m_pos; }
     void setPosition(qint64 xMs) { m_pos = xMs; }
     qint64 length() const { return m_len; }
+    // The video's own length, for showing it: the media length keeps a
+    // margin of 500 ms beyond the last frame, which is no part of the video.
+    qint64 videoLength() const;
     QString videoPath() const { return m_videoPath; }
     int videoWidth() const { return m_videoWidth; }
     int videoHeight() const { return m_videoHeight; }

@@ -52,7 +52,8 @@ const char *const kTimeFigures[] = {"GTE",   "GTR",  "GTG",    "G_EPS",
                                     "PEPS_", "G_N_", "ANZ_AA", "ANZ_M"};
 const char *const kSvzFigures[] = {"GTE", "GTR", "GTA", "MTE"};
 
-// The columns of the work-element table in the report.
+// The columns of the work-element table in the report. The name column
+// shows the element's description below its name.
 const char *const kElementColumns[] = {"AA_NR", "BESCHR1", "ZART",  "A_TIM",
                                        "A_TG",  "A_N",     "A_EPS", "A_N_"};
 const char *const kSvzElementColumns[] = {"AA_NR", "BESCHR1", "ZART", "TEGM"};
@@ -218,6 +219,8 @@ private:
             rows += QStringLiteral("<th>%1</th>").arg(esc(caption(table, c)));
         }
         rows += QStringLiteral("</tr>");
+        const int name = m_store.gridColumn(grid.objectName(), QStringLiteral("BESCHR1"));
+        const int description = m_store.gridColumn(grid.objectName(), QStringLiteral("BESCHR"));
         const int last = LastUsedRow(grid);
         for (int r = 1; r <= last; ++r) {
             rows += QStringLiteral("<tr>");
@@ -225,8 +228,12 @@ private:
                 const QString text = grid.cell(r, col);
                 bool isNumber = false;
                 text.toDouble(&isNumber);
+                QString shown = esc(text);
+                if (col == name && description >= 0 && !grid.cell(r, description).isEmpty())
+                    shown +=
+                        QStringLiteral("<br><small>%1</small>").arg(esc(grid.cell(r, description)));
                 rows += QStringLiteral("<td%1>%2</td>")
-                            .arg(isNumber ? QStringLiteral(" align=right") : QString(), esc(text));
+                            .arg(isNumber ? QStringLiteral(" align=right") : QString(), shown);
             }
             rows += QStringLiteral("</tr>");
         }

@@ -267,13 +267,13 @@ SettingsWriteResult SettingsWriteback::apply(const SettingsPage &xPage, const St
         parChanged = true;
     }
 
-    // Time-type pointers: the table takes the new lines even when the file
-    // could not be written, so that the evaluation of this run uses what
-    // the user sees.
+    // Time-type pointers: changed only when the file took them. The table
+    // in use is read back from the disk, so a file that could not be
+    // written leaves the evaluation with what the next start will read too.
     if (pointerRows(xPointers) != m_shownPointers) {
         result.pointerLines = pointerLines(xPointers);
-        result.pointersChanged = true;
-        write(m_iniDir + QLatin1String(TimeTypePointerTable::kFileName), result.pointerLines);
+        result.pointersChanged =
+            write(m_iniDir + QLatin1String(TimeTypePointerTable::kFileName), result.pointerLines);
     }
 
     if (parChanged) {

@@ -35,8 +35,8 @@ struct SettingsWriteResult {
     bool categoriesWritten = false; // "H_WS.INI" (takes effect at the next start)
     bool coloursChanged = false;    // "FWColor" (takes effect at once)
     bool paletteChanged = false;    // "F1Color"
-    bool pointersChanged = false;   // "ZIZIVUDIZ.ZIZE"
-    QStringList pointerLines;       // the new time-type pointer table when changed
+    bool pointersChanged = false;   // "ZIZIVUDIZ.ZIZE" written
+    QStringList pointerLines;       // the pointer lines the dialog asked for
 
     bool anyChange() const {
         return parametersChanged || categoriesWritten || coloursChanged || paletteChanged ||

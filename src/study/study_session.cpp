@@ -614,6 +614,41 @@ int StudySession::ReadGridTab(StringGrid &gGrid, const QString &xTabName, QStrin
     return dataRows;
 }
 
+int StudySession::relayoutMeasuredGrids() {
+    DefinitionStore &store = m_data.store();
+    for (StringGrid *grid : {&StringGrid1, &StringGrid2}) {
+        StringGrid &g = *grid;
+        const auto width = [&g](const QString &s) { return g.textWidth(s); };
+        const QStringList titles =
+            store.ReadGridTabTitel(g.objectName(), kZT20, m_data.parameters(), width).split(kTab);
+        const int columns = std::min<int>(g.gridColumnCount(), int(titles.size()) + 1);
+        QList<int> widths = g.columnWidths();
+        GridUpdate update(g);
+        for (int c = 1; c < columns; ++c) {
+            const QString &title = titles.at(c - 1);
+            const bool wasShown = !g.cell(0, c).isEmpty() && widths.value(c) > 0;
+            g.setCell(0, c, title);
+            if (title.isEmpty()) {
+                widths[c] = 0;
+            } else if (!wasShown) {
+                // A column newly shown: as wide as its title and its cells.
+                int w = g.textWidth(title);
+                for (int r = 1; r < g.gridRowCount(); ++r)
+                    w = std::max(w, g.textWidth(g.cell(r, c)));
+                widths[c] = g.isCheckBoxColumn(c) ? 20 : w + 8;
+            }
+        }
+        g.setColumnWidths(widths);
+        if (&g == &StringGrid1) {
+            int sum = 0;
+            for (int w : std::as_const(widths))
+                sum += w;
+            m_measuredWidth = sum + 40;
+        }
+    }
+    return m_measuredWidth;
+}
+
 void StudySession::ReadGridTabDaten(StringGrid &gGrid, const QString &xTitel, const QString &xDaten,
                                     bool Lnr, int xRowAdd, int &xBreite) {
     QString text = xDaten;
@@ -736,7 +771,8 @@ bool StudySession::vReadDatList(const QString &xFile) {
         const QString shown = QDir::toNativeSeparators(xFile);
         if (error.isEmpty() && QFileInfo::exists(xFile) &&
             !holdsStudySection(lines, m_data.store()))
-            error = QStringLiteral("Die Datei enthält keine Zeitstudie: %1").arg(shown);
+            error =
+                m_dialogs.tr(QStringLiteral("Die Datei enthält keine Zeitstudie: %1")).arg(shown);
         else if (!error.isEmpty() && !error.contains(shown))
             error = shown + QStringLiteral(": ") + error;
     }
@@ -1077,7 +1113,8 @@ bool StudySession::CheckSave(int ok) {
         if (!m_modified) return false;
         const QString text = m_studyPath + QStringLiteral("\n\n") +
                              m_data.messages().GetMsg(QStringLiteral("PGMP11"));
-        if (m_dialogs.question(text) != UserDialogs::Answer::Yes) return false;
+        // Always with "Abbrechen" (Escape): no key throws a study away.
+        if (m_dialogs.question(text, true) != UserDialogs::Answer::Yes) return false;
     }
     QString file = m_studyPath;
     bool shown = false;
@@ -1159,8 +1196,8 @@ void StudySession::Datei_Neu() {
 bool StudySession::emptyGrid(StringGrid &aGrid, bool xAsk, bool xClearTarget) {
     if (xAsk) {
         const QString table = m_data.store().tableOfGrid(aGrid.objectName());
-        const QString text = tableDisplayName(table) + QStringLiteral(" (") + table +
-                             QStringLiteral(")\n\n") +
+        const QString name = tableDisplayName(table);
+        const QString text = (name.isEmpty() ? table : name) + QStringLiteral("\n\n") +
                              m_data.messages().GetMsg(QStringLiteral("ASCP11"));
         if (m_dialogs.question(text) != UserDialogs::Answer::Yes) return false;
     }

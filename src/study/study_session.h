@@ -151,6 +151,11 @@ public:
     // skipped), with xRowAdd empty rows more and at least 2 rows.
     void ReadGridTabDaten(StringGrid &gGrid, const QString &xTitel, const QString &xDaten, bool Lnr,
                           int xRowAdd, int &xBreite);
+    // The columns of the measured-value grids laid out again from the
+    // column switches of the settings, their rows kept: a column switched
+    // off is hidden, one switched on is shown as wide as its contents.
+    // Returns the width the measured values need (measuredWidth()).
+    int relayoutMeasuredGrids();
     // Writes a grid into its table section (xTabName empty: the grid's table
     // from the grid-to-table map).
     void WriteGridTab(StringGrid &gGrid, const QString &xTabName = QString());

@@ -731,8 +731,19 @@ void TestEnglish::walk(const QString &xLanguage, QList<QPair<QString, QString>> 
     std::sort(own.begin(), own.end(),
               [](const QString &a, const QString &b) { return a.size() > b.size(); });
     const auto addWritten = [&](const QString &xSource, QString xText) {
-        for (const QString &value : std::as_const(own))
-            if (value.trimmed().size() > 2) xText.remove(value.trimmed());
+        for (const QString &value : std::as_const(own)) {
+            const QString v = value.trimmed();
+            if (v.size() <= 2 || !xText.contains(v.section(u' ', 0, 0))) continue;
+            if (!v.contains(u' ')) {
+                xText.remove(v);
+                continue;
+            }
+            // A text of several words may be wrapped onto lines of its own
+            // (an element's description in the report's table).
+            QString pattern = QRegularExpression::escape(v);
+            pattern.replace(QLatin1String("\\ "), QLatin1String("\\s+"));
+            xText.remove(QRegularExpression(pattern));
+        }
         for (const QString &line : xText.split(u'\n', Qt::SkipEmptyParts))
             texts.append({xSource, line});
     };
@@ -843,6 +854,25 @@ void TestEnglish::messagesOffTheWalk_data() {
                              << "Yes: restore (then save)";
     QTest::newRow("discard") << "Nein: Verwerfen"
                              << "No: discard";
+    QTest::newRow("no study") << "Die Datei enthält keine Zeitstudie: %1"
+                              << "The file holds no time study: %1";
+    QTest::newRow("video unplayable") << "Das Video kann nicht abgespielt werden:\n"
+                                      << "The video cannot be played:\n";
+    QTest::newRow("video missing") << "Das Video der Zeitstudie wurde nicht gefunden: %1"
+                                   << "The video of the time study was not found: %1";
+    QTest::newRow("study file filter") << "Video Datei"
+                                       << "Video file";
+    QTest::newRow("page of all entries") << "Alle"
+                                         << "All";
+    QTest::newRow("quit") << "Be&enden"
+                          << "&Quit";
+    QTest::newRow("picture unreadable") << "Das Bild kann nicht gelesen werden:"
+                                        << "The picture cannot be read:";
+    QTest::newRow("no standard time")
+        << "Das Element hat noch keine Vorgabezeit: erst das Ergebnis berechnen, dann die "
+           "Anteile aufteilen."
+        << "The element has no standard time yet: compute the result first, then split the "
+           "shares.";
 }
 
 void TestEnglish::messagesOffTheWalk() {

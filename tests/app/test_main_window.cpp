@@ -593,8 +593,9 @@ void TestMainWindow::rateAndUnitChoices() {
     QCOMPARE(w.player()->GetPlayRate(), 200);
     w.bnEHTClick();
     QCOMPARE(unit->text(), QStringLiteral("Frame"));
+    // The video's own length (the media length keeps a margin of 500 ms).
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("pnLenF"))->text(),
-             u'/' + w.timeUnits().PositionText(TimeUnits::Frame, w.mediaLength()));
+             u'/' + w.timeUnits().PositionText(TimeUnits::Frame, w.player()->GetVideoLenInMs()));
 }
 
 void TestMainWindow::startAfterTheEndPlaysAgain() {

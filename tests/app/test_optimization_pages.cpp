@@ -37,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <memory>
 
 class TestOptimizationPages : public QObject {
@@ -181,8 +182,12 @@ private slots:
         QCOMPARE(element(2, "IK"), "900");
         QCOMPARE(element(2, "FK"), FloatToStrDez(2, aTg * 1000));
         QCOMPARE(element(2, "RP"), FloatToStrDez(2, aTg * 200));
-        QCOMPARE(element(2, "AS_WS"), "w=" + FloatToStrDez(3, aTg * 0.6) + QChar(6) +
-                                          "v=" + FloatToStrDez(3, aTg * 0.4));
+        // The split keeps the minutes exactly enough to give the typed shares back.
+        const QStringList split = element(2, "AS_WS").split(QChar(6));
+        QCOMPARE(split.size(), 2);
+        QVERIFY(split.at(0).startsWith("w=") && split.at(1).startsWith("v="));
+        QVERIFY(std::abs(StrToFloatAny(split.at(0).mid(2)) - aTg * 0.6) < 1e-9);
+        QVERIFY(std::abs(StrToFloatAny(split.at(1).mid(2)) - aTg * 0.4) < 1e-9);
         // The focus went to the amortisation, which shows the result.
         auto *amort = m_window->findChild<QLineEdit *>("opt_AMORT");
         QCOMPARE(QApplication::focusWidget(), amort);

@@ -129,23 +129,24 @@ void TestRecordView::headerEditedSurvivesSaveAndOpen() {
     // The header form is on screen: what the view stores must reach it.
     QVERIFY(clickTab(data->pageControl1(), TZemkvidF::PageErgebnis));
 
-    const bool ran = withView([&] { dataAction("Kopfsatzansicht1")->trigger(); },
-                              [&](TZEMKVIEF &view) {
-                                  QCOMPARE(view.tableName(), QStringLiteral("ZEMKZT00"));
-                                  QCOMPARE(view.statusText(), QStringLiteral("1/1"));
-                                  typeInto(view, "ZA_NR", "ZA-4711");
-                                  typeInto(view, "GMENGETE", "2.5");
-                                  // The field help of the focused field.
-                                  QVERIFY(view.statusText().startsWith(
-                                      QStringLiteral("(ZEMKZT00) ")));
-                                  QVERIFY(view.statusText().contains(QStringLiteral("(GMENGETE)  ")));
-                                  // A resize rebuilds the form: the typed values stay.
-                                  view.resize(view.width() + 150, view.height() + 40);
-                                  QCoreApplication::processEvents();
-                                  QCOMPARE(text(view, "ZA_NR"), QStringLiteral("ZA-4711"));
-                                  QTest::mouseClick(view.findChild<QPushButton *>("btOK"),
-                                                    Qt::LeftButton);
-                              });
+    const bool ran = withView(
+        [&] { dataAction("Kopfsatzansicht1")->trigger(); },
+        [&](TZEMKVIEF &view) {
+            QCOMPARE(view.tableName(), QStringLiteral("ZEMKZT00"));
+            QCOMPARE(view.statusText(), QStringLiteral("1/1"));
+            typeInto(view, "ZA_NR", "ZA-4711");
+            typeInto(view, "GMENGETE", "2.5");
+            // The field help of the focused field.
+            // By captions, not internal names.
+            QVERIFY(view.statusText().startsWith(QStringLiteral("Zeitaufnahme Kopfsatz <- ")));
+            QVERIFY(view.statusText().contains(QStringLiteral("Menge Te:  ")));
+            QVERIFY(!view.statusText().contains(QStringLiteral("GMENGETE")));
+            // A resize rebuilds the form: the typed values stay.
+            view.resize(view.width() + 150, view.height() + 40);
+            QCoreApplication::processEvents();
+            QCOMPARE(text(view, "ZA_NR"), QStringLiteral("ZA-4711"));
+            QTest::mouseClick(view.findChild<QPushButton *>("btOK"), Qt::LeftButton);
+        });
     QVERIFY(ran);
     QCOMPARE(s.recordValue(QStringLiteral("ZEMKZT00"), QStringLiteral("ZA_NR")),
              QStringLiteral("ZA-4711"));

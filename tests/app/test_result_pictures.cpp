@@ -78,8 +78,12 @@ void TestResultPictures::picturesAndFieldHelp() {
     QVERIFY(QTest::qWaitForWindowActive(data));
     QTest::mouseClick(edit, Qt::LeftButton);
     const QString help = data->statusBar()->currentMessage();
-    QVERIFY2(help.startsWith(QStringLiteral(" (ZEMKZT00) ")), qPrintable(help));
-    QVERIFY2(help.contains(QStringLiteral(" <- (GMENGETE)  Bezugsmenge")), qPrintable(help));
+    // Captions, not the definition's internal names.
+    QVERIFY2(help.startsWith(QStringLiteral(" Zeitaufnahme Kopfsatz <- ")), qPrintable(help));
+    QVERIFY2(help.contains(QStringLiteral(" <- Menge Te:  Bezugsmenge")), qPrintable(help));
+    QVERIFY2(!help.contains(QStringLiteral("ZEMKZT00")) &&
+                 !help.contains(QStringLiteral("GMENGETE")),
+             qPrintable(help));
 }
 
 QTEST_MAIN(TestResultPictures)

@@ -7,12 +7,16 @@
 #include "app/data_window.h"
 #include "app/grid_view.h"
 #include "app/main_window.h"
+#include "app/optimization_page.h"
 #include "common/installation.h"
 #include "common/program_parameters.h"
 #include "common/registry.h"
 #include "common/user_dialogs.h"
 #include "dialogs/settings_dialog.h"
+#include "evaluation/time_type_pointers.h"
 #include "player/video_view.h"
+#include "study/definition_store.h"
+#include "study/study_session.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,6 +64,8 @@ private slots:
     void cleanup();
     void okWithoutChangeChangesNothing();
     void changesByClicksAndKeys();
+    void appliedAtOnce_data();
+    void appliedAtOnce();
     void screenshot();
 
 private:
@@ -68,7 +74,8 @@ private:
         std::unique_ptr<AppContext> ctx;
         std::unique_ptr<TZIZIVUDIZF> window;
     };
-    std::unique_ptr<App> start();
+    // The program started on xStudy (none: the installation's choice).
+    std::unique_ptr<App> start(const QString &xStudy = QString());
     // Opens the dialog from the menu and runs xWork in it while it is shown.
     bool runDialog(App &app, const std::function<void(TZEMKVIAF &)> &xWork);
     QString evaluate(const QString &xStudy);
@@ -97,13 +104,14 @@ void TestSettingsDialog::init() {
     QDir(m_inst + "/_INI").removeRecursively();
     for (const char *f : {"ZEMKH_WS.INI", "ZIZIVUDIZ.ZIZE"})
         QFile::remove(m_inst + u'/' + QLatin1String(f));
+    QDir(m_inst + "/ZIZIVUDIZ.ZIZE").removeRecursively();
 }
 
 void TestSettingsDialog::cleanup() {
     setRegistryDirectory(QString());
 }
 
-std::unique_ptr<TestSettingsDialog::App> TestSettingsDialog::start() {
+std::unique_ptr<TestSettingsDialog::App> TestSettingsDialog::start(const QString &xStudy) {
     auto app = std::make_unique<App>();
     SystemInfo s;
     s.userName = QStringLiteral("tester");
@@ -113,6 +121,7 @@ std::unique_ptr<TestSettingsDialog::App> TestSettingsDialog::start() {
     app->ctx = std::make_unique<AppContext>(m_inst, app->dialogs, s);
     app->ctx->audioOutput = QStringLiteral("null");
     app->ctx->renderer = VideoView::Renderer::Software;
+    if (!xStudy.isEmpty()) app->ctx->arguments = {xStudy};
     app->ctx->start();
     app->window = std::make_unique<TZIZIVUDIZF>(*app->ctx);
     app->window->show();
@@ -255,6 +264,74 @@ void TestSettingsDialog::changesByClicksAndKeys() {
     const QString after = evaluate(study);
     QVERIFY(after.contains("time per unit (Te)"));
     QVERIFY2(after != before, qPrintable(before + "\n" + after));
+}
+
+// OK applies everything at once, without reopening the study or a restart:
+// the measured-value columns, the value-add colours of the pages not shown,
+// the time-type pointers of every part that uses them (as the disk holds
+// them, also when the file could not be written), and the quiet save is
+// said in the status line.
+void TestSettingsDialog::appliedAtOnce_data() {
+    QTest::addColumn<bool>("blocked");
+    QTest::newRow("pointers written") << false;
+    QTest::newRow("pointer file cannot be written") << true;
+}
+
+void TestSettingsDialog::appliedAtOnce() {
+    QFETCH(bool, blocked);
+    const QString study = m_tmp.filePath("applied.dod");
+    QFile::remove(study);
+    QVERIFY(QFile::copy(m_inst + "/ZemkMobil/demo_video.dod", study));
+    QFile::setPermissions(study, QFile::ReadOwner | QFile::WriteOwner);
+    auto app = start(study);
+    QVERIFY(app);
+    StudySession &s = app->window->session();
+    QCOMPARE(s.studyPath(), study);
+    TZemkvidF *data = app->window->dataWindow();
+    const QString ini = app->ctx->installation().IniDir;
+    // A directory in the file's place cannot be replaced.
+    if (blocked) QVERIFY(QDir().mkpath(ini + "ZIZIVUDIZ.ZIZE/keep"));
+    const int zeit = s.store().gridColumn(s.StringGrid1.objectName(), "ZEIT");
+    GridView *measured = data->viewOf(s.StringGrid1);
+    QVERIFY(zeit > 0 && measured && measured->isColumnHidden(zeit));
+    auto *optimisation = data->findChild<OptimizationPage *>();
+    QVERIFY(optimisation);
+    const int colour = optimisation->look().colourOfCode("w");
+    QCOMPARE(data->timeTypePointers().lookup("TB").ze, 3);
+    s.setModified();
+    app->dialogs.statusTexts.clear();
+    const qsizetype messages = app->dialogs.messages.size(); // the video beside it is missing
+
+    app->dialogs.choices = {9, 0}; // colour "10 ..."; ZE "_"
+    QVERIFY(runDialog(*app, [](TZEMKVIAF &d) {
+        QTest::mouseClick(d.findChild<QCheckBox *>("cbZEIT"), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(clickTab(d.pages(), 1));
+        GridView *ws = d.valueAddView();
+        QVERIFY(clickCell(ws, 1, 2));
+        QTest::mouseDClick(ws->viewport(), Qt::LeftButton, {},
+                           ws->visualRect(ws->indexOf(1, 2)).center());
+        QVERIFY(clickTab(d.pages(), 2));
+        GridView *zize = d.pointerView();
+        QVERIFY(clickCell(zize, 2, 3));
+        QTest::mouseDClick(zize->viewport(), Qt::LeftButton, {},
+                           zize->visualRect(zize->indexOf(2, 3)).center());
+        QVERIFY(clickButton(&d, "btOK"));
+    }));
+
+    QVERIFY(!measured->isColumnHidden(zeit));
+    QVERIFY(s.StringGrid1.columnWidth(zeit) > 0);
+    QVERIFY(!s.StringGrid1.cell(0, zeit).isEmpty());
+    QVERIFY(optimisation->look().colourOfCode("w") != colour);
+    QCOMPARE(data->timeTypePointers().lines(),
+             TimeTypePointerTable::readLines(ini, app->ctx->data().definitionLines()));
+    QCOMPARE(data->timeTypePointers().lookup("TB").ze, blocked ? 3 : -1);
+    QCOMPARE(app->dialogs.messages.size(), messages + (blocked ? 1 : 0));
+    QVERIFY(!s.isModified());
+    QVERIFY2(!app->dialogs.statusTexts.isEmpty() &&
+                 app->dialogs.statusTexts.last().contains("gespeichert") &&
+                 app->dialogs.statusTexts.last().contains(study),
+             qPrintable(app->dialogs.statusTexts.join('\n')));
+    QDir(ini + "ZIZIVUDIZ.ZIZE").removeRecursively();
 }
 
 // The four pages in one picture, for the documentation.

@@ -74,6 +74,9 @@ private slots:
     void lastFileWithoutName();
     void findAndReplace();
     void catalogueStyleAndHtml();
+    void germanCommands_data();
+    void germanCommands();
+    void positionKept();
     void screenshot();
 
 private:
@@ -140,9 +143,9 @@ void TestTextEditor::unchangedSaveIsByteIdentical() {
     QVERIFY(e);
     QCOMPARE(e->editorFile(), file);
     QVERIFY(e->windowTitle().startsWith(file));
-    m_files << file;
-    clickTool(e, "spbSave");
-    QCOMPARE(m_offered, QStringList{file});
+    // Saved in place: no file dialog.
+    QTest::keyClick(e->editor(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(m_offered.isEmpty());
     QCOMPARE(bytesOf(file), bytes);
     QVERIFY(m_dialogs.messages.isEmpty());
 }
@@ -162,7 +165,6 @@ void TestTextEditor::typedTextIsStoredInTheCodePage() {
     clickTool(e, "SpeedButton4");
     QTest::qWait(0);
     clickTool(e, "SpeedButton5");
-    m_files << file;
     QTest::keyClick(e->editor(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(bytesOf(file), original + QByteArray("TX \xDC"
                                                   "bung \xBBneu\xAB\r\n"));
@@ -171,9 +173,9 @@ void TestTextEditor::typedTextIsStoredInTheCodePage() {
 
     // A character the code page lacks: the user is told, "?" is written.
     typeText(e->editor(), QStringLiteral("\u20AC\u2603"));
-    m_files << file;
     QTest::keyClick(e->editor(), Qt::Key_S, Qt::ControlModifier);
     QVERIFY(bytesOf(file).endsWith("\r\n\x80?"));
+    QVERIFY(m_offered.isEmpty());
     QCOMPARE(m_dialogs.messages.size(), 1);
     QVERIFY(m_dialogs.messages.first().contains(QChar(0x2603)));
 }
@@ -203,9 +205,8 @@ void TestTextEditor::askBeforeDiscarding() {
     QVERIFY(e);
     QTest::keyClicks(e->editor(), "neu ");
     m_dialogs.answers = {UserDialogs::Answer(answer)};
-    // The save dialog when the answer is to save, then the open dialog.
+    // Saving the opened file asks for no name: only the open dialog.
     m_files = {other};
-    if (answer == int(UserDialogs::Answer::Yes)) m_files.prepend(file);
     if (command == "new")
         clickTool(e, "spbNew");
     else if (command == "open")
@@ -236,19 +237,21 @@ void TestTextEditor::saveUnderNewNameSwitches() {
     QVERIFY(e);
     QTest::keyClicks(e->editor(), "X");
     m_files << copy;
-    clickTool(e, "spbSave");
+    clickTool(e, "spbSaveAs");
     QCOMPARE(bytesOf(copy), QByteArray("XTA Arbeit\r\n"));
     QCOMPARE(bytesOf(file), QByteArray("TA Arbeit\r\n"));
     QCOMPARE(e->editorFile(), copy);
     QVERIFY(e->windowTitle().startsWith(copy));
     QCOMPARE(TZEMKVIMF::filterFor(copy), QString("Konfiguration (*.ini)"));
     QCOMPARE(TZEMKVIMF::filterFor(file), QString("ZiziVudiz Definitionen (*.INA)"));
-    // The next save proposes the new file.
+    // The next save writes the new file in place; "Speichern unter" proposes it.
     QTest::keyClicks(e->editor(), "Y");
-    m_files << copy;
-    clickTool(e, "spbSave");
-    QCOMPARE(m_offered.last(), copy);
+    QTest::keyClick(e->editor(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_offered.size(), 1);
     QCOMPARE(bytesOf(copy), QByteArray("XYTA Arbeit\r\n"));
+    QCOMPARE(bytesOf(file), QByteArray("TA Arbeit\r\n"));
+    QTest::keyClick(e->editor(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(m_offered.last(), copy);
 }
 
 void TestTextEditor::oneWindowOnly() {
@@ -337,6 +340,52 @@ void TestTextEditor::catalogueStyleAndHtml() {
     // "Nothing" takes the colours away.
     e->styleChoice()->setCurrentIndex(EditorHighlighter::Nothing);
     QVERIFY(doc->findBlockByNumber(1).layout()->formats().isEmpty());
+}
+
+// The tool row speaks the program's language: German here.
+void TestTextEditor::germanCommands_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("find") << "spbFind"
+                          << "Suchen";
+    QTest::newRow("replace") << "spbReplace"
+                             << "Suchen und ersetzen";
+    QTest::newRow("print") << "spbPrint"
+                           << "Drucken";
+    QTest::newRow("html") << "spbHtml"
+                          << "Als HTML exportieren";
+    QTest::newRow("copy html") << "spbCopyHtml"
+                               << "Als HTML in die Zwischenablage";
+    QTest::newRow("save as") << "spbSaveAs"
+                             << "Speichern unter";
+}
+
+void TestTextEditor::germanCommands() {
+    QFETCH(QString, action);
+    QFETCH(QString, caption);
+    TZEMKVIMF *e = open(QString());
+    QVERIFY(e);
+    QAction *a = e->findChild<QAction *>(action);
+    QVERIFY(a);
+    QCOMPARE(a->text(), caption);
+    QVERIFY2(a->toolTip().startsWith(caption), qPrintable(a->toolTip()));
+}
+
+// The window comes back where the user left it ("Pos_ZEMKVIMF").
+void TestTextEditor::positionKept() {
+    TZEMKVIMF *e = open(QString());
+    QVERIFY(e);
+    const QRect placed(130, 95, 640, 420);
+    e->setGeometry(placed);
+    QTRY_COMPARE(e->geometry(), placed);
+    QPointer<TZEMKVIMF> closed = e;
+    e->close();
+    QCOMPARE(m_par.value("Pos_ZEMKVIMF"), QString("130,95,640,420"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(closed.isNull());
+    TZEMKVIMF *again = open(QString());
+    QVERIFY(again);
+    QCOMPARE(again->geometry(), placed);
 }
 
 void TestTextEditor::screenshot() {

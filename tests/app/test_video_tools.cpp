@@ -208,6 +208,7 @@ void TestVideoTools::timeStampByKeys() {
 
 void TestVideoTools::conversionCancelled() {
     const QString output = m_videos + "Band.cfr.mp4";
+    m_dialogs.answers = {UserDialogs::Answer::Yes};
     QVERIFY(inModal<QProgressDialog>([&] { trigger("Videokonvertieren1"); },
                                      [](QProgressDialog &p) {
                                          auto *cancel = p.findChild<QPushButton *>();
@@ -222,10 +223,20 @@ void TestVideoTools::conversionCancelled() {
 
 void TestVideoTools::conversionStepsExactly() {
     const QString output = m_videos + "Band.cfr.mp4";
+    // "Nein" to the question that names the video converts nothing.
+    m_dialogs.questions.clear();
+    m_dialogs.answers = {UserDialogs::Answer::No};
     trigger("Videokonvertieren1");
-    QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join('\n')));
+    QCOMPARE(m_dialogs.questions.size(), 1);
+    QVERIFY2(m_dialogs.questions.first().contains(m_band) &&
+                 m_dialogs.questions.first().contains(output),
+             qPrintable(m_dialogs.questions.first()));
+    QVERIFY(!QFile::exists(output));
+    m_dialogs.answers = {UserDialogs::Answer::Yes};
+    trigger("Videokonvertieren1");
     QVERIFY(QFile::exists(output));
-    QCOMPARE(m_dialogs.statusTexts.last(), QString("Band.mp4 -> Band.cfr.mp4"));
+    // The outcome in a message, not only in the status line.
+    QCOMPARE(m_dialogs.messages, QStringList{"Video konvertiert:\nBand.mp4 -> Band.cfr.mp4"});
 
     // A keyframe every 5 frames in the copy, every 25 in the source.
     QByteArray flags;

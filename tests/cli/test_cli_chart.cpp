@@ -106,7 +106,8 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("pie of an element's split")
             << QStringList{"ChartWSOpt", "--element", "2"}
-            << QStringList{"Wertschöpfungsanteile", "w: 0.750 (50.0 %)", "u: 0.750 (50.0 %)"};
+            << QStringList{"Wertschöpfungsanteile nach Aufteilung", "w: 0.750 (50.0 %)",
+                           "u: 0.750 (50.0 %)"};
         QTest::newRow("bars of an element's costs") << QStringList{"ChartFKOpt", "--element", "2"}
                                                     << QStringList{"Fertigungskostenvergleich",
                                                                    "EUR",
@@ -146,7 +147,8 @@ private slots:
     void englishTitles_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("title");
-        QTest::newRow("pie") << QStringList{"ChartWSOpt", "--element", "2"} << "Value-add shares";
+        QTest::newRow("pie") << QStringList{"ChartWSOpt", "--element", "2"}
+                             << "Value-add shares by split";
         QTest::newRow("bars") << QStringList{"ChartZart"} << "Time types in percent";
     }
     void englishTitles() {

@@ -106,6 +106,10 @@ private slots:
             "1\\s+Teil greifen\\s+TB\\s+0\\.0167\\s+0\\.0175\\s+5\\s+7\\.89\\s+8")));
         QVERIFY(text.out.contains(
             QRegularExpression("4\\s+Bohren\\s+TM\\s+0\\.0334\\s+0\\.0334\\s+5\\s+0\\.20\\s+0")));
+        // Each element with its description below its name.
+        QVERIFY2(text.out.contains(QRegularExpression("Teil greifen[^\\n]*\\n\\s+Rohteil aus dem")),
+                 qPrintable(text.out));
+        QVERIFY(text.out.contains(QRegularExpression("Bohrung mit\\s+Vorschub")));
 
         // Two charts and the picture are drawn into the pages.
         const Tool images = runTool("pdfimages", {"-list", pdf});

@@ -124,6 +124,11 @@ private slots:
         QVERIFY(!f.s->isModified());
         QCOMPARE(result.exportFile, f.exe + "ZemkMobil/demo_video_v.mc1");
         QCOMPARE(result.workbook, f.exe + "ZemkMobil/demo_video.xlsx");
+        // The user is told in a message which files were written.
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QVERIFY2(f.dialogs.messages.first().contains(result.workbook) &&
+                     f.dialogs.messages.first().contains(result.exportFile),
+                 qPrintable(f.dialogs.messages.first()));
         QVERIFY(readBytes(study).contains("\t0.1262\t"));
 
         const QString text = decodeCp1252(readBytes(result.exportFile));

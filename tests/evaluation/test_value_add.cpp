@@ -121,7 +121,8 @@ private slots:
             << QStringList{"1.000", "0.600", "", "", "1.600"} << "80" << sixes("w=1.000|u=0.600");
         QTest::newRow("shares with decimals, 0 and blanks")
             << QStringList{"", "33.5", "0", "66.5"} << 1.5
-            << QStringList{"", "0.503", "", "0.998", "1.500"} << "100" << sixes("u=0.503|s=0.998");
+            << QStringList{"", "0.503", "", "0.998", "1.500"} << "100"
+            << sixes("u=0.5025|s=0.9975");
         QTest::newRow("no shares") << QStringList{"", "", "", ""} << 3.0
                                    << QStringList{"", "", "", "", "0"} << "0" << QString();
     }
@@ -137,6 +138,56 @@ private slots:
             column3 += grid.cell(r, ValueAddGrid::kColMinutes);
         QTEST(column3, "column3");
         QTEST(grid.cell(grid.sumRow(), ValueAddGrid::kColShare), "sumShare");
+    }
+
+    // What was typed comes back after "Berechnen" (split, then shown): the
+    // split keeps the minutes exactly enough, only the grid rounds them.
+    void typedSharesKept_data() {
+        QTest::addColumn<QStringList>("shares");
+        QTest::addColumn<double>("minutes");
+        QTest::addColumn<QStringList>("shownMinutes");
+        const QStringList sixtyThirtyTen{"60", "30", "", "10"};
+        QTest::newRow("60/30/10 of a short element")
+            << sixtyThirtyTen << 0.0167 << QStringList{"0.010", "0.005", "", "0.002", "0.017"};
+        QTest::newRow("60/30/10 of 0.1262 minutes")
+            << sixtyThirtyTen << 0.1262 << QStringList{"0.076", "0.038", "", "0.013", "0.126"};
+        QTest::newRow("decimals typed") << QStringList{"", "33.5", "", "66.5"} << 1.5
+                                        << QStringList{"", "0.503", "", "0.998", "1.500"};
+    }
+    void typedSharesKept() {
+        QFETCH(QStringList, shares);
+        QFETCH(double, minutes);
+        ValueAddGrid grid;
+        grid.ReadWSDef("WS\tA\tM\tB", ValueAddCategories(kCategories));
+        setShares(grid, shares);
+        grid.showSplit(grid.splitElement(minutes));
+        QStringList shown, shownMinutes;
+        for (int r = 1; r < grid.sumRow(); ++r)
+            shown += grid.cell(r, ValueAddGrid::kColShare);
+        for (int r = 1; r < grid.gridRowCount(); ++r)
+            shownMinutes += grid.cell(r, ValueAddGrid::kColMinutes);
+        QCOMPARE(shown, shares);
+        QTEST(shownMinutes, "shownMinutes");
+    }
+
+    // Before the study is evaluated the element has no standard time:
+    // "Berechnen" says so and changes nothing (the typed shares stay).
+    void berechnenBeforeEvaluation() {
+        openDemo();
+        const int row = 2;
+        setElement(row, "A_TG", "");
+        const QString split = m_f->cell(s().StringGridAA, row, "AS_WS");
+        s().StringGridAA.setCurrentRow(row);
+        ValueAddGrid &grid = s().StringGridWS();
+        setShares(grid, {"60", "30", "", "10"});
+        s().setModified(false);
+        QVERIFY(!ValueAddCommand(s()).agbRechAmortClick());
+        QCOMPARE(m_f->dialogs.messages.size(), 1);
+        QVERIFY(m_f->dialogs.messages.first().contains("Vorgabezeit"));
+        QCOMPARE(grid.cell(1, ValueAddGrid::kColShare), "60");
+        QCOMPARE(grid.cell(4, ValueAddGrid::kColShare), "10");
+        QCOMPARE(m_f->cell(s().StringGridAA, row, "AS_WS"), split);
+        QVERIFY(!s().isModified());
     }
 
     // Showing a split: minutes and shares of their sum. A line of 0
@@ -326,7 +377,10 @@ private slots:
 
         const ChartData ws = chartOfRecord("ChartWS", field, def, look());
         QVERIFY(ws.pie);
-        QCOMPARE(ws.title, "Wertschöpfungsanteile");
+        // The two study pies say what they split by.
+        QCOMPARE(ws.title, "Wertschöpfungsanteile nach Hauptkategorie");
+        QCOMPARE(chartOfRecord("ChartGWSOpt", field, def, look()).title,
+                 "Wertschöpfungsanteile nach Aufteilung");
         QCOMPARE(ws.points.size(), 2);
         QCOMPARE(ws.points.at(1).colour, ExcelFarbe(46));
         QVERIFY(!chartOfRecord("ChartGWSOpt", field, def, look()).visible());

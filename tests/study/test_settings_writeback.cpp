@@ -278,9 +278,12 @@ private slots:
         ProgramParameters saved;
         saved.load(d.parDir, {});
         QCOMPARE(saved.value("pnLG"), QString("70"));
-        // The evaluation of this run uses the pointers the user sees.
-        QVERIFY(r.pointersChanged);
+        // Changed pointers are reported only when the file took them: the
+        // table in use is what the disk gives.
+        QCOMPARE(r.pointersChanged, blocked != "ZIZIVUDIZ.ZIZE");
         QVERIFY(r.pointerLines.first().startsWith("T=2;"));
+        const QStringList onDisk = TimeTypePointerTable::readLines(d.iniDir, {});
+        QCOMPARE(onDisk.value(0).startsWith("T=2;"), r.pointersChanged);
     }
 };
 

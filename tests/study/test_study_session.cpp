@@ -1062,7 +1062,8 @@ private slots:
         e.dialogs.answers << (yes ? UserDialogs::Answer::Yes : UserDialogs::Answer::No);
         QCOMPARE(e.s->AlleMesswertelschen(), yes);
         QCOMPARE(e.dialogs.questions.size(), 1);
-        QVERIFY(e.dialogs.questions.first().startsWith("Messwerte (ZEMKZT20)"));
+        // The table by its caption, not by its internal name.
+        QVERIFY(e.dialogs.questions.first().startsWith("Messwerte\n\n"));
         QVERIFY(e.dialogs.questions.first().endsWith(e.data->messages().GetMsg("ASCP11")));
         QCOMPARE(LastUsedRow(e.s->StringGrid1), yes ? 0 : 1);
         QCOMPARE(LastUsedRow(e.s->StringGrid3), yes && cyclic ? 0 : 1);
