@@ -22,10 +22,15 @@ constexpr double kForeign = 24.0;
 constexpr double kCap = 60.0;
 // Weight of the picture at the element's end against the frames inside it.
 constexpr double kBoundaryWeight = 4.0;
-// Boundary costs (per compared frame, in units of noise) of a certain and
-// of a doubtful end.
+// An end is certain when the frames kSharpFrom to kSharpTo before and after
+// it match the recorded end worse by kSharpGood (per compared frame, in units
+// of noise) than it does; and doubtful when it matches worse than the other
+// ends of its cycle by more than kBoundaryGood, wrong by kBoundaryBad more.
+constexpr int kSharpFrom = 3;
+constexpr int kSharpTo = 6;
+constexpr double kSharpGood = 6.0;
 constexpr double kBoundaryGood = 4.0;
-constexpr double kBoundaryBad = 24.0;
+constexpr double kBoundaryBad = 20.0;
 // Recorded frames compared per element and recorded cycle at most.
 constexpr int kSamplesPerElement = 16;
 // Frames compared before and after an element's end: two of the element,
@@ -82,7 +87,9 @@ void CycleAligner::prepareFeatures() {
 
     m_length.assign(size_t(m_elements), 0.0);
     m_elementFrames.assign(size_t(m_elements), {});
-    std::vector<double> coarseSteps, fineSteps;
+    // Pairs of neighbouring recorded frames: what changes from one frame to
+    // the next where nothing happens.
+    std::vector<std::pair<int, int>> pairs;
     for (const ReferenceCycle &r : m_refs) {
         int begin = r.start;
         for (int e = 0; e < m_elements; ++e) {
@@ -92,23 +99,59 @@ void CycleAligner::prepareFeatures() {
             const int samples = std::min(n, kSamplesPerElement);
             for (int k = 0; k < samples; ++k)
                 m_elementFrames[size_t(e)].push_back(begin + int(qint64(k) * n / samples));
-            for (int f = begin + 1; f < end; ++f) {
-                double d = 0;
-                for (int i = 0; i < kCoarse; ++i) {
-                    const double v = coarse(f)[i] - coarse(f - 1)[i];
-                    d += v * v;
-                }
-                coarseSteps.push_back(d);
-                fineSteps.push_back(pictureDistance(f, f - 1));
-            }
+            for (int f = begin + 1; f < end; ++f)
+                pairs.emplace_back(f - 1, f);
             begin = end;
         }
+    }
+    // Cells that change from most frames to the next (a clock or frame
+    // counter burnt into the picture, flicker) say nothing about the work:
+    // each cell is weighted by the inverse of its typical change, taken as
+    // the median so that the hand passing a cell now and then does not count.
+    const auto cellWeights = [&](int xCells, const auto &xValue, std::vector<float> &xWeights) {
+        xWeights.assign(size_t(xCells), 1.0f);
+        if (pairs.empty()) return;
+        std::vector<double> changes(pairs.size());
+        for (int i = 0; i < xCells; ++i) {
+            for (size_t k = 0; k < pairs.size(); ++k) {
+                const double v = xValue(pairs[k].second, i) - xValue(pairs[k].first, i);
+                changes[k] = v * v;
+            }
+            const double typical = quantile(changes, 0.5);
+            xWeights[size_t(i)] = float(1.0 / std::max(1.0, typical));
+        }
+    };
+    cellWeights(
+        VideoSignatures::kCells,
+        [this](int f, int i) { return double(m_sig.picture(f)[i]) - m_means[size_t(f)]; },
+        m_fineWeights);
+    cellWeights(
+        kCoarse, [this](int f, int i) { return double(coarse(f)[i]); }, m_coarseWeights);
+
+    std::vector<double> coarseSteps, fineSteps;
+    for (const auto &[a, b] : pairs) {
+        coarseSteps.push_back(coarseDistance(coarse(a), coarse(b)));
+        fineSteps.push_back(pictureDistance(a, b));
     }
     // The unit of distance: what two neighbouring frames of the recorded
     // cycles differ by where little moves, that is about the noise; never
     // below a grey level per cell.
-    m_coarseScale = std::max(double(kCoarse), quantile(coarseSteps, 0.2));
-    m_fineScale = std::max(double(VideoSignatures::kCells), quantile(fineSteps, 0.2));
+    double coarseWeight = 0, fineWeight = 0;
+    for (float w : m_coarseWeights)
+        coarseWeight += w;
+    for (float w : m_fineWeights)
+        fineWeight += w;
+    m_coarseScale = std::max(coarseWeight, quantile(coarseSteps, 0.2));
+    m_fineScale = std::max(fineWeight, quantile(fineSteps, 0.2));
+}
+
+double CycleAligner::coarseDistance(const float *xA, const float *xB) const {
+    float d = 0;
+    for (int i = 0; i < kCoarse; ++i) {
+        const float v = xA[i] - xB[i];
+        d += m_coarseWeights[size_t(i)] * v * v;
+    }
+    return d;
 }
 
 double CycleAligner::pictureDistance(int xA, int xB) const {
@@ -118,7 +161,7 @@ double CycleAligner::pictureDistance(int xA, int xB) const {
     float d = 0;
     for (int i = 0; i < VideoSignatures::kCells; ++i) {
         const float v = float(a[i]) - float(b[i]) - shift;
-        d += v * v;
+        d += m_fineWeights[size_t(i)] * v * v;
     }
     return d;
 }
@@ -126,15 +169,8 @@ double CycleAligner::pictureDistance(int xA, int xB) const {
 double CycleAligner::membership(int xElement, int xFrame) const {
     const float *x = coarse(xFrame);
     float best = std::numeric_limits<float>::max();
-    for (int r : m_elementFrames[size_t(xElement)]) {
-        const float *y = coarse(r);
-        float d = 0;
-        for (int i = 0; i < kCoarse; ++i) {
-            const float v = x[i] - y[i];
-            d += v * v;
-        }
-        best = std::min(best, d);
-    }
+    for (int r : m_elementFrames[size_t(xElement)])
+        best = std::min(best, float(coarseDistance(x, coarse(r))));
     return std::min(kCap, double(best) / m_coarseScale);
 }
 
@@ -277,32 +313,47 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
         b = prevEnd;
     }
 
-    // Confidence: the picture at the end, the duration, and what of the
-    // element matched nothing recorded.
+    // Confidence: the picture at the end (its match compared with that of
+    // the frames a few before and after it, and with the other ends of the
+    // cycle, so that what changes a whole cycle alike - a burnt-in text, the
+    // light - does not count), the duration, and what of the element matched
+    // nothing recorded.
     int foreignAll = 0, framesAll = 0;
-    std::vector<double> foreignShare(static_cast<size_t>(n));
+    std::vector<double> ownBoundary(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j)
+        ownBoundary[size_t(j)] = boundary(xFirstElement + j, ends[size_t(j)]);
+    const double cycleBoundary = quantile(ownBoundary, 0.5);
     result.confidence.resize(size_t(n));
     for (int j = 0; j < n; ++j) {
         const int e = xFirstElement + j;
+        const int end = ends[size_t(j)];
         int foreign = gaps[size_t(j)];
-        for (int f = starts[size_t(j)]; f < ends[size_t(j)]; ++f)
+        for (int f = starts[size_t(j)]; f < end; ++f)
             if (membership(e, f) >= kForeign) ++foreign;
-        const int total = ends[size_t(j)] - starts[size_t(j)] + gaps[size_t(j)];
+        const int total = end - starts[size_t(j)] + gaps[size_t(j)];
         foreignAll += foreign;
         framesAll += total;
-        foreignShare[size_t(j)] = total > 0 ? double(foreign) / total : 0;
-        const double bn = boundary(e, ends[size_t(j)]);
-        const double qB =
-            std::clamp((kBoundaryBad - bn) / (kBoundaryBad - kBoundaryGood), 0.0, 1.0);
-        const double ratio = double(ends[size_t(j)] - starts[size_t(j)]) / m_length[size_t(e)];
+        const double foreignShare = total > 0 ? double(foreign) / total : 0;
+        const double own = ownBoundary[size_t(j)];
+        double nearby = kCap;
+        for (int o = kSharpFrom; o <= kSharpTo; ++o) {
+            if (end - o >= 0) nearby = std::min(nearby, boundary(e, end - o));
+            if (end + o < m_frames) nearby = std::min(nearby, boundary(e, end + o));
+        }
+        const double qSharp = std::clamp((nearby - own) / kSharpGood, 0.0, 1.0);
+        const double qLevel = std::clamp(
+            1.0 - std::max(0.0, own - cycleBoundary - kBoundaryGood) / kBoundaryBad, 0.0, 1.0);
+        const double ratio = double(end - starts[size_t(j)]) / m_length[size_t(e)];
         double qD = 1;
         if (ratio < 0.6) qD = 0.5 + 0.5 * std::max(0.0, ratio - 0.5) / 0.1;
         if (ratio > 1.6) qD = 0.5 + 0.5 * std::max(0.0, 2.0 - ratio) / 0.4;
-        const double qF = 1 - std::min(1.0, 3 * foreignShare[size_t(j)]);
-        result.confidence[size_t(j)] = qB * qD * qF;
+        const double qF = 1 - std::min(1.0, 3 * foreignShare);
+        result.confidence[size_t(j)] = qSharp * qLevel * qD * qF;
         if (qEnvironmentVariableIsSet("ZZ_ALIGN_DEBUG"))
-            qInfo("element %d: start %d end %d gap %d foreign %d boundary %.1f ratio %.2f", e + 1,
-                  starts[size_t(j)], ends[size_t(j)], gaps[size_t(j)], foreign, bn, ratio);
+            qInfo("element %d: start %d end %d gap %d foreign %d boundary %.1f nearby %.1f "
+                  "cycle %.1f ratio %.2f",
+                  e + 1, starts[size_t(j)], end, gaps[size_t(j)], foreign, own, nearby,
+                  cycleBoundary, ratio);
     }
     const bool disturbed = framesAll > 0 && double(foreignAll) / framesAll > kDisturbedShare;
     if (disturbed)

@@ -71,6 +71,7 @@ private:
     double membership(int xElement, int xFrame) const;
     double boundary(int xElement, int xFrame) const;
     double pictureDistance(int xA, int xB) const;
+    double coarseDistance(const float *xA, const float *xB) const;
 
     // Membership is decided on 8 x 6 cells (4 x 3 thumbnail cells each):
     // enough to tell the stations apart, and cheap enough to compare every
@@ -87,6 +88,8 @@ private:
     std::vector<float> m_means;                    // per frame the mean of its 32 x 18 cells
     std::vector<double> m_length;                  // per element the mean recorded length in frames
     std::vector<std::vector<int>> m_elementFrames; // per element recorded frames (sampled)
+    std::vector<float> m_fineWeights;              // per thumbnail cell
+    std::vector<float> m_coarseWeights;            // per coarse cell
     double m_coarseScale = 1; // squared distance of two frames alike but for noise
     double m_fineScale = 1;
 };
