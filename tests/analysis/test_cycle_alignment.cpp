@@ -75,6 +75,7 @@ private slots:
             qInfo("%s cycle %d element %d: frame %d (truth %d, %+d) confidence %.2f",
                   qPrintable(video), p.cycle, p.element, p.frame, want.frame, off, p.confidence);
             QCOMPARE(p.ms, c.sig.frameMs[size_t(p.frame)]);
+            if (off == 0) QCOMPARE(p.ms, want.ms);
             if (p.cycle == t.interruptedCycle) {
                 QVERIFY2(p.confidence < CycleAligner::kDefaultMinConfidence,
                          qPrintable(QStringLiteral("interrupted cycle, element %1: %2")
@@ -96,6 +97,42 @@ private slots:
         qInfo("%s: %d of %d undisturbed ends within 2 frames, %d accepted", qPrintable(video), near,
               undisturbed, accepted);
         QVERIFY(near * 100 >= undisturbed * 95);
+    }
+
+    void realign_data() {
+        QTest::addColumn<int>("index"); // of the proposal corrected
+        QTest::addColumn<int>("shift"); // frames from the truth
+        QTest::newRow("first proposal, on the truth") << 0 << 0;
+        QTest::newRow("in the interrupted cycle, on the truth") << 16 << 0;
+        QTest::newRow("a cycle's last element, a frame late") << 9 << 1;
+        QTest::newRow("mid cycle, far off") << 6 << 12;
+    }
+    // A point set by hand: the proposals before it stay, the rest come out
+    // as a fresh alignment from that point would give them; a wrong point
+    // disturbs its own cycle only.
+    void realign() {
+        QFETCH(int, index);
+        QFETCH(int, shift);
+        const Case &c = m_cases.at(QStringLiteral("fixed25"));
+        const WorkplaceTruth &t = c.truth;
+        CycleAligner aligner(c.sig, {firstCycle(t)});
+        const auto old = aligner.align(t.cycles.front().back().frame, 1, t.elements);
+        const ElementProposal &fixed = old[size_t(index)];
+        const int frame =
+            t.cycles[size_t(fixed.cycle - 1)][size_t(fixed.element - 1)].frame + shift;
+        const auto now = aligner.realign(old, index, frame);
+        auto want = std::vector<ElementProposal>(old.begin(), old.begin() + index);
+        const auto rest = aligner.align(frame, fixed.cycle, fixed.element);
+        want.insert(want.end(), rest.begin(), rest.end());
+        QCOMPARE(now.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            QCOMPARE(now[i].cycle, want[i].cycle);
+            QCOMPARE(now[i].element, want[i].element);
+            QCOMPARE(now[i].frame, want[i].frame);
+            QCOMPARE(now[i].ms, want[i].ms);
+            QCOMPARE(now[i].confidence, want[i].confidence);
+            if (now[i].cycle > fixed.cycle + 1) QCOMPARE(now[i].frame, old[i + 1].frame);
+        }
     }
 };
 
