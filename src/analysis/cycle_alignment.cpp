@@ -65,6 +65,7 @@ void CycleAligner::prepareFeatures() {
     constexpr int bw = W / kCoarseW, bh = H / kCoarseH;
     m_means.resize(size_t(m_frames));
     m_coarse.resize(size_t(m_frames) * kCoarse);
+    m_mid.resize(size_t(m_frames) * kMid);
     for (int f = 0; f < m_frames; ++f) {
         const quint8 *p = m_sig.picture(f);
         int sum = 0;
@@ -82,6 +83,13 @@ void CycleAligner::prepareFeatures() {
                     for (int x = 0; x < bw; ++x)
                         s += p[(cy * bh + y) * W + cx * bw + x];
                 c[cy * kCoarseW + cx] = float(s) / float(bw * bh) - mean;
+            }
+        float *m = m_mid.data() + size_t(f) * kMid;
+        for (int cy = 0; cy < H / 2; ++cy)
+            for (int cx = 0; cx < W / 2; ++cx) {
+                const int s = p[2 * cy * W + 2 * cx] + p[2 * cy * W + 2 * cx + 1] +
+                              p[(2 * cy + 1) * W + 2 * cx] + p[(2 * cy + 1) * W + 2 * cx + 1];
+                m[cy * (W / 2) + cx] = float(s) / 4.0f - mean;
             }
     }
 
@@ -127,21 +135,35 @@ void CycleAligner::prepareFeatures() {
         m_fineWeights);
     cellWeights(
         kCoarse, [this](int f, int i) { return double(coarse(f)[i]); }, m_coarseWeights);
+    cellWeights(
+        kMid, [this](int f, int i) { return double(mid(f)[i]); }, m_midWeights);
 
-    std::vector<double> coarseSteps, fineSteps;
+    std::vector<double> coarseSteps, midSteps, fineSteps;
+    const auto midDistance = [this](int a, int b) {
+        float d = 0;
+        for (int i = 0; i < kMid; ++i) {
+            const float v = mid(a)[i] - mid(b)[i];
+            d += m_midWeights[size_t(i)] * v * v;
+        }
+        return double(d);
+    };
     for (const auto &[a, b] : pairs) {
         coarseSteps.push_back(coarseDistance(coarse(a), coarse(b)));
+        midSteps.push_back(midDistance(a, b));
         fineSteps.push_back(pictureDistance(a, b));
     }
     // The unit of distance: what two neighbouring frames of the recorded
     // cycles differ by where little moves, that is about the noise; never
     // below a grey level per cell.
-    double coarseWeight = 0, fineWeight = 0;
+    double coarseWeight = 0, midWeight = 0, fineWeight = 0;
     for (float w : m_coarseWeights)
         coarseWeight += w;
+    for (float w : m_midWeights)
+        midWeight += w;
     for (float w : m_fineWeights)
         fineWeight += w;
     m_coarseScale = std::max(coarseWeight, quantile(coarseSteps, 0.2));
+    m_midScale = std::max(midWeight, quantile(midSteps, 0.2));
     m_fineScale = std::max(fineWeight, quantile(fineSteps, 0.2));
 }
 
@@ -168,9 +190,17 @@ double CycleAligner::pictureDistance(int xA, int xB) const {
 
 double CycleAligner::membership(int xElement, int xFrame) const {
     const float *x = coarse(xFrame);
+    const float *w = m_coarseWeights.data();
     float best = std::numeric_limits<float>::max();
-    for (int r : m_elementFrames[size_t(xElement)])
-        best = std::min(best, float(coarseDistance(x, coarse(r))));
+    for (int r : m_elementFrames[size_t(xElement)]) {
+        const float *y = coarse(r);
+        float d = 0;
+        for (int k = 0; k < kCoarse; ++k) {
+            const float v = x[k] - y[k];
+            d += w[k] * v * v;
+        }
+        best = std::min(best, d);
+    }
     return std::min(kCap, double(best) / m_coarseScale);
 }
 
@@ -187,6 +217,24 @@ double CycleAligner::boundary(int xElement, int xFrame) const {
         best = std::min(best, d);
     }
     return std::min(kCap, best / m_fineScale / (kBefore + kAfter));
+}
+
+double CycleAligner::boundaryMid(int xElement, int xFrame) const {
+    double best = kInf;
+    for (const ReferenceCycle &r : m_refs) {
+        const int end = r.ends[size_t(xElement)];
+        float d = 0;
+        for (int o = -kBefore; o < kAfter; ++o) {
+            const float *a = mid(std::clamp(xFrame + o, 0, m_frames - 1));
+            const float *b = mid(std::clamp(end + o, 0, m_frames - 1));
+            for (int i = 0; i < kMid; ++i) {
+                const float v = a[i] - b[i];
+                d += m_midWeights[size_t(i)] * v * v;
+            }
+        }
+        best = std::min(best, double(d));
+    }
+    return std::min(kCap, best / m_midScale / (kBefore + kAfter));
 }
 
 CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement) const {
@@ -221,6 +269,28 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
     std::vector<double> prevG(static_cast<size_t>(prevHi - prevLo + 1), 0.0);
     for (int b = prevLo; b <= prevHi; ++b)
         prevG[size_t(b - prevLo)] = kGapPrice * (b - prevLo);
+    // The cycle's end is compared together with the first frames of the
+    // next cycle's first element, so that ends early and late cover the
+    // same frames: their costs (membership less price) as prefix sums over
+    // the last element's range of ends.
+    int finLo = xStart, finHi = xStart + maxGap;
+    for (int e = xFirstElement; e < K; ++e) {
+        finLo += minLen[size_t(e)];
+        finHi += maxLen[size_t(e)];
+    }
+    finHi = std::min(finHi, last);
+    if (finLo > last) return result; // the video ends before the cycle
+    const int look = minLen[0];
+    const int lookEnd = std::min(m_frames, finHi + look);
+    std::vector<double> ahead(static_cast<size_t>(lookEnd - finLo + 1), 0.0);
+    for (int f = finLo; f < lookEnd; ++f)
+        ahead[size_t(f - finLo + 1)] = ahead[size_t(f - finLo)] + membership(0, f) - kFramePrice;
+    const auto lookCost = [&](int b) {
+        return ahead[size_t(std::min(lookEnd, b + look) - finLo)] - ahead[size_t(b - finLo)];
+    };
+    int bestEnd = -1;
+    double bestCost = kInf;
+
     int sumMin = 0, sumMax = 0;
     for (int j = 0; j < n; ++j) {
         const int e = xFirstElement + j;
@@ -254,16 +324,30 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
             }
             while (!window.empty() && window.front() < b - maxLen[size_t(e)])
                 window.pop_front();
-            if (window.empty()) continue;
-            const int bp = window.front();
-            const double v = prevG[size_t(bp - prevLo)] - S[size_t(bp - base)];
-            s.A[size_t(b - s.lo)] = v + S[size_t(b - base)] + kBoundaryWeight * boundary(e, b);
-            s.from[size_t(b - s.lo)] = bp;
-        }
-        for (int b = s.lo; b <= s.hi; ++b) {
             const size_t k = size_t(b - s.lo);
-            if (k > 0 && s.G[k - 1] + kGapPrice < s.A[k]) {
-                s.G[k] = s.G[k - 1] + kGapPrice;
+            const double carried = k > 0 ? s.G[k - 1] + kGapPrice : kInf;
+            if (!window.empty()) {
+                const int bp = window.front();
+                const double v =
+                    prevG[size_t(bp - prevLo)] - S[size_t(bp - base)] + S[size_t(b - base)];
+                // An end whose frames alone cost more than leaving them out
+                // after an earlier end cannot be the best, nor can a cycle's
+                // end costing more than the best so far: their pictures need
+                // not be compared.
+                if (j < n - 1 && v < carried) {
+                    s.A[k] = v + kBoundaryWeight * boundaryMid(e, b);
+                    s.from[k] = bp;
+                } else if (j == n - 1 && v + lookCost(b) < bestCost) {
+                    s.A[k] = v + kBoundaryWeight * boundaryMid(e, b);
+                    s.from[k] = bp;
+                    if (s.A[k] + lookCost(b) < bestCost) {
+                        bestCost = s.A[k] + lookCost(b);
+                        bestEnd = b;
+                    }
+                }
+            }
+            if (carried < s.A[k]) {
+                s.G[k] = carried;
                 s.gapFrom[k] = s.gapFrom[k - 1];
             } else {
                 s.G[k] = s.A[k];
@@ -275,24 +359,6 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
         prevG = s.G;
     }
 
-    // The cycle's end: compared together with the first frames of the next
-    // cycle's first element, so that ends early and late cover the same
-    // frames.
-    const Stage &fin = st.back();
-    const int look = minLen[0];
-    int bestEnd = -1;
-    double bestCost = kInf;
-    for (int b = fin.lo; b <= fin.hi; ++b) {
-        const double a = fin.A[size_t(b - fin.lo)];
-        if (a == kInf) continue;
-        double t = 0;
-        for (int f = b; f < std::min(m_frames, b + look); ++f)
-            t += membership(0, f) - kFramePrice;
-        if (a + t < bestCost) {
-            bestCost = a + t;
-            bestEnd = b;
-        }
-    }
     if (bestEnd < 0) return result;
 
     // Back through the stages: ends, starts and left-out frames.
@@ -349,11 +415,6 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
         if (ratio > 1.6) qD = 0.5 + 0.5 * std::max(0.0, 2.0 - ratio) / 0.4;
         const double qF = 1 - std::min(1.0, 3 * foreignShare);
         result.confidence[size_t(j)] = qSharp * qLevel * qD * qF;
-        if (qEnvironmentVariableIsSet("ZZ_ALIGN_DEBUG"))
-            qInfo("element %d: start %d end %d gap %d foreign %d boundary %.1f nearby %.1f "
-                  "cycle %.1f ratio %.2f",
-                  e + 1, starts[size_t(j)], end, gaps[size_t(j)], foreign, own, nearby,
-                  cycleBoundary, ratio);
     }
     const bool disturbed = framesAll > 0 && double(foreignAll) / framesAll > kDisturbedShare;
     if (disturbed)

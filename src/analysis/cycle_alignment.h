@@ -68,6 +68,10 @@ private:
     CycleResult alignCycle(int xStart, int xFirstElement) const;
     void prepareFeatures();
     const float *coarse(int xFrame) const { return m_coarse.data() + size_t(xFrame) * kCoarse; }
+    const float *mid(int xFrame) const { return m_mid.data() + size_t(xFrame) * kMid; }
+    // The boundary cost on 16 x 9 cells: the alignment compares it at every
+    // candidate end; the confidence uses the full thumbnails.
+    double boundaryMid(int xElement, int xFrame) const;
     double membership(int xElement, int xFrame) const;
     double boundary(int xElement, int xFrame) const;
     double pictureDistance(int xA, int xB) const;
@@ -79,12 +83,16 @@ private:
     static constexpr int kCoarseW = 8;
     static constexpr int kCoarseH = 6;
     static constexpr int kCoarse = kCoarseW * kCoarseH;
+    static constexpr int kMid = (VideoSignatures::kWidth / 2) * (VideoSignatures::kHeight / 2);
 
     const VideoSignatures &m_sig;
     std::vector<ReferenceCycle> m_refs;
     int m_elements = 0;
     int m_frames = 0;
-    std::vector<float> m_coarse;                   // per frame 8 x 6 cells, mean removed
+    std::vector<float> m_coarse; // per frame 8 x 6 cells, mean removed
+    std::vector<float> m_mid;    // per frame 16 x 9 cells, mean removed
+    std::vector<float> m_midWeights;
+    double m_midScale = 1;
     std::vector<float> m_means;                    // per frame the mean of its 32 x 18 cells
     std::vector<double> m_length;                  // per element the mean recorded length in frames
     std::vector<std::vector<int>> m_elementFrames; // per element recorded frames (sampled)
