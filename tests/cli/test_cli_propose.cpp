@@ -90,15 +90,20 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("proposals");
         QTest::addColumn<int>("recorded"); // -1: up to the first below 0.6
-        QTest::newRow("defaults") << QStringList() << 25 << -1;
+        QTest::addColumn<int>("given");    // elements of the second cycle recorded
+        QTest::newRow("defaults") << QStringList() << 25 << -1 << 0;
         QTest::newRow("three cycles, everything")
-            << QStringList{"--cycles", "3", "--min-confidence", "0"} << 15 << 15;
+            << QStringList{"--cycles", "3", "--min-confidence", "0"} << 15 << 15 << 0;
+        QTest::newRow("from within the second cycle")
+            << QStringList{"--cycles", "2", "--min-confidence", "0"} << 8 << 8 << 2;
     }
     void propose() {
         QFETCH(QStringList, options);
         QFETCH(int, proposals);
         QFETCH(int, recorded);
-        const QString in = study(QStringLiteral("erster.dod"), m_video.file, 1);
+        QFETCH(int, given);
+        const QString in = given > 0 ? study(QStringLiteral("erster.dod"), m_video.file, 2, given)
+                                     : study(QStringLiteral("erster.dod"), m_video.file, 1);
         QFile::remove(m_home.path("aus.dod"));
         const QByteArray before = [&] {
             QFile f(in);
@@ -114,6 +119,10 @@ private slots:
         for (const QString &l : lines) {
             const auto m = line.match(l);
             if (!m.hasMatch()) continue;
+            // The proposals begin after the last recorded point.
+            if (shown == 0)
+                QCOMPARE(l.left(l.indexOf(QLatin1String(" ms"))).section(u' ', 0, 3),
+                         QStringLiteral("cycle 2 element %1").arg(given + 1));
             ++shown;
             const bool isRecorded = m.captured(5) == QLatin1String("recorded");
             if (recorded < 0) {
@@ -129,12 +138,12 @@ private slots:
         QCOMPARE(shown, proposals);
         if (recorded >= 0) QCOMPARE(taken, recorded);
         // The undisturbed cycles before the interruption are taken at least.
-        QVERIFY(taken >= 10);
+        QVERIFY(taken >= 10 - given);
         QVERIFY(lines.last().contains(QStringLiteral("%1 recorded").arg(taken)));
 
         // The points as "Messung" writes them: element, cycle, time.
         const std::vector<Row> rows = measuredRows(m_home, m_home.path("aus.dod"));
-        QCOMPARE(int(rows.size()), 5 + taken);
+        QCOMPARE(int(rows.size()), 5 + given + taken);
         for (size_t i = 5; i < rows.size(); ++i) {
             const int c = int(i / 5) + 1, e = int(i % 5) + 1;
             QCOMPARE(rows[i].element, e);
