@@ -53,6 +53,10 @@ int cmdChart(CliContext &ctx, const QStringList &args);
 // zizivudiz-cli report IN.dod OUT.pdf: the study report (cmd_report.cpp).
 int cmdReport(CliContext &ctx, const QStringList &args);
 
+// zizivudiz-cli propose IN.dod OUT.dod [--min-confidence C] [--cycles N]
+// (cmd_propose.cpp).
+int cmdPropose(CliContext &ctx, const QStringList &args);
+
 class QCoreApplication;
 // The application object: a widget toolkit on the offscreen platform for the
 // commands "chart" and "report", the core application for every other command.

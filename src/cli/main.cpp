@@ -38,6 +38,12 @@ const Command kCommands[] = {
      cmdChart},
     {"report", "report IN.dod OUT.pdf  the study report as an A4 PDF (results computed first)",
      cmdReport},
+    {"propose",
+     "propose IN.dod OUT.dod [--min-confidence C] [--cycles N]  find the measuring points of "
+     "further cycles in the video from the complete cycles recorded, record them up to the first "
+     "below confidence C (default 0.6), print one line per proposal (cycle, element, media time "
+     "in ms, confidence)",
+     cmdPropose},
 };
 
 QString usageText() {

@@ -1,0 +1,159 @@
+#include "analysis/study_proposals.h"
+
+#include "common/string_grid.h"
+#include "study/data_module.h"
+#include "study/definition_store.h"
+#include "study/main_window_link.h"
+#include "study/recording_engine.h"
+#include "study/study_session.h"
+
+#include <QFileInfo>
+
+#include <map>
+
+namespace StudyProposals {
+
+namespace {
+
+struct Point {
+    int element = 0;
+    int cycle = 0;
+    qint64 ms = 0; // media time
+    bool plain = true;
+};
+
+std::vector<Point> recordedPoints(StudySession &xSession) {
+    const StringGrid &g = xSession.StringGrid1;
+    const MeasuredColumns &mc = xSession.dataModule().store().measuredColumns();
+    std::vector<Point> points;
+    if (mc.SAA < 0 || mc.AA_ZY < 0 || mc.M_FZ < 0) return points;
+    const qint64 origin = xSession.studyOrigin();
+    const int last = LastUsedRow(g);
+    for (int row = 1; row <= last; ++row) {
+        bool ok = false;
+        Point p;
+        p.element = g.cell(row, mc.SAA).trimmed().toInt(&ok);
+        if (!ok) continue;
+        p.cycle = g.cell(row, mc.AA_ZY).trimmed().toInt(&ok);
+        if (!ok) continue;
+        const qint64 fz = g.cell(row, mc.M_FZ).trimmed().toLongLong(&ok);
+        if (!ok) continue;
+        // A marked point keeps its time negative.
+        p.ms = qAbs(fz) + origin;
+        p.plain = mc.SK < 0 || g.cell(row, mc.SK).trimmed().isEmpty();
+        points.push_back(p);
+    }
+    std::stable_sort(points.begin(), points.end(),
+                     [](const Point &a, const Point &b) { return a.ms < b.ms; });
+    return points;
+}
+
+} // namespace
+
+QString checkStudy(StudySession &xSession) {
+    if (!xSession.isCyclic())
+        return QStringLiteral("Vorschläge gibt es nur in einer zyklischen Zeitaufnahme.");
+    if (xSession.elementCount() < 1)
+        return QStringLiteral("Die Zeitaufnahme hat keine Arbeitsablaufabschnitte.");
+    const QString video = xSession.videoFile();
+    if (video.isEmpty() || !QFileInfo(video).isFile())
+        return QStringLiteral("Zur Zeitaufnahme gehört kein Video, in dem Vorschläge zu finden "
+                              "wären.");
+    return QString();
+}
+
+bool readRecorded(StudySession &xSession, const VideoSignatures &xSignatures, Recorded &xOut,
+                  QString &xError) {
+    xOut = Recorded();
+    const int K = xSession.elementCount();
+    xOut.elements = K;
+    const std::vector<Point> points = recordedPoints(xSession);
+    if (points.empty() || K < 1) {
+        xError = QStringLiteral("Noch kein Zyklus aufgenommen: Vorschläge brauchen mindestens "
+                                "einen vollständig gemessenen Zyklus.");
+        return false;
+    }
+    if (xSignatures.isEmpty()) {
+        xError = QStringLiteral("Im Video ist kein Bild zu finden.");
+        return false;
+    }
+    // A point beyond the video's last frame (and its duration) lies outside
+    // the video: this is not the video the cycles were recorded on.
+    const int n = xSignatures.frameCount();
+    const qint64 lastStart = xSignatures.frameMs.back();
+    const qint64 frameLength =
+        n > 1 ? std::max<qint64>(1, (lastStart - xSignatures.frameMs.front()) / (n - 1)) : 40;
+    if (points.back().ms > lastStart + frameLength) {
+        xError = QStringLiteral("Das Video ist kürzer als die aufgenommenen Zyklen.");
+        return false;
+    }
+    // A cycle teaches the alignment when each of its elements has exactly
+    // one plain point, in element order, the elements one after another.
+    std::map<int, std::vector<size_t>> byCycle;
+    for (size_t i = 0; i < points.size(); ++i)
+        byCycle[points[i].cycle].push_back(i);
+    for (const auto &[cycle, members] : byCycle) {
+        if (int(members.size()) != K) continue;
+        bool ok = true;
+        for (int e = 0; e < K && ok; ++e) {
+            const Point &p = points[members[size_t(e)]];
+            ok = p.plain && p.element == e + 1 &&
+                 (e == 0 || members[size_t(e)] == members[size_t(e) - 1] + 1);
+        }
+        if (!ok) continue;
+        ReferenceCycle r;
+        const size_t first = members.front();
+        r.start = first == 0 ? xSignatures.frameAt(xSession.studyOrigin())
+                             : xSignatures.frameAt(points[first - 1].ms);
+        for (size_t i : members)
+            r.ends.push_back(xSignatures.frameAt(points[i].ms));
+        bool increasing = r.ends.front() > r.start;
+        for (size_t e = 1; e < r.ends.size(); ++e)
+            increasing = increasing && r.ends[e] > r.ends[e - 1];
+        if (increasing) xOut.references.push_back(r);
+    }
+    if (xOut.references.empty()) {
+        xError = QStringLiteral("Noch kein vollständiger Zyklus aufgenommen: Vorschläge brauchen "
+                                "mindestens einen Zyklus, in dem jeder Arbeitsablaufabschnitt "
+                                "einmal gemessen ist.");
+        return false;
+    }
+    const Point &last = points.back();
+    xOut.lastFrame = xSignatures.frameAt(last.ms);
+    xOut.lastCycle = last.cycle;
+    xOut.lastElement = std::clamp(last.element, 1, K);
+    return true;
+}
+
+int record(StudySession &xSession, RecordingEngine &xEngine,
+           const std::vector<ElementProposal> &xProposals, double xMinConfidence, QString &xError) {
+    const MeasuredColumns &mc = xSession.dataModule().store().measuredColumns();
+    StringGrid &g = xSession.StringGrid1;
+    int recorded = 0;
+    for (const ElementProposal &p : xProposals) {
+        if (p.confidence < xMinConfidence) break;
+        // As the analyst does it: the element chosen in the work-element
+        // grid, the player on the proposal's frame, "Messung".
+        if (p.element < xSession.StringGridAA.gridRowCount())
+            xSession.StringGridAA.setCurrentRow(p.element);
+        xEngine.elementSelected(p.element, 1);
+        xSession.mainWindow().SetFramePosM(p.ms);
+        const int before = LastUsedRow(g);
+        xEngine.agbStoppClick();
+        const int row = LastUsedRow(g);
+        if (row != before + 1 || g.cell(row, mc.SAA).trimmed().toInt() != p.element ||
+            g.cell(row, mc.AA_ZY).trimmed().toInt() != p.cycle) {
+            xError = QStringLiteral("Der Vorschlag für Zyklus %1, Abschnitt %2 bei %3 ms wurde "
+                                    "nicht als sein Messpunkt aufgenommen; die weiteren "
+                                    "Vorschläge bleiben offen.")
+                         .arg(p.cycle)
+                         .arg(p.element)
+                         .arg(p.ms);
+            return recorded;
+        }
+        ++recorded;
+    }
+    return recorded;
+}
+
+} // namespace StudyProposals

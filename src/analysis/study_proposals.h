@@ -1,0 +1,46 @@
+// The study's side of the proposals: which recorded cycles teach the
+// alignment, where the proposals begin, and recording the accepted ones as
+// measuring points the way "Messung" records a point (the same engine, the
+// player moved to the proposal's frame first, its element chosen).
+#pragma once
+
+#include "analysis/cycle_alignment.h"
+
+#include <QString>
+
+#include <vector>
+
+class RecordingEngine;
+class StudySession;
+
+namespace StudyProposals {
+
+// What the recorded points give the alignment.
+struct Recorded {
+    std::vector<ReferenceCycle> references; // complete cycles, in frames
+    int elements = 0;
+    int lastFrame = 0;   // frame of the last recorded point
+    int lastCycle = 0;   // its cycle
+    int lastElement = 0; // its element (1-based)
+};
+
+// Why the study cannot have proposals before its video is analysed (not a
+// cyclic study, no work elements, no video); empty when it can.
+QString checkStudy(StudySession &xSession);
+
+// The recorded cycles of the study's measured values on the video's frames;
+// false with the reason in xError when there is no complete cycle or the
+// video is shorter than the points.
+bool readRecorded(StudySession &xSession, const VideoSignatures &xSignatures, Recorded &xOut,
+                  QString &xError);
+
+// Records the proposals in order as measuring points, up to the first one
+// below xMinConfidence: points are recorded in time order, and one recorded
+// beyond an open proposal would take the open element's time as its own
+// single time. Stops as well before a proposal the engine refuses or files
+// under another element or cycle (then xError says which). The number of
+// points recorded (the first ones of xProposals).
+int record(StudySession &xSession, RecordingEngine &xEngine,
+           const std::vector<ElementProposal> &xProposals, double xMinConfidence, QString &xError);
+
+} // namespace StudyProposals

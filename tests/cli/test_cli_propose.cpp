@@ -1,0 +1,219 @@
+// zizivudiz-cli propose on a generated workplace video with the first cycle
+// recorded: the further cycles' points recorded as "Messung" records them
+// (element, cycle, time within two frames of the truth) up to the first
+// doubtful one; every study that cannot have proposals refused with a
+// message and nothing written.
+#include "cli_home.h"
+#include "workplace_video.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+struct Row {
+    int element = 0, cycle = 0;
+    qint64 ms = 0;
+};
+
+// The measured rows of a study, read through "zizivudiz-cli text".
+std::vector<Row> measuredRows(const CliHome &xHome, const QString &xStudy) {
+    const CliRun r = xHome.run({"text", xStudy});
+    const QStringList lines = QString::fromUtf8(r.out).split(QRegularExpression("\r?\n"));
+    std::vector<Row> rows;
+    const qsizetype at = lines.indexOf(QStringLiteral("[ZEMKZT20]"));
+    if (at < 0) return rows;
+    const QStringList title = lines.value(at + 1).split(u'\t');
+    const qsizetype saa = title.indexOf("SAA"), zy = title.indexOf("AA_ZY"),
+                    fz = title.indexOf("M_FZ");
+    for (qsizetype i = at + 2; i < lines.size() && !lines.at(i).isEmpty(); ++i) {
+        const QStringList cells = lines.at(i).split(u'\t');
+        rows.push_back(
+            {cells.value(saa).toInt(), cells.value(zy).toInt(), cells.value(fz).toLongLong()});
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestCliPropose : public QObject {
+    Q_OBJECT
+    CliHome m_home;
+    WorkplaceTruth m_video;
+    QString m_shortVideo;
+
+    // A cyclic study (or not) of five elements on xVideo with xCycles
+    // cycles of the truth recorded (xElements of the last one).
+    QString study(const QString &xName, const QString &xVideo, int xCycles, int xElements = 5,
+                  bool xCyclic = true, qint64 xShiftMs = 0) {
+        QString text = QStringLiteral("[DOD]\r\nDOD_P=ZT\r\nDOD_START=0\r\nDOD_LG=100\r\n\r\n"
+                                      "[ZEMKZT00]\r\nPGM_NR\tMEDIA\r\n%1\t%2\r\n\r\n"
+                                      "[ZEMKZT10]\r\nAA_NR\tZART\tBESCHR1\r\n")
+                           .arg(xCyclic ? 1 : 2)
+                           .arg(xVideo);
+        for (int e = 1; e <= 5; ++e)
+            text += QStringLiteral("%1\tTB\tSchritt %1\r\n").arg(e);
+        text += QStringLiteral("\r\n[ZEMKZT20]\r\nSAA\tAA_ZY\tAA_NR\tM_EZ\tM_FZ\r\n");
+        qint64 last = 0;
+        for (int c = 1; c <= xCycles; ++c)
+            for (int e = 1; e <= (c == xCycles ? xElements : 5); ++e) {
+                const qint64 ms = m_video.cycles[size_t(c - 1)][size_t(e - 1)].ms + xShiftMs;
+                text += QStringLiteral("%1\t%2\t%1\t%3\t%4\r\n")
+                            .arg(e)
+                            .arg(xCyclic ? c : 1)
+                            .arg(ms - last)
+                            .arg(ms);
+                last = ms;
+            }
+        const QString file = m_home.path(xName);
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly)) return QString();
+        f.write(text.toLatin1());
+        return file;
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        m_video = makeWorkplaceVideo(m_home.path(QStringLiteral("arbeit.mp4")),
+                                     {"--cycles", "6", "--interrupt", "4"}, &error);
+        QVERIFY2(m_video.ok(), qPrintable(error));
+        QCOMPARE(int(m_video.cycles.size()), 6);
+        m_shortVideo = m_home.path(QStringLiteral("kurz.mp4"));
+        QVERIFY(
+            makeWorkplaceVideo(m_shortVideo, {"--cycles", "1", "--interrupt", "0", "--seed", "9"})
+                .ok());
+    }
+
+    void propose_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("proposals");
+        QTest::addColumn<int>("recorded"); // -1: up to the first below 0.6
+        QTest::addColumn<int>("given");    // elements of the second cycle recorded
+        QTest::newRow("defaults") << QStringList() << 25 << -1 << 0;
+        QTest::newRow("three cycles, everything")
+            << QStringList{"--cycles", "3", "--min-confidence", "0"} << 15 << 15 << 0;
+        QTest::newRow("from within the second cycle")
+            << QStringList{"--cycles", "2", "--min-confidence", "0"} << 8 << 8 << 2;
+    }
+    void propose() {
+        QFETCH(QStringList, options);
+        QFETCH(int, proposals);
+        QFETCH(int, recorded);
+        QFETCH(int, given);
+        const QString in = given > 0 ? study(QStringLiteral("erster.dod"), m_video.file, 2, given)
+                                     : study(QStringLiteral("erster.dod"), m_video.file, 1);
+        QFile::remove(m_home.path("aus.dod"));
+        const QByteArray before = [&] {
+            QFile f(in);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        const CliRun r = m_home.run(QStringList{"propose", in, m_home.path("aus.dod")} + options);
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QStringList lines = QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+        static const QRegularExpression line(
+            "^cycle (\\d+) element (\\d+) (\\d+) ms confidence ([01]\\.\\d\\d) (recorded|open)$");
+        int shown = 0, taken = 0;
+        bool open = false;
+        for (const QString &l : lines) {
+            const auto m = line.match(l);
+            if (!m.hasMatch()) continue;
+            // The proposals begin after the last recorded point.
+            if (shown == 0)
+                QCOMPARE(l.left(l.indexOf(QLatin1String(" ms"))).section(u' ', 0, 3),
+                         QStringLiteral("cycle 2 element %1").arg(given + 1));
+            ++shown;
+            const bool isRecorded = m.captured(5) == QLatin1String("recorded");
+            if (recorded < 0) {
+                // Recorded in order up to the first doubtful proposal.
+                open = open || m.captured(4).toDouble() < 0.6;
+                QCOMPARE(isRecorded, !open);
+            }
+            taken += isRecorded ? 1 : 0;
+            const int c = m.captured(1).toInt(), e = m.captured(2).toInt();
+            const qint64 truth = m_video.cycles[size_t(c - 1)][size_t(e - 1)].ms;
+            QVERIFY2(qAbs(m.captured(3).toLongLong() - truth) <= 80, qPrintable(l));
+        }
+        QCOMPARE(shown, proposals);
+        if (recorded >= 0) QCOMPARE(taken, recorded);
+        // The undisturbed cycles before the interruption are taken at least.
+        QVERIFY(taken >= 10 - given);
+        QVERIFY(lines.last().contains(QStringLiteral("%1 recorded").arg(taken)));
+
+        // The points as "Messung" writes them: element, cycle, time.
+        const std::vector<Row> rows = measuredRows(m_home, m_home.path("aus.dod"));
+        QCOMPARE(int(rows.size()), 5 + given + taken);
+        for (size_t i = 5; i < rows.size(); ++i) {
+            const int c = int(i / 5) + 1, e = int(i % 5) + 1;
+            QCOMPARE(rows[i].element, e);
+            QCOMPARE(rows[i].cycle, c);
+            QVERIFY(qAbs(rows[i].ms - m_video.cycles[size_t(c - 1)][size_t(e - 1)].ms) <= 80);
+        }
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
+    void refused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not cyclic") << "nonCyclic"
+                                    << "nur in einer zyklischen";
+        QTest::newRow("no video") << "noVideo"
+                                  << "kein Video";
+        QTest::newRow("video without a picture") << "sound"
+                                                 << "kein Bild";
+        QTest::newRow("video shorter than the cycle") << "short"
+                                                      << "kürzer";
+        QTest::newRow("no complete cycle") << "partial"
+                                           << "vollständiger Zyklus";
+        QTest::newRow("nothing recorded") << "empty"
+                                          << "Noch kein Zyklus";
+    }
+    void refused() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QString in;
+        if (kind == "nonCyclic")
+            in = study("a.dod", m_video.file, 1, 5, false);
+        else if (kind == "noVideo")
+            in = study("b.dod", m_home.path("fehlt.mp4"), 1);
+        else if (kind == "sound") {
+            const QString sound = m_home.path("ton.mp4");
+            QProcess p;
+            p.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=1", sound});
+            QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+            in = study("c.dod", sound, 1);
+        } else if (kind == "short")
+            in = study("d.dod", m_shortVideo, 2);
+        else if (kind == "partial")
+            in = study("e.dod", m_video.file, 1, 3);
+        else
+            in = study("f.dod", m_video.file, 0);
+        QVERIFY(!in.isEmpty());
+        const QString out = m_home.path("nicht.dod");
+        const CliRun r = m_home.run({"propose", in, out});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+        QVERIFY(!QFile::exists(out));
+    }
+
+    void usage_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("confidence above 1") << QStringList{"--min-confidence", "1.5"};
+        QTest::newRow("no cycles") << QStringList{"--cycles", "0"};
+        QTest::newRow("one file only") << QStringList{};
+    }
+    void usage() {
+        QFETCH(QStringList, args);
+        QStringList all{"propose", m_home.path("x.dod")};
+        if (!args.isEmpty()) all << m_home.path("y.dod");
+        const CliRun r = m_home.run(all + args);
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains("propose IN.dod OUT.dod"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliPropose)
+#include "test_cli_propose.moc"

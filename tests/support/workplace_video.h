@@ -1,0 +1,58 @@
+// Workplace videos with known element ends, made by
+// tools/make_workplace_video.py, and their truth: per cycle the frame and
+// media time of every element's end. Needs ZZ_SOURCE_DIR.
+#pragma once
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct WorkplaceTruth {
+    struct End {
+        int frame = 0;
+        qint64 ms = 0;
+    };
+    QString file;
+    int frames = 0;
+    int elements = 0;
+    int interruptedCycle = 0;
+    std::vector<std::vector<End>> cycles; // cycles[c - 1][e - 1]
+    bool ok() const { return !cycles.empty(); }
+};
+
+// Makes xFile (and xFile + ".json") with the generator's options xOptions;
+// the truth is empty when the tool failed (its messages go to xError).
+inline WorkplaceTruth makeWorkplaceVideo(const QString &xFile, const QStringList &xOptions,
+                                         QString *xError = nullptr) {
+    WorkplaceTruth truth;
+    QProcess p;
+    p.start(QStringLiteral("python3"),
+            QStringList{QStringLiteral(ZZ_SOURCE_DIR "/tools/make_workplace_video.py"), xFile,
+                        QStringLiteral("--truth"), xFile + QStringLiteral(".json")} +
+                xOptions);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        if (xError) *xError = QString::fromLocal8Bit(p.readAllStandardError());
+        return truth;
+    }
+    QFile f(xFile + QStringLiteral(".json"));
+    if (!f.open(QIODevice::ReadOnly)) return truth;
+    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    truth.file = xFile;
+    truth.frames = o.value(QStringLiteral("frames")).toInt();
+    truth.elements = o.value(QStringLiteral("elements")).toInt();
+    truth.interruptedCycle = o.value(QStringLiteral("interrupted_cycle")).toInt();
+    for (const QJsonValue &c : o.value(QStringLiteral("cycles")).toArray()) {
+        std::vector<WorkplaceTruth::End> ends;
+        for (const QJsonValue &e : c.toObject().value(QStringLiteral("ends")).toArray())
+            ends.push_back({e.toObject().value(QStringLiteral("frame")).toInt(),
+                            qint64(e.toObject().value(QStringLiteral("ms")).toDouble())});
+        truth.cycles.push_back(ends);
+    }
+    return truth;
+}
