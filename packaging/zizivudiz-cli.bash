@@ -6,7 +6,7 @@
 # options follow `zizivudiz-cli --help`; the test packaging/test_cli_manual
 # compares them, and the tables and charts with the program's own.
 
-_zizivudiz_cli_commands="text evaluate resave recompute export simulate chart report"
+_zizivudiz_cli_commands="text evaluate resave recompute export simulate chart report propose"
 
 # The arguments of a command, one word per position, and its options with
 # the kind of their values ("option:kind"). A kind is a list of extensions
@@ -22,6 +22,7 @@ _zizivudiz_cli_spec() {
         simulate) args=(dod "$exports") opts=(--cycles:NUMBER) ;;
         chart) args=(dod CHART "png|svg|pdf") opts=(--element:NUMBER) ;;
         report) args=(dod pdf) ;;
+        propose) args=(dod dod) opts=(--min-confidence:NUMBER --cycles:NUMBER) ;;
         *) return 1 ;;
     esac
 }
