@@ -401,7 +401,9 @@ bool PlaybackControl::OpenFileS(const QString &xFile) {
         return false;
     }
     m_videoPath = xFile;
-    m_units.setNoClock();
+    // The wall clock keeps running for a study without a video opened
+    // after this one (only the marker file switches it off for good): a
+    // clock that stands still would show a wrong time of day.
     m_units.setStudyOrigin(0);
     m_player.SetAudioVolume(0);
     m_windows.videoOpening(xFile);

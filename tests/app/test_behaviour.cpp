@@ -205,12 +205,22 @@ void TestBehaviour::enterCommitsAndDownKeepsNames() {
 }
 
 // The README promises a message for a video that is missing; the clock
-// that stands in for the video runs.
+// that stands in for the video runs, also after a study with a video.
 void TestBehaviour::missingVideoSaysSoAndClockRuns() {
-    const QString file = study("missing.dod", "verschwunden.mp4");
-    auto app = start(file);
+    const QString video = m_tmp.filePath("studies/eins.mp4");
+    QVERIFY(WindowApp::makeVideo(video, 25));
+    auto app = start(study("with_video.dod", "eins.mp4", 0));
     QVERIFY(app);
-    QCOMPARE(app->window->session().studyPath(), file);
+    QTRY_VERIFY_WITH_TIMEOUT(!app->window->videoPath().isEmpty(), kSettle);
+    QVERIFY(app->dialogs.messages.isEmpty());
+
+    const QString file = study("missing.dod", "verschwunden.mp4");
+    app->dialogs.fileNames << file;
+    app->window->activateWindow();
+    QApplication::setActiveWindow(app->window.get());
+    QVERIFY(QTest::qWaitForWindowActive(app->window.get()));
+    key(Qt::Key_O, Qt::ControlModifier); // "Datei öffnen"
+    QTRY_COMPARE(app->window->session().studyPath(), file);
     QVERIFY(app->window->videoPath().isEmpty());
     QCOMPARE(app->dialogs.messages.size(), 1);
     QVERIFY2(app->dialogs.messages.first().contains("verschwunden.mp4"),
