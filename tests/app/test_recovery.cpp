@@ -352,7 +352,8 @@ void TestRecovery::noStaleJournal() {
         QVERIFY(app);
         QVERIFY(waitPaused(*app));
         QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &app->w(); }));
-        if (way != QLatin1String("Speichern unter")) {
+        if (way != QLatin1String("Speichern unter") &&
+            way != QLatin1String("Video fehlgeschlagen")) {
             // A change that has reached the journal.
             QVERIFY(pointAt(*app, 15));
             QTest::qWait(1200);
@@ -394,15 +395,21 @@ void TestRecovery::noStaleJournal() {
             QCOMPARE(app->s().studyPath(), root + QLatin1String("/neu.dod"));
             QVERIFY(!app->s().isModified());
         } else if (way == QLatin1String("Video fehlgeschlagen")) {
+            // A video that cannot be shown touches the study's video entries
+            // (not a change to save); then another study replaces it.
             const qsizetype errors = app->dialogs.messages.size();
             app->dialogs.fileNames = {m_tmp.filePath(QStringLiteral("notes.mp4"))};
             QVERIFY(press(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier));
             QCOMPARE(app->dialogs.messages.size(), errors + 1);
+            QTest::qWait(1200);
+            app->dialogs.fileNames = {other};
+            QVERIFY(press(Qt::Key_O, Qt::ControlModifier));
+            QCOMPARE(app->s().studyPath(), other);
+            QCOMPARE(app->dialogs.questions.size(), asked);
         }
         app->dialogs.answers = {UserDialogs::Answer::No};
         app->w().close();
-        if (way == QLatin1String("Schließen mit Nein") ||
-            way == QLatin1String("Video fehlgeschlagen"))
+        if (way == QLatin1String("Schließen mit Nein"))
             QCOMPARE(app->dialogs.questions.size(), asked + 1);
         QCOMPARE(bytesOf(study), saved);
     }
