@@ -201,6 +201,7 @@ private slots:
     void afterAKill();
     void noStaleJournal_data();
     void noStaleJournal();
+    void damagedJournal();
 
 private:
     // A copy of the installation with the saved study of two points.
@@ -424,6 +425,56 @@ void TestRecovery::noStaleJournal() {
         if (start == study) QCOMPARE(pointTimes(*app), savedPoints);
         app->w().close();
     }
+}
+
+// A damaged journal (a row far beyond the grid, two billion rows, after a
+// valid change of the header) is offered as damaged; "Ja" restores the
+// change before the damage and nothing after it, every measured point stays,
+// and once saved nothing is offered again.
+void TestRecovery::damagedJournal() {
+    const QString root = freshRoot();
+    const QString study = root + QLatin1String("/study.dod");
+    QByteArray header;
+    bool inHeader = false;
+    for (const QByteArray &line : bytesOf(study).split('\n')) {
+        const QByteArray l = line.trimmed();
+        if (l.startsWith('['))
+            inHeader = l == "[DOD]";
+        else if (inHeader && !l.isEmpty())
+            header += '\t' + l;
+    }
+    QVERIFY(header.contains("DOD_P="));
+    {
+        QFile journal(study + QLatin1String(".journal"));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write("ZZJ1\nH" + header +
+                      "\tNOTIZ=wiederhergestellt\n"
+                      "R\tStringGrid1\t2147483647\tx\n"
+                      "I\tStringGrid1\t1\t2000000000\n");
+    }
+    {
+        auto app = startApp(root, {study}, {UserDialogs::Answer::Yes});
+        QVERIFY(app);
+        QCOMPARE(app->dialogs.questions.size(), 1);
+        QVERIFY(app->dialogs.questions.first().contains(QStringLiteral("beschädigt")));
+        QCOMPARE(app->s().headerValue(QStringLiteral("NOTIZ")),
+                 QStringLiteral("wiederhergestellt"));
+        QCOMPARE(pointTimes(*app), QStringList({"200", "400"}));
+        QVERIFY(app->s().isModified());
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &app->w(); }));
+        QVERIFY(press(Qt::Key_S, Qt::ControlModifier));
+        QVERIFY(!app->s().isModified());
+        app->w().close();
+    }
+    QCOMPARE(journals(root), QStringList());
+    const QByteArray saved = bytesOf(study);
+    QVERIFY(saved.contains("NOTIZ=wiederhergestellt"));
+    QVERIFY(saved.contains("[ZEMKZT20]"));
+    auto again = startApp(root, {study});
+    QVERIFY(again);
+    QVERIFY(again->dialogs.questions.isEmpty());
+    QCOMPARE(pointTimes(*again), QStringList({"200", "400"}));
+    again->w().close();
 }
 
 int main(int argc, char **argv) {
