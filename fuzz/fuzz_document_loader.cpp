@@ -4,52 +4,17 @@
 // study is loaded and saved again and must come out byte for byte the same.
 // Bytes the loader refuses (no section of a study) must not be saved at all.
 // Runs on the shipped definition file in a temporary installation.
-#include "common/installation.h"
-#include "common/registry.h"
-#include "common/time_units.h"
-#include "common/user_dialogs.h"
-#include "study/data_module.h"
-#include "study/main_window_link.h"
-#include "study/study_session.h"
+#include "fuzz_env.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
-struct Env {
-    QTemporaryDir dir;
-    QString exe = dir.path() + u'/';
-    std::unique_ptr<Installation> inst;
-    std::unique_ptr<DataModule> data;
-    TimeUnits units;
-    ScriptedDialogs dialogs;
-    NoVideoMainWindow main;
-
-    Env() {
-        setRegistryDirectory(exe + QStringLiteral("registry/"));
-        if (!QFile::copy(QStringLiteral(ZZ_SOURCE_DIR "/data/ZIZIVUDIZ.INI"),
-                         exe + QStringLiteral("ZIZIVUDIZ.INI")))
-            std::abort();
-        SystemInfo sys;
-        sys.userName = QStringLiteral("fuzz");
-        sys.systemTempPath = exe;
-        sys.env = [](const QString &) { return QString(); };
-        inst = std::make_unique<Installation>(exe, sys);
-        inst->DataDir = exe;
-        inst->IniDir = exe;
-        inst->ParDir = exe + QStringLiteral("par/");
-        data = std::make_unique<DataModule>(*inst);
-        data->start(&dialogs);
-        inst->BildDir = exe + QStringLiteral("Bilder/");
-        InitTimeUnits(units, *data);
-    }
-
+struct Env : FuzzEnv {
     // The saved bytes; empty when the loader refused the document (no study,
     // beyond the limits), which is then not saved at all.
     QByteArray loadAndSave(const QString &in, const QString &out) {

@@ -257,7 +257,8 @@ void TZemkvidF::buildMenus() {
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add(datei, "DatenDateineu1", QStringLiteral("Daten-Datei neu"), [this] { Datei_Neu(); });
+    add(datei, "DatenDateineu1", QStringLiteral("Daten-Datei neu"),
+        [this] { emit newStudyRequested(); });
     add(datei, "Speichern1", QStringLiteral("Speichern"), [this] { agbSpeichernClick(); });
     add(datei, "Speichernunter1", QStringLiteral("Speichern unter.."),
         [this] { m_we.Speichernunter1Click(); });

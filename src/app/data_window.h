@@ -162,6 +162,8 @@ signals:
     // must hold its medium first, and the video takes the picture's place.
     void checkEndeRequested();
     void showVideoRequested();
+    // "Daten-Datei neu": the main window asks about the open study first.
+    void newStudyRequested();
     // "Kopfsatzansicht" / "Einzeldatensatzansicht": the single-record view
     // on a table's record (row 1 of the header, or a grid's row).
     void recordViewRequested(const QString &table, int row);

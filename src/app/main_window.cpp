@@ -873,6 +873,7 @@ void TZIZIVUDIZF::openDataWindow() {
     connect(m_data, &TZemkvidF::playToggleRequested, this, [this] { btnStart(0); });
     connect(m_data, &TZemkvidF::checkEndeRequested, this, &TZIZIVUDIZF::CheckEnde);
     connect(m_data, &TZemkvidF::showVideoRequested, this, [this] { SetVideo(true); });
+    connect(m_data, &TZemkvidF::newStudyRequested, this, &TZIZIVUDIZF::Neu1Click);
     connect(m_data, &TZemkvidF::recordViewRequested, this,
             [this](const QString &xTable, int xRow) {
                 m_records->openFromDataWindow(*m_data, xTable, xRow);
@@ -903,22 +904,31 @@ void TZIZIVUDIZF::addPlaybackMenu(QMainWindow *xWindow) {
 
 // A study whose recovery journal holds changes newer than its file (the
 // program ended without saving them) is offered to be restored as it was.
+// A damaged journal is offered with a word on it: what lies before the
+// damage is restored, nothing after it.
 void TZIZIVUDIZF::offerRecovery(const QString &xFile) {
     if (!m_journal->hasChanges(xFile)) {
         m_journal->begin(xFile);
         return;
     }
     const QString journal = m_journal->journalFile(xFile);
+    const JournalScan scan = m_journal->scan(xFile);
     // One text per line: the translation file holds lines.
     Translator &tx = m_ctx.translator();
-    const QString text =
-        (tx.translate(QStringLiteral("Für %1 gibt es Änderungen vom %2, die nicht gespeichert "
-                                     "wurden.")) +
-         QLatin1String("\n\n") +
-         tx.translate(QStringLiteral("Ja: Wiederherstellen (danach speichern)")) + u'\n' +
-         tx.translate(QStringLiteral("Nein: Verwerfen")))
+    QString text =
+        tx.translate(QStringLiteral("Für %1 gibt es Änderungen vom %2, die nicht gespeichert "
+                                    "wurden."))
             .arg(xFile.isEmpty() ? tx.translate(QStringLiteral("die neue Studie")) : xFile,
                  QFileInfo(journal).lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+    if (scan.damaged())
+        text +=
+            QLatin1String("\n\n") +
+            tx.translate(QStringLiteral("Das Änderungsprotokoll ist beschädigt (Zeile %1: %2). "
+                                        "Wiederhergestellt werden nur die %3 Änderungen davor."))
+                .arg(QString::number(scan.badLine), scan.reason, QString::number(scan.valid));
+    text += QLatin1String("\n\n") +
+            tx.translate(QStringLiteral("Ja: Wiederherstellen (danach speichern)")) + u'\n' +
+            tx.translate(QStringLiteral("Nein: Verwerfen"));
     if (m_ctx.dialogs().question(text) != UserDialogs::Answer::Yes) {
         m_journal->discard(xFile);
         m_journal->begin(xFile);
@@ -934,11 +944,15 @@ void TZIZIVUDIZF::offerRecovery(const QString &xFile) {
         m_session->LastFZPos();
         m_engine->SyncAA();
     }
+    // The changes from now on continue the journal where its valid part ends.
     m_journal->begin(xFile, true);
     SanduhrAus();
 }
 
 void TZIZIVUDIZF::readStudy(const QString &xFile) {
+    // The open study has been given up (saved, thrown away or unchanged):
+    // once another takes its place, its journal has nothing left to restore.
+    const bool replacing = m_journal->active();
     m_journal->stop();
     SanduhrAn();
     const QString previous = m_session->studyPath();
@@ -974,10 +988,12 @@ void TZIZIVUDIZF::readStudy(const QString &xFile) {
             d.tr(QStringLiteral(
                 "Die Zeitstudie wird ohne Video geöffnet, die Uhr misst die Zeit.")));
     }
-    if (read)
+    if (read) {
+        if (replacing) m_journal->discard(previous);
         offerRecovery(xFile);
-    else
+    } else {
         m_journal->begin(previous, true);
+    }
 }
 
 bool TZIZIVUDIZF::confirmCloseStudy() {
@@ -1699,7 +1715,16 @@ void TZIZIVUDIZF::O_DateiClick() {
 
 void TZIZIVUDIZF::Neu1Click() {
     if (!m_data) return;
+    // A new study replaces the open one as another study does: a changed
+    // study is saved, thrown away or kept open as the user answers, never
+    // saved without asking.
+    if (!confirmCloseStudy()) return;
+    // Emptying the tables is no change of the study: nothing of it goes
+    // into a journal, and the old study's journal has served.
+    const QString previous = m_session->studyPath();
+    m_journal->stop();
     m_data->Datei_Neu();
+    m_journal->discard(previous);
     // The new study has no file yet: its changes go to the journal of
     // studies without one.
     m_journal->discard(QString());

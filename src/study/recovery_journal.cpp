@@ -1,6 +1,8 @@
 #include "study/recovery_journal.h"
 
+#include "common/dod_container.h"
 #include "common/string_grid.h"
+#include "study/definition_store.h"
 #include "study/study_session.h"
 
 #include <QDir>
@@ -8,7 +10,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <cerrno>
+#include <algorithm>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -106,10 +109,12 @@ void RecoveryJournal::begin(const QString &xStudy, bool xKeep) {
         m_connections << connect(g, &StringGrid::gridRowsEdited, this,
                                  [this, g](int first, int last) { rowsEdited(g, first, last); });
         m_connections << connect(g, &StringGrid::gridRowsInserted, this, [this, g](int row, int n) {
-            append({QStringLiteral("I"), g->objectName(), QString::number(row), QString::number(n)});
+            append(
+                {QStringLiteral("I"), g->objectName(), QString::number(row), QString::number(n)});
         });
         m_connections << connect(g, &StringGrid::gridRowsRemoved, this, [this, g](int row, int n) {
-            append({QStringLiteral("D"), g->objectName(), QString::number(row), QString::number(n)});
+            append(
+                {QStringLiteral("D"), g->objectName(), QString::number(row), QString::number(n)});
         });
         m_connections << connect(g, &StringGrid::gridReplaced, this, [this, g] {
             append({QStringLiteral("Z"), g->objectName(), QString::number(g->gridColumnCount()),
@@ -117,9 +122,15 @@ void RecoveryJournal::begin(const QString &xStudy, bool xKeep) {
             appendRows(g, 0, g->gridRowCount() - 1);
         });
     }
-    // A study saved under another name goes on with its own journal.
+    // Saved, the study is its file: the journal it had is done with (also
+    // that of a study without a file, or of the name it had before "Speichern
+    // unter"), and a new one begins.
     m_connections << connect(&m_session, &StudySession::studySaved, this,
-                             [this](const QString &xFile) { begin(xFile); });
+                             [this](const QString &xFile) {
+                                 const QString done = m_file;
+                                 begin(xFile);
+                                 if (done != m_file) QFile::remove(done);
+                             });
     m_active = true;
     m_timer->start();
 }
@@ -186,45 +197,150 @@ bool RecoveryJournal::flush() {
     return written;
 }
 
+int RecoveryJournal::maxRows() {
+    return int(kDodMaxLines);
+}
+
+int RecoveryJournal::maxColumns() {
+    return DefinitionStore::kMaxFields + 1;
+}
+
+JournalScan RecoveryJournal::scan(const QString &xStudy) {
+    return walk(xStudy, false);
+}
+
 int RecoveryJournal::replay(const QString &xStudy) {
+    const JournalScan done = walk(xStudy, true);
     QFile file(journalFile(xStudy));
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray data = file.readAll();
-    if (!data.startsWith(QByteArray(kMagic) + '\n')) return 0;
-    m_replaying = true;
-    int applied = 0;
-    qsizetype at = qsizetype(sizeof(kMagic));
-    while (at < data.size()) {
-        const qsizetype end = data.indexOf('\n', at);
-        if (end < 0) break; // cut off by the crash
-        const QString line = QString::fromUtf8(data.constData() + at, end - at);
-        at = end + 1;
+    if (done.validBytes > 0 && file.size() > done.validBytes) file.resize(done.validBytes);
+    return done.valid;
+}
+
+JournalScan RecoveryJournal::walk(const QString &xStudy, bool xApply) {
+    JournalScan result;
+    QFile file(journalFile(xStudy));
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) return result;
+    const auto damaged = [&result](int xLine, const QString &xReason) {
+        result.badLine = xLine;
+        result.reason = xReason;
+        return result;
+    };
+    // Mapped, not read: a journal may be far larger than the study, and a
+    // damaged one of any size must cost no memory.
+    qint64 size = file.size();
+    const char *data = reinterpret_cast<const char *>(file.map(0, size));
+    QByteArray read;
+    if (!data) {
+        if (size > kDodMaxTextSize) return damaged(1, QStringLiteral("zu groß"));
+        read = file.readAll();
+        data = read.constData();
+        size = read.size();
+    }
+    const QByteArray magic = QByteArray(kMagic) + '\n';
+    if (size < magic.size() || std::memcmp(data, magic.constData(), size_t(magic.size())) != 0)
+        return damaged(1, QStringLiteral("kein Änderungsprotokoll"));
+    result.validBytes = magic.size();
+
+    // The shape of every grid as the records so far have left it.
+    struct Shape {
+        StringGrid *grid;
+        int rows;
+        int cols;
+    };
+    QList<Shape> shapes;
+    qint64 total = 0;
+    for (StringGrid *g : grids()) {
+        shapes.append({g, g->gridRowCount(), g->gridColumnCount()});
+        total += g->gridRowCount();
+    }
+    const auto shapeOf = [&shapes](const QString &xName) -> Shape * {
+        for (Shape &s : shapes)
+            if (s.grid->objectName() == xName) return &s;
+        return nullptr;
+    };
+    const auto number = [](const QString &xText, qint64 &xValue) {
+        bool ok = false;
+        xValue = xText.toLongLong(&ok);
+        return ok;
+    };
+
+    m_replaying = xApply;
+    int line = 1;
+    qsizetype at = magic.size();
+    while (at < size) {
+        ++line;
+        const char *begin = data + at;
+        const void *found = std::memchr(begin, '\n', size_t(size - at));
+        if (!found) break; // cut off by the crash
+        const qsizetype length = static_cast<const char *>(found) - begin;
+        at += length + 1;
+        if (length > kDodMaxTextSize) {
+            damaged(line, QStringLiteral("Zeile zu lang"));
+            break;
+        }
         QStringList fields;
-        for (const QStringView f : QStringView(line).split(u'\t'))
-            fields << unescaped(f);
+        {
+            const QString text = QString::fromUtf8(begin, length);
+            for (const QStringView f : QStringView(text).split(u'\t'))
+                fields << unescaped(f);
+        }
         const QString kind = fields.value(0);
         if (kind == QLatin1String("H")) {
-            m_session.headerList() = fields.mid(1);
-            ++applied;
+            // A header line that began a section, or held a line break,
+            // would cut the study's text apart when it is saved.
+            const bool bad = std::any_of(fields.cbegin() + 1, fields.cend(), [](const QString &l) {
+                return l.startsWith(u'[') || l.contains(u'\n') || l.contains(u'\r');
+            });
+            if (bad) {
+                damaged(line, QStringLiteral("ungültige Kopfzeile"));
+                break;
+            }
+            if (xApply) m_session.headerList() = fields.mid(1);
+            ++result.valid;
+            result.validBytes = at;
             continue;
         }
-        StringGrid *g = gridNamed(fields.value(1));
-        if (!g) continue;
-        const int a = fields.value(2).toInt(), b = fields.value(3).toInt();
-        if (kind == QLatin1String("R") && a >= 0) {
-            if (a >= g->gridRowCount()) g->setGridRowCount(a + 1);
-            g->setRowCells(a, fields.mid(3));
+        Shape *shape = shapeOf(fields.value(1));
+        if (!shape) {
+            damaged(line, QStringLiteral("unbekannte Tabelle"));
+            break;
+        }
+        qint64 a = 0, b = 0;
+        bool ok = fields.size() >= 3 && number(fields.at(2), a);
+        if (kind == QLatin1String("R")) {
+            // Within the grid or one past it; no more cells than columns.
+            ok = ok && a >= 0 && a <= shape->rows && fields.size() - 3 <= shape->cols &&
+                 (a < shape->rows || total < maxRows());
+            if (ok && a == shape->rows) ++shape->rows, ++total;
+            if (ok && xApply) {
+                if (a >= shape->grid->gridRowCount()) shape->grid->setGridRowCount(int(a) + 1);
+                shape->grid->setRowCells(int(a), fields.mid(3));
+            }
         } else if (kind == QLatin1String("I")) {
-            g->insertGridRows(a, b);
+            ok = ok && fields.size() == 4 && number(fields.at(3), b) && a >= 1 &&
+                 a <= shape->rows && b >= 1 && b <= maxRows() - total;
+            if (ok) shape->rows += int(b), total += b;
+            if (ok && xApply) shape->grid->insertGridRows(int(a), int(b));
         } else if (kind == QLatin1String("D")) {
-            g->removeGridRows(a, b);
+            ok = ok && fields.size() == 4 && number(fields.at(3), b) && a >= 1 && a < shape->rows &&
+                 b >= 1 && b <= shape->rows - a;
+            if (ok) shape->rows -= int(b), total -= b;
+            if (ok && xApply) shape->grid->removeGridRows(int(a), int(b));
         } else if (kind == QLatin1String("Z")) {
-            g->setContents(a, QList<QStringList>(std::max(1, b)));
+            ok = ok && fields.size() == 4 && number(fields.at(3), b) && a >= 1 &&
+                 a <= maxColumns() && b >= 1 && b <= maxRows() - (total - shape->rows);
+            if (ok) total += b - shape->rows, shape->rows = int(b), shape->cols = int(a);
+            if (ok && xApply) shape->grid->setContents(int(a), QList<QStringList>(b));
         } else {
-            continue;
+            ok = false;
         }
-        ++applied;
+        if (!ok) {
+            damaged(line, QStringLiteral("ungültiger Eintrag"));
+            break;
+        }
+        ++result.valid;
+        result.validBytes = at;
     }
     m_replaying = false;
-    return applied;
+    return result;
 }

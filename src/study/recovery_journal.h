@@ -13,6 +13,12 @@
 //   Z grid columns rows   the grid replaced (its rows follow as R lines)
 //   H lines...            the header list
 // A line without its line end (cut by the crash) is not replayed.
+//
+// A journal is checked before anything of it is replayed: every record must
+// name a grid of the study and fit the grid as the records before it left it
+// (rows within the grid or one past it, counts within what a study may hold).
+// From the first record that does not, nothing is replayed: the journal is
+// damaged, and what follows cannot be placed.
 #pragma once
 
 #include <QByteArray>
@@ -23,6 +29,15 @@
 class QTimer;
 class StringGrid;
 class StudySession;
+
+// What a look through a journal found.
+struct JournalScan {
+    int valid = 0;         // records before the first damaged one
+    qint64 validBytes = 0; // where they end in the file
+    int badLine = 0;       // line of the first damaged record (the first line is 1), 0: none
+    QString reason;        // what is wrong with it
+    bool damaged() const { return badLine > 0; }
+};
 
 class RecoveryJournal : public QObject {
     Q_OBJECT
@@ -36,9 +51,20 @@ public:
     QString journalFile(const QString &xStudy) const;
     // Whether the journal of xStudy holds changes newer than the study file.
     bool hasChanges(const QString &xStudy) const;
+    // Checks the journal of xStudy against the session, which has just read
+    // xStudy, without changing anything.
+    JournalScan scan(const QString &xStudy);
     // Replays the journal of xStudy over the session, which has just read
-    // xStudy; the number of changes applied (0: nothing to restore).
+    // xStudy, up to its first damaged record, and cuts the journal after the
+    // last record replayed (a damaged rest, or a line cut by the crash, would
+    // swallow the changes appended next); the number of changes applied
+    // (0: nothing to restore).
     int replay(const QString &xStudy);
+
+    // The most rows all grids of a study may hold together, and the most
+    // columns of one grid: what the loader accepts of a study.
+    static int maxRows();
+    static int maxColumns();
     // Records the session's changes from now on into the journal of xStudy;
     // an existing journal is removed unless xKeep (a restored study goes on
     // where its journal ended).
@@ -57,6 +83,9 @@ private:
     void rowsEdited(StringGrid *xGrid, int xFirst, int xLast);
     void append(const QStringList &xFields);
     void appendRows(StringGrid *xGrid, int xFirst, int xLast);
+    // Walks the journal of xStudy, checking each record; applies the valid
+    // ones when xApply.
+    JournalScan walk(const QString &xStudy, bool xApply);
 
     StudySession &m_session;
     QString m_unsavedDir;

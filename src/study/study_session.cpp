@@ -76,6 +76,26 @@ QString firstCell(const QString &xLine) {
     return TrimBlanks(tab < 0 ? xLine : xLine.left(tab));
 }
 
+// Whether a table line holds anything beyond its first cell.
+bool holdsMore(const QString &xLine) {
+    const qsizetype tab = xLine.indexOf(kTab);
+    if (tab < 0) return false;
+    for (qsizetype i = tab + 1; i < xLine.size(); ++i)
+        if (xLine.at(i) != kTab && xLine.at(i) != u' ') return true;
+    return false;
+}
+
+// A table row is keyed by its first cell: one keyed below "1" is no row
+// (an emptied line, a placeholder) and is left out. Not so a measuring
+// point: its key is the element it closes, which may be missing or 0 (a
+// study edited by hand, or by another program), and leaving the point out
+// would give its time to the next point of its worker. It stays, as long
+// as it holds anything.
+bool keptRow(const QString &xLine, bool xMeasured) {
+    if (firstCell(xLine).compare(QLatin1String("1")) >= 0) return true;
+    return xMeasured && holdsMore(xLine);
+}
+
 // A value fit for one cell of a tab line: a tab would shift the columns and
 // a line break would split the document's line (and could start a section),
 // so tabs become blanks and line breaks the stored line-break character.
@@ -529,7 +549,7 @@ QString StudySession::mediaExpanded(const QString &xStored) const {
 QStringList StudySession::tableRows(const QString &xTabName, const QStringList &xFields) {
     const int n = int(xFields.size());
     const QString title = xFields.join(kTab);
-    const QString one = QStringLiteral("1");
+    const bool measured = xTabName == kZT20;
     QStringList rows;
     const int h = FindSection(xTabName, false, m_text);
     if (h < 0) return rows;
@@ -539,7 +559,7 @@ QStringList StudySession::tableRows(const QString &xTabName, const QStringList &
         // document and the grid share one copy of a long table.
         for (qsizetype i = h + 2; i < m_text.size() && !m_text.at(i).startsWith(u'['); ++i) {
             QString &line = m_text[i];
-            if (firstCell(line).compare(one) < 0) continue;
+            if (!keptRow(line, measured)) continue;
             QString stored = StringGrid::storedRowText(line, n);
             if (!stored.isSharedWith(line)) line = std::move(stored);
             rows << line;
@@ -564,7 +584,7 @@ QStringList StudySession::tableRows(const QString &xTabName, const QStringList &
         for (int f = 0; f < n; ++f)
             out << cells.value(from[size_t(f)]);
         QString line = out.join(kTab);
-        if (firstCell(line).compare(one) < 0) continue;
+        if (!keptRow(line, measured)) continue;
         rows << line;
     }
     return rows;
@@ -683,10 +703,15 @@ void StudySession::WriteGridTab(StringGrid &gGrid, const QString &xTabName) {
     content.reserve(last + 1);
     content << fields.join(kTab);
     const QString zero = QStringLiteral("0");
+    // Measuring points without an element are kept (see keptRow).
+    const bool measured = table == kZT20;
     for (int r = 1; r <= last; ++r) {
-        if (TrimBlanks(gGrid.cell(r, 1)).compare(zero) <= 0) continue;
+        const bool keyed = TrimBlanks(gGrid.cell(r, 1)).compare(zero) > 0;
+        if (!keyed && !measured) continue;
         // A row as it was read comes back as the document's own line.
-        content << guardLine(gGrid.tabLine(r, n));
+        QString line = gGrid.tabLine(r, n);
+        if (!keyed && !holdsMore(line)) continue;
+        content << guardLine(line);
     }
     if (content.size() > 1) putSection(table, content);
 }
@@ -864,6 +889,11 @@ bool StudySession::vReadDatList(const QString &xFile) {
             m_loadedMedia = recordValue(kSV02, QStringLiteral("MEDIA"));
             m_analysis = Analysis::SV;
             SetAA(0);
+        } else {
+            // A kind this program does not know is shown and saved with the
+            // tables of a time analysis: its video is the one their header
+            // record names, kept when the study is saved.
+            m_loadedMedia = recordValue(kZT00, QStringLiteral("MEDIA"));
         }
         m_measuredIndex = Grid2;
     }
@@ -1055,7 +1085,11 @@ void StudySession::renumberSvzPositions() {
 
 void StudySession::writeTimeAnalysis(const QString &xMedia) {
     const MeasuredColumns &mc = m_data.store().measuredColumns();
-    setHeaderValue(QStringLiteral("DOD_P"), QStringLiteral("ZT"));
+    // A kind of analysis this program does not know (written by another
+    // program of the suite) stays as it was.
+    const QString kind = TrimBlanks(headerValue(QStringLiteral("DOD_P")));
+    if (kind.isEmpty() || kind == QLatin1String("ZT") || kind == QLatin1String("SV"))
+        setHeaderValue(QStringLiteral("DOD_P"), QStringLiteral("ZT"));
     const QString pgm = m_cyclic ? QStringLiteral("1") : QStringLiteral("2");
     m_data.parameters().setValue(QStringLiteral("pgm_nr"), pgm);
 
@@ -1164,7 +1198,9 @@ void StudySession::FormClose() {
 }
 
 void StudySession::Datei_Neu() {
-    CheckSave(Save);
+    // Whoever starts a new study has asked about the open one first (as
+    // closing does): saving it here unasked would write changes the user
+    // may have meant to throw away.
     setVideoControl(false);
     // The result page forgets its header record when it exists (result pages).
     m_text.clear();
@@ -1691,7 +1727,8 @@ void StudySession::SetMWZyk() {
     keys.reserve(size_t(last));
     qint64 n = 20000;
     for (int r = 1; r <= last; ++r) {
-        if (IsRowEmpty(g, r)) continue;
+        // A point without an element is part of none.
+        if (IsRowEmpty(g, r) || StrToIntLead(g.cellView(r, 1)) < 1) continue;
         Key key{{}, 0, r};
         put(key, g.cellView(r, 1), 4);
         key.text[size_t(key.size++)] = u';';

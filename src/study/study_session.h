@@ -203,7 +203,8 @@ public:
     // The data window closes for good: asks to save, the time origin
     // becomes 0, the study path is cleared and the study clock stops.
     void FormClose();
-    // Starts a new empty study.
+    // Starts a new empty study; the open one is given up without a
+    // question (the caller has asked).
     void Datei_Neu();
     // Empties a grid and what depends on it; asks first with ok 1. False
     // when the user said No.

@@ -115,6 +115,57 @@ private slots:
         QCOMPARE(readBytes(again), saved);
     }
 
+    // A point whose element is missing or 0 (a study edited by hand) stays
+    // a point through every command that saves: its time is its own, not
+    // the next element's.
+    void pointsWithoutElementKept_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("resave") << "resave";
+        QTest::newRow("recompute") << "recompute";
+        QTest::newRow("evaluate") << "evaluate";
+    }
+    void pointsWithoutElementKept() {
+        QFETCH(QString, command);
+        Home h;
+        const QString in = h.dir.filePath("in.dod");
+        const QString out = h.dir.filePath("out.dod");
+        writeBytes(in, "[ZEMKZT20]\r\nSAA\tAA_ZY\tAA_NR\tM_FZ\r\n"
+                       "1\t1\t1\t1000\r\n\t1\t\t1800\r\n0\t1\t0\t2500\r\n2\t1\t2\t4500\r\n"
+                       "[ZEMKZT10]\r\nAA_NR\tZART\r\n1\tTB\r\n2\tTB\r\n");
+        const Run r =
+            command == "evaluate" ? h.run({command, in, "-o", out}) : h.run({command, in, out});
+        QCOMPARE(r.code, 0);
+        const QByteArray saved = readBytes(out);
+        QStringList saa, ez;
+        for (int row = 1; row <= 4; ++row) {
+            saa << cell(saved, "ZEMKZT20", row, "SAA");
+            ez << cell(saved, "ZEMKZT20", row, "M_EZ");
+        }
+        QCOMPARE(saa, QStringList({"1", "", "0", "2"}));
+        QCOMPARE(ez, QStringList({"1000", "800", "700", "2000"}));
+        QCOMPARE(cell(saved, "ZEMKZT20", 5, "SAA"), QString("<no row>"));
+        if (command == "evaluate") QCOMPARE(cell(saved, "ZEMKZT10", 2, "A_TI"), QString("0.0333"));
+        // And so again at the next save.
+        const QString again = h.dir.filePath("again.dod");
+        QCOMPARE(h.run({"resave", out, again}).code, 0);
+        QCOMPARE(readBytes(again), saved);
+    }
+
+    // A kind of analysis this program does not know stays as it is, with
+    // the video its study names.
+    void unknownKindKept() {
+        Home h;
+        const QString in = h.dir.filePath("in.dod");
+        const QString out = h.dir.filePath("out.dod");
+        writeBytes(in, "[DOD]\r\nDOD_P=XX\r\n"
+                       "[ZEMKZT00]\r\nPGM_NR\tMEDIA\r\n1\t/mnt/usb/clip.mp4\r\n"
+                       "[ZEMKZT10]\r\nAA_NR\tZART\r\n1\tTB\r\n");
+        QCOMPARE(h.run({"resave", in, out}).code, 0);
+        const QByteArray saved = readBytes(out);
+        QVERIFY2(saved.contains("\r\nDOD_P=XX\r\n"), saved.constData());
+        QCOMPARE(cell(saved, "ZEMKZT00", 1, "MEDIA"), QString("/mnt/usb/clip.mp4"));
+    }
+
     // The demonstration study as shipped, evaluated: the single times of
     // every element differ by a frame or more, so no element shows an
     // epsilon of 0; the study's variation is a percentage, its deviation

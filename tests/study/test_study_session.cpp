@@ -160,9 +160,10 @@ private slots:
                        {{{"PGM_NR", "1"}, {"BESCHR", "Prüfstand Ä"}, {"MEDIA", "fehlt"}}});
         const QString file = e.loadLines(doc);
 
-        QCOMPARE(e.column("SAA"), QStringList({"1", "2", "1"}));
-        QCOMPARE(e.column("M_FZ"), QStringList({"3000", "6600", "12000"}));
-        QCOMPARE(e.column("ZEIT"), QStringList({"08:00:03", "08:00:07", "08:00:12"}));
+        // The point keyed "05" is a point all the same (see readTable).
+        QCOMPARE(e.column("SAA"), QStringList({"1", "2", "05", "1"}));
+        QCOMPARE(e.column("M_FZ"), QStringList({"3000", "6600", "9000", "12000"}));
+        QCOMPARE(e.column("ZEIT"), QStringList({"08:00:03", "08:00:07", "08:00:09", "08:00:12"}));
         QVERIFY(e.s->StringGridO.isCheckBoxColumn(e.store().tableColumn("ZEMKZTPO", "ERLEDIGT")));
         QVERIFY(!e.s->isModified());
 
@@ -189,7 +190,7 @@ private slots:
         // The measured table in definition order, the derived cells rebuilt.
         QStringList section;
         GetSection("ZEMKZT20", false, text, section);
-        QCOMPARE(section.size(), 4);
+        QCOMPARE(section.size(), 5);
         QCOMPARE(section.first(), e.title("ZEMKZT20"));
         const int fields = int(e.store().fieldList("ZEMKZT20").size());
         for (int i = 1; i < section.size(); ++i) {
@@ -198,8 +199,9 @@ private slots:
         }
         QCOMPARE(savedCell(text, "ZEMKZT20", 2, "M_FZ"), QString("6600"));
         QCOMPARE(savedCell(text, "ZEMKZT20", 2, "M_EZ"), QString("3600"));
-        QCOMPARE(savedCell(text, "ZEMKZT20", 3, "EZ"), QString("9.00"));
-        QCOMPARE(savedCell(text, "ZEMKZT20", 3, "SFZ"), QString("20.00"));
+        QCOMPARE(savedCell(text, "ZEMKZT20", 3, "EZ"), QString("4.00"));
+        QCOMPARE(savedCell(text, "ZEMKZT20", 4, "EZ"), QString("5.00"));
+        QCOMPARE(savedCell(text, "ZEMKZT20", 4, "SFZ"), QString("20.00"));
         QCOMPARE(savedCell(text, "ZEMKZT60", 1, "BEGINN"), QString("11.00"));
         QCOMPARE(savedCell(text, "ZEMKZT60", 1, "DAUER"), QString("4"));
         QCOMPARE(savedCell(text, "ZEMKZT00", 1, "BESCHR"), QString("Prüfstand Ä"));
@@ -233,10 +235,14 @@ private slots:
         QTest::newRow("trailing tab adds no column")
             << QStringList{"[ZEMKZT20]", title, "3\t1\t120\t"} << QStringList{"3"}
             << QStringList{"120"};
-        QTest::newRow("05 is dropped, 10 kept")
-            << QStringList{"[ZEMKZT20]", title,      "05\t1\t100", "10\t1\t200",
-                           "0\t1\t300",  "\t1\t400", " 2 \t1\t500"}
-            << QStringList{"10", " 2 "} << QStringList{"200", "500"};
+        // A measuring point is kept whatever its element: leaving it out
+        // would give its time to the next point. A line with nothing beyond
+        // its key is no point.
+        QTest::newRow("points without an element kept")
+            << QStringList{"[ZEMKZT20]", title,         "05\t1\t100", "10\t1\t200", "0\t1\t300",
+                           "\t1\t400",   " 2 \t1\t500", "0\t\t",      "\t \t\t"}
+            << QStringList{"05", "10", "0", "", " 2 "}
+            << QStringList{"100", "200", "300", "400", "500"};
         QTest::newRow("header as last line is no section")
             << QStringList{"[ZEMKZT20]"} << QStringList{} << QStringList{};
         QTest::newRow("title only")
@@ -1018,7 +1024,9 @@ private slots:
         const QByteArray before = readBytes(study);
         e.s->setVideoControl(true);
         e.s->Datei_Neu();
-        QVERIFY(readBytes(study) != before); // the open study was saved first
+        // The open study is given up as it is: the caller has asked about it.
+        QCOMPARE(readBytes(study), before);
+        QVERIFY(e.dialogs.questions.isEmpty());
         QVERIFY(e.s->documentText().isEmpty());
         QCOMPARE(e.s->studyPath(), QString());
         QCOMPARE(e.main.caption, QString());
