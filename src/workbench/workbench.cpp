@@ -49,6 +49,26 @@ Workbench::Workbench(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialogs
     m_journal = std::make_unique<RecoveryJournal>(*m_session);
     m_journal->setUnsavedDirectory(xData.installation().UserParDir);
 
+    // The points the work-element list records (Enter with an empty buffer,
+    // "Enter+Stop" with a click or a number, "ZA+Stop", "PLZ+Stop", an
+    // interruption chosen) are edits like "Messung".
+    WorkElementHooks &hooks = m_work->hooks();
+    const QString point = QStringLiteral("Messpunkt");
+    if (auto record = hooks.recordPoint)
+        hooks.recordPoint = [this, point, record] { edit(point, record); };
+    if (auto record = hooks.recordForElement)
+        hooks.recordForElement = [this, point, record](int xElement) {
+            edit(point, [&] { record(xElement); });
+        };
+    if (auto record = hooks.recordWithItem)
+        hooks.recordWithItem = [this, point, record](const QString &xZart, const QString &xVorg) {
+            edit(point, [&] { record(xZart, xVorg); });
+        };
+    if (auto chosen = hooks.timeTypeChosen)
+        hooks.timeTypeChosen = [this, chosen](const QString &xItem) {
+            edit(QStringLiteral("Unterbrechung"), [&] { chosen(xItem); });
+        };
+
     m_stack.setUndoLimit(kUndoLimit);
     connect(&m_stack, &QUndoStack::indexChanged, this, [this] { syncModified(); });
     connect(&m_stack, &QUndoStack::cleanChanged, this, [this] { syncModified(); });
