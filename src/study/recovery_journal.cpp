@@ -1,6 +1,9 @@
 #include "study/recovery_journal.h"
 
+#include "common/sections.h"
 #include "common/string_grid.h"
+#include "study/data_module.h"
+#include "study/definition_store.h"
 #include "study/study_session.h"
 
 #include <QDir>
@@ -78,6 +81,23 @@ StringGrid *RecoveryJournal::gridNamed(const QString &xName) const {
     return nullptr;
 }
 
+QHash<QString, QStringList> RecoveryJournal::textSections() const {
+    // The tables of the grids are journaled by their rows, the header list
+    // as a whole.
+    QStringList skipped{QStringLiteral("DOD"), m_session.workElementTable()};
+    const DefinitionStore &store = m_session.dataModule().store();
+    for (StringGrid *g : grids())
+        skipped << store.tableOfGrid(g->objectName());
+    const QStringList &text = m_session.storedText();
+    QStringList names;
+    SectionNames(false, text, names);
+    QHash<QString, QStringList> sections;
+    for (const QString &name : std::as_const(names))
+        if (!skipped.contains(name, Qt::CaseInsensitive) && !sections.contains(name))
+            sections.insert(name, m_session.sectionLines(name));
+    return sections;
+}
+
 QString RecoveryJournal::journalFile(const QString &xStudy) const {
     if (xStudy.isEmpty())
         return QDir(m_unsavedDir).filePath(QLatin1String(kUnsavedName) + QLatin1String(".journal"));
@@ -102,14 +122,18 @@ void RecoveryJournal::begin(const QString &xStudy, bool xKeep) {
     m_pending.clear();
     if (!xKeep) QFile::remove(m_file);
     m_header = m_session.headerList();
+    m_text = m_session.storedText();
+    m_sections = textSections();
     for (StringGrid *g : grids()) {
         m_connections << connect(g, &StringGrid::gridRowsEdited, this,
                                  [this, g](int first, int last) { rowsEdited(g, first, last); });
         m_connections << connect(g, &StringGrid::gridRowsInserted, this, [this, g](int row, int n) {
-            append({QStringLiteral("I"), g->objectName(), QString::number(row), QString::number(n)});
+            append(
+                {QStringLiteral("I"), g->objectName(), QString::number(row), QString::number(n)});
         });
         m_connections << connect(g, &StringGrid::gridRowsRemoved, this, [this, g](int row, int n) {
-            append({QStringLiteral("D"), g->objectName(), QString::number(row), QString::number(n)});
+            append(
+                {QStringLiteral("D"), g->objectName(), QString::number(row), QString::number(n)});
         });
         m_connections << connect(g, &StringGrid::gridReplaced, this, [this, g] {
             append({QStringLiteral("Z"), g->objectName(), QString::number(g->gridColumnCount()),
@@ -171,6 +195,20 @@ bool RecoveryJournal::flush() {
         m_header = m_session.headerList();
         append(QStringList{QStringLiteral("H")} + m_header);
     }
+    // The text changed (a list not written keeps sharing its lines with the
+    // copy kept here): its records as they are now.
+    const QStringList &text = m_session.storedText();
+    if (text.constData() != m_text.constData() || text.size() != m_text.size()) {
+        QHash<QString, QStringList> now = textSections();
+        QStringList names = now.keys() + m_sections.keys();
+        names.removeDuplicates();
+        names.sort();
+        for (const QString &name : std::as_const(names))
+            if (now.value(name) != m_sections.value(name))
+                append(QStringList{QStringLiteral("S"), name} + now.value(name));
+        m_sections = std::move(now);
+        m_text = text;
+    }
     if (m_pending.isEmpty()) return true;
     QFile file(m_file);
     const bool fresh = !file.exists() || file.size() == 0;
@@ -205,6 +243,11 @@ int RecoveryJournal::replay(const QString &xStudy) {
         const QString kind = fields.value(0);
         if (kind == QLatin1String("H")) {
             m_session.headerList() = fields.mid(1);
+            ++applied;
+            continue;
+        }
+        if (kind == QLatin1String("S")) {
+            m_session.replaceSection(fields.value(1), fields.mid(2));
             ++applied;
             continue;
         }

@@ -99,6 +99,16 @@ public:
     // The document text as it is kept (the measured values of a time study
     // may live in their grid alone), and putting it back as it was kept.
     const QStringList &storedText() const { return m_text; }
+    // A section of the document text without its header (empty when it is
+    // missing), and replacing it (no lines: removing it), for the recovery
+    // journal.
+    QStringList sectionLines(const QString &xName) const { return tableSection(xName); }
+    void replaceSection(const QString &xName, const QStringList &xLines) {
+        if (xLines.isEmpty())
+            removeSection(xName);
+        else
+            putSection(xName, xLines);
+    }
     bool measuredInGrid() const { return m_measuredInGrid; }
     void restoreStoredText(const QStringList &xText, bool xMeasuredInGrid) {
         m_text = xText;

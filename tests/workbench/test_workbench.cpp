@@ -71,6 +71,11 @@ public:
         main.position = xPos;
         engine().agbStoppClick();
     }
+    // The description in the study's header record.
+    void headerRecord(const char *xText) {
+        session().setRecordValue(QStringLiteral("ZEMKZT00"), QStringLiteral("BESCHR"),
+                                 QString::fromUtf8(xText));
+    }
     int gridCol(StringGrid &xGrid, const char *xField) {
         return store().gridColumn(xGrid.objectName(), QLatin1String(xField));
     }
@@ -272,7 +277,7 @@ void TestWorkbench::openingEmptiesStack() {
 }
 
 // The program killed after an undo: the journal restores the undone state,
-// not the edit's.
+// not the edit's, the header record included.
 void TestWorkbench::journalRestoresUndoneState() {
     QByteArray undone;
     QString study;
@@ -281,11 +286,15 @@ void TestWorkbench::journalRestoresUndoneState() {
         QVERIFY(b.open());
         study = b.file;
         b.wb->edit(QStringLiteral("Messpunkt"), [&] { b.point(15000); });
-        b.wb->edit(QStringLiteral("Kopfsatz"), [&] {
+        b.wb->edit(QStringLiteral("Kopfsatz ändern"), [&] { b.headerRecord("Endmontage"); });
+        b.wb->edit(QStringLiteral("Kopfsatz ändern"), [&] {
             b.session().setHeaderValue(QStringLiteral("DOD_LG"), QStringLiteral("120"));
         });
         QVERIFY(b.wb->journal().flush());
         b.wb->edit(QStringLiteral("Messpunkt"), [&] { b.point(18000); });
+        b.wb->edit(QStringLiteral("Kopfsatz ändern"), [&] { b.headerRecord("Falsch"); });
+        QVERIFY(b.wb->journal().flush());
+        b.wb->undo();
         b.wb->undo();
         b.wb->undo();
         // What the journal's timer does every second; then the process dies
@@ -299,6 +308,7 @@ void TestWorkbench::journalRestoresUndoneState() {
         Bench c;
         QVERIFY(c.open(QStringLiteral("vergleich.dod")));
         c.wb->edit(QStringLiteral("Messpunkt"), [&] { c.point(15000); });
+        c.wb->edit(QStringLiteral("Kopfsatz ändern"), [&] { c.headerRecord("Endmontage"); });
         undone = c.savedBytes();
     }
     QCOMPARE(readBytes(study), file);
@@ -312,6 +322,8 @@ void TestWorkbench::journalRestoresUndoneState() {
     QVERIFY(r.wb->restoreJournal() > 0);
     QVERIFY(r.wb->isModified());
     QCOMPARE(r.session().headerValue(QStringLiteral("DOD_LG")), QStringLiteral("100"));
+    QCOMPARE(r.session().recordValue(QStringLiteral("ZEMKZT00"), QStringLiteral("BESCHR")),
+             QStringLiteral("Endmontage"));
     QByteArray restored = r.savedBytes();
     QVERIFY(!restored.isEmpty());
     QCOMPARE(restored, undone);
