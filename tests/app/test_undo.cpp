@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -179,6 +180,30 @@ private slots:
         QCOMPARE(editor->text(), shown);
         QCOMPARE(aa.cell(1, c), QStringLiteral("Erste Fassung"));
         QCOMPARE(w().workbench().undoStack().index(), 1);
+    }
+
+    // "Löschen" of the recording page takes the last point; Ctrl+Z on the
+    // focused widget brings it back with its row selected, Ctrl+Y takes it
+    // again.
+    void deletedPointComesBack() {
+        start();
+        StringGrid &g1 = s().StringGrid1;
+        const int last = LastUsedRow(g1);
+        QVERIFY(last > 1);
+        const QStringList row = g1.rowCells(last);
+        auto *del = data().findChild<QPushButton *>(QStringLiteral("agbDel"));
+        QVERIFY(del && del->isVisible() && del->isEnabled());
+        QTest::mouseClick(del, Qt::LeftButton);
+        QCOMPARE(LastUsedRow(g1), last - 1);
+        QCOMPARE(w().workbench().undoStack().undoText(), QStringLiteral("Messpunkt löschen"));
+        keyOn(&data(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(LastUsedRow(g1), last);
+        QCOMPARE(g1.rowCells(last), row);
+        QCOMPARE(g1.currentRow(), last);
+        QVERIFY(!s().isModified());
+        keyOn(&w(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(LastUsedRow(g1), last - 1);
+        QVERIFY(s().isModified());
     }
 
     // Edit, save, undo: the study differs from the saved one, closing asks.
