@@ -6,7 +6,9 @@
 //    the view's update (target: at most 16 ms each);
 //  - BM_ThousandEdits: 1 000 single edits (points, deleted points, cells of
 //    the work elements, header values) and the memory the undo stack then
-//    holds (target: below 10 MB).
+//    holds (target: below 10 MB);
+//  - BM_DeleteMiddle: a point deleted in the middle (the rows after it
+//    renumbered), the memory its command holds and its undo.
 // Each step is timed on its own; medians and maxima are reported.
 #include "bench_installation.h"
 #include "bench_large_study.h"
@@ -34,8 +36,14 @@ struct EnvDialogs {
     ScriptedDialogs dialogs;
 };
 
+// The player paused, as the menu of the measured values wants it.
+class PausedWindow : public NoVideoMainWindow {
+public:
+    bool IsPause() const override { return true; }
+};
+
 struct Env : EnvDialogs, BenchInstallation {
-    NoVideoMainWindow main;
+    PausedWindow main;
     QString study = exe + QStringLiteral("gross.dod");
     std::unique_ptr<Workbench> wb;
     std::unique_ptr<QTableView> view;
@@ -153,9 +161,32 @@ void BM_ThousandEdits(benchmark::State &state) {
     }
 }
 
+// A point deleted in the middle of the table ("Messwert löschen"): the rows
+// after it move up and are renumbered. Its undo and the memory it holds.
+void BM_DeleteMiddle(benchmark::State &state) {
+    Env &e = env();
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.open();
+        e.wb->session().StringGrid1.setCurrentRow(kBenchPoints / 2);
+        e.dialogs.answers = {UserDialogs::Answer::Yes};
+        state.ResumeTiming();
+        e.wb->edit(QStringLiteral("Messpunkt löschen"),
+                   [&] { e.wb->recordingEngine().Messwertlschen1Click(); });
+        e.draw();
+        state.counters["commands"] = e.wb->undoStack().count();
+        state.counters["stack_MB"] = double(e.wb->undoBytes()) / (1024.0 * 1024.0);
+        const auto begin = std::chrono::steady_clock::now();
+        e.wb->undo();
+        e.draw();
+        state.counters["undo_ms"] = msSince(begin);
+    }
+}
+
 BENCHMARK(BM_EditPoint)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_UndoRedoPoint)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_ThousandEdits)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DeleteMiddle)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

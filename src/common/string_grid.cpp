@@ -366,10 +366,12 @@ StringGrid::RowImage StringGrid::rowImage(int xRow) const {
     return imageOf(m_rows[size_t(xRow)]);
 }
 
-bool StringGrid::rowIs(int xRow, const RowImage &xImage) const {
+bool StringGrid::rowIs(int xRow, const RowImage &xImage, bool xAnyNumber) const {
     if (xRow < 0 || xRow >= gridRowCount()) return false;
     const Row &row = m_rows[size_t(xRow)];
-    if (row.number != xImage.number || isSplit(row) != xImage.split) return false;
+    if (xAnyNumber ? (row.number < 0 || xImage.number < 0) : row.number != xImage.number)
+        return false;
+    if (isSplit(row) != xImage.split) return false;
     if ((row.extra ? row.extra->head : QString()) != xImage.head) return false;
     if (xImage.split) return row.extra->cells == xImage.cells;
     // A row not written since it was set aside still shares its text.

@@ -125,8 +125,10 @@ public:
     };
     std::vector<RowImage> rowImages() const;
     RowImage rowImage(int xRow) const;
-    // Whether row xRow holds what xImage holds (cheap when they share texts).
-    bool rowIs(int xRow, const RowImage &xImage) const;
+    // Whether row xRow holds what xImage holds (cheap when they share texts);
+    // xAnyNumber: cells 1 .. alike, cell 0 a plain number in both (the row
+    // may have been renumbered).
+    bool rowIs(int xRow, const RowImage &xImage, bool xAnyNumber = false) const;
     // Replaces the xCount rows from xRow on by xImages; row 0 stays a row of
     // its own (from xRow 0 the first image is the title row). Announced as
     // rows removed or inserted and rows edited, like the single operations.

@@ -73,13 +73,9 @@ StudyChange::StudyChange(const Before &xBefore, StudySession &xSession)
     for (const Before::Grid &was : xBefore.m_grids) {
         StringGrid &g = *was.grid;
         if (g.revision() == was.revision) continue;
-        GridChange change{&g,
-                          was.columns,
-                          g.gridColumnCount(),
-                          false,
-                          {},
-                          was.current,
-                          QPoint(g.currentColumn(), g.currentRow())};
+        GridChange change{
+            &g, was.columns, g.gridColumnCount(), false,
+            {}, {},          was.current,         QPoint(g.currentColumn(), g.currentRow())};
         if (was.columns != g.gridColumnCount()) {
             // The columns changed (a table read anew): the grid whole.
             change.whole = true;
@@ -114,7 +110,19 @@ StudyChange::StudyChange(const Before &xBefore, StudySession &xSession)
                 change.blocks.push_back(std::move(block));
             }
         } else {
-            // Rows came or went: the rows between the unchanged ends.
+            // Rows came or went. Those after the place moved and were most
+            // likely renumbered: kept as their numbers only.
+            int moved = 0;
+            while (moved < nb - head - tail && moved < na - head - tail &&
+                   g.rowIs(na - 1 - tail - moved, was.rows[size_t(nb - 1 - tail - moved)], true))
+                ++moved;
+            for (int i = 0; i < moved; ++i) {
+                const int after = na - 1 - tail - i;
+                change.renumbered.push_back(Renumbered{
+                    after, was.rows[size_t(nb - 1 - tail - i)].number, g.rowImage(after).number});
+            }
+            tail += moved;
+            // The rows between the unchanged ends.
             Block block{head, {}, {}};
             block.before.assign(was.rows.begin() + head, was.rows.begin() + (nb - tail));
             for (int r = head; r < na - tail; ++r)
@@ -125,6 +133,13 @@ StudyChange::StudyChange(const Before &xBefore, StudySession &xSession)
     }
     m_header = linesBetween(xBefore.m_header, xSession.headerList());
     m_text = linesBetween(xBefore.m_text, xSession.storedText());
+}
+
+void StudyChange::renumber(StringGrid &xGrid, const std::vector<Renumbered> &xRows, bool xUndo) {
+    if (xRows.empty()) return;
+    GridUpdate update(xGrid);
+    for (const Renumbered &r : xRows)
+        xGrid.setCell(r.row, 0, QString::number(xUndo ? r.before : r.after));
 }
 
 void StudyChange::undo(StudySession &xSession) const {
@@ -142,12 +157,14 @@ void StudyChange::apply(StudySession &xSession, bool xUndo) const {
             const Block &b = c.blocks.front();
             g.setRowImages(xUndo ? c.columnsBefore : c.columnsAfter, xUndo ? b.before : b.after);
         } else if (xUndo) {
+            renumber(g, c.renumbered, true);
             // Backwards, so that each block finds its rows where it left them.
             for (auto b = c.blocks.rbegin(); b != c.blocks.rend(); ++b)
                 g.putRowImages(b->row, int(b->after.size()), b->before);
         } else {
             for (const Block &b : c.blocks)
                 g.putRowImages(b.row, int(b.before.size()), b.after);
+            renumber(g, c.renumbered, false);
         }
         const QPoint current = xUndo ? c.currentBefore : c.currentAfter;
         g.setCurrentCell(current.y(), current.x());
@@ -164,7 +181,7 @@ void StudyChange::apply(StudySession &xSession, bool xUndo) const {
 qsizetype StudyChange::bytes() const {
     qsizetype n = qsizetype(sizeof(StudyChange)) + m_header.bytes() + m_text.bytes();
     for (const GridChange &c : m_grids) {
-        n += qsizetype(sizeof(GridChange));
+        n += qsizetype(sizeof(GridChange)) + qsizetype(c.renumbered.size() * sizeof(Renumbered));
         for (const Block &b : c.blocks) {
             n += qsizetype(sizeof(Block));
             for (const auto *rows : {&b.before, &b.after})

@@ -69,12 +69,19 @@ private:
         int row;
         std::vector<StringGrid::RowImage> before, after;
     };
+    // A row that only moved and got another number (rows renumbered after
+    // one came or went), by its row after the edit.
+    struct Renumbered {
+        int row;
+        qint32 before, after;
+    };
     struct GridChange {
         StringGrid *grid;
         int columnsBefore, columnsAfter;
         // Columns changed: the blocks hold the whole grid.
         bool whole = false;
         std::vector<Block> blocks;
+        std::vector<Renumbered> renumbered;
         QPoint currentBefore, currentAfter;
     };
     struct Lines {
@@ -84,6 +91,7 @@ private:
         void apply(QStringList &xList, bool xUndo) const;
         qsizetype bytes() const;
     };
+    static void renumber(StringGrid &xGrid, const std::vector<Renumbered> &xRows, bool xUndo);
     static Lines linesBetween(const QStringList &xBefore, const QStringList &xAfter);
     void apply(StudySession &xSession, bool xUndo) const;
 

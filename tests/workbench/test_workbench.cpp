@@ -131,6 +131,17 @@ void TestWorkbench::editUndoRedo_data() {
         InsertRow(b.aa(), 2);
         b.aa().setCell(2, b.gridCol(b.aa(), "BESCHR1"), QStringLiteral("Prüfen"));
     });
+    QTest::newRow("Messwert einfügen") << "Messwert einfügen" << Edit([](Bench &b) {
+        b.main.paused = true;
+        b.g1().setCurrentRow(2);
+        QVERIFY(b.engine().Messwerteinfgen1Click());
+    });
+    QTest::newRow("Messwert löschen") << "Messpunkt löschen" << Edit([](Bench &b) {
+        b.main.paused = true;
+        b.g1().setCurrentRow(2);
+        b.dialogs.answers << UserDialogs::Answer::Yes;
+        QVERIFY(b.engine().Messwertlschen1Click());
+    });
     QTest::newRow("Alle Messwerte löschen") << "Alle Messwerte löschen" << Edit([](Bench &b) {
         b.dialogs.answers << UserDialogs::Answer::Yes;
         QVERIFY(b.session().AlleMesswertelschen());
