@@ -11,6 +11,7 @@
 #include "app/simulation_page.h"
 #include "app/total_optimization_page.h"
 #include "app/translate_window.h"
+#include "app/undo_actions.h"
 #include "common/font_color.h"
 #include "common/installation.h"
 #include "common/messages.h"
@@ -31,6 +32,7 @@
 #include "study/study_clock.h"
 #include "study/study_session.h"
 #include "study/work_elements.h"
+#include "workbench/workbench.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -280,6 +282,7 @@ void TZemkvidF::buildMenus() {
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
     edit->setObjectName(QStringLiteral("PopupMenuGrid"));
+    m_editMenu = edit;
     m_actEdit = add(edit, "Bearbeitungsmodus", QStringLiteral("Bearbeitungsmodus ein/aus"),
                     [this] { BearbeitungsmodusClick(); });
     m_actEdit->setCheckable(true);
@@ -305,11 +308,15 @@ void TZemkvidF::buildMenus() {
     // Inserting and deleting measuring points are the recording engine's;
     // the items are enabled when the window records.
     m_actMwInsert = add(edit, "Messwerteinfgen1", QStringLiteral("Messwert einfügen"), [this] {
-        if (m_engine) m_engine->Messwerteinfgen1Click();
+        if (m_engine)
+            editStudy(QStringLiteral("Messwert einfügen"),
+                      [this] { m_engine->Messwerteinfgen1Click(); });
     });
     m_actMwDelete = add(edit, "Messwertlschen1",
                         QString::fromUtf8(RecordingEngine::kDeleteMenuCaption), [this] {
-                            if (m_engine) m_engine->Messwertlschen1Click();
+                            if (m_engine)
+                                editStudy(QStringLiteral("Messpunkt löschen"),
+                                          [this] { m_engine->Messwertlschen1Click(); });
                         });
     m_actMwInsert->setEnabled(false);
     m_actMwDelete->setEnabled(false);
@@ -602,13 +609,19 @@ QWidget *TZemkvidF::buildRecordingPage() {
     if (m_agbPos->text().isEmpty()) m_agbPos->setText(QStringLiteral("Lösch Pos"));
     for (QPushButton *b : {m_agbStopp, m_agbSplitt, m_agbDel, m_agbPos})
         b->setEnabled(false);
-    connect(m_agbStopp, &QPushButton::clicked, this, [this] { m_engine->agbStoppClick(); });
+    connect(m_agbStopp, &QPushButton::clicked, this, [this] {
+        editStudy(QStringLiteral("Messpunkt"), [this] { m_engine->agbStoppClick(); });
+    });
     connect(m_agbSplitt, &QPushButton::clicked, this, [this] {
-        m_engine->agbSplittClick();
+        editStudy(QStringLiteral("Splitten"), [this] { m_engine->agbSplittClick(); });
         m_agbSplitt->setChecked(m_engine->splitDown());
     });
-    connect(m_agbDel, &QPushButton::clicked, this, [this] { m_engine->agbDelClick(); });
-    connect(m_agbPos, &QPushButton::clicked, this, [this] { m_engine->agbPosClick(); });
+    connect(m_agbDel, &QPushButton::clicked, this, [this] {
+        editStudy(QStringLiteral("Messpunkt löschen"), [this] { m_engine->agbDelClick(); });
+    });
+    connect(m_agbPos, &QPushButton::clicked, this, [this] {
+        editStudy(QStringLiteral("Lösch Pos"), [this] { m_engine->agbPosClick(); });
+    });
     QWidget *buttons = hBox(
         page,
         {starts.at(0), starts.at(1), m_agbStopp, m_agbSplitt, m_agbDel, m_agbPos, starts.at(2)},
@@ -1495,21 +1508,52 @@ void TZemkvidF::cbTABELLEChange(int xIndex) {
     m_s.SetAA(0);
 }
 
+void TZemkvidF::setWorkbench(Workbench *xBench) {
+    m_bench = xBench;
+    if (!m_bench) return;
+    addUndoActions(m_editMenu, *m_bench, this);
+    for (GridView *view : findChildren<GridView *>())
+        view->cellDelegate()->setEditPath([this](const std::function<void()> &xChange) {
+            editStudy(QStringLiteral("Zelle ändern"), xChange);
+        });
+    // An undo or redo may have put other header values back: the spin boxes
+    // show the study's.
+    connect(m_bench, &Workbench::studyRestored, this, [this] {
+        m_applying = true;
+        m_rgZG->setValue(std::clamp(m_s.simulationRating(), 60, 200));
+        m_rgZY->setValue(std::clamp(m_s.simulationCycles(), 1, 100));
+        m_applying = false;
+    });
+}
+
+void TZemkvidF::editStudy(const QString &xName, const std::function<void()> &xChange) {
+    if (m_bench)
+        m_bench->edit(xName, xChange);
+    else
+        xChange();
+}
+
+// The rating and the cycles are header values of the study: a change is an
+// edit (undoable, and the study is modified).
 void TZemkvidF::rgZGChange(int xValue) {
     m_agbST6->setText(msg("PGMV09") + u'\n' + QString::number(xValue));
     if (m_applying) return;
-    if (m_dist) {
-        m_dist->setTimeDegree(xValue);
-        return;
-    }
-    m_s.setSimulationRating(xValue);
-    m_s.setHeaderValue(QStringLiteral("DOD_LG"), QString::number(xValue));
+    editStudy(QStringLiteral("Kopfsatz ändern"), [&] {
+        if (m_dist) {
+            m_dist->setTimeDegree(xValue);
+            return;
+        }
+        m_s.setSimulationRating(xValue);
+        m_s.setHeaderValue(QStringLiteral("DOD_LG"), QString::number(xValue));
+    });
 }
 
 void TZemkvidF::rgZYChange(int xValue) {
     if (m_applying) return;
-    m_s.setSimulationCycles(xValue);
-    m_s.setHeaderValue(QStringLiteral("DOD_ZYK"), QString::number(xValue));
+    editStudy(QStringLiteral("Kopfsatz ändern"), [&] {
+        m_s.setSimulationCycles(xValue);
+        m_s.setHeaderValue(QStringLiteral("DOD_ZYK"), QString::number(xValue));
+    });
 }
 
 void TZemkvidF::seMWChange(int xValue) {

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class Catalogs;
@@ -46,6 +47,8 @@ class StudyClock;
 class StudySession;
 class TimeTypePointerTable;
 class Translator;
+class QMenu;
+class Workbench;
 class WorkElements;
 
 class TZemkvidF : public QMainWindow {
@@ -70,6 +73,9 @@ public:
     void setRecording(RecordingEngine *xEngine, Disturbances *xDisturbances, StudyClock *xClock);
     RecordingEngine *recordingEngine() const { return m_engine; }
     Disturbances *disturbances() const { return m_dist; }
+    // The workbench of the open study (set once): edits go through its edit
+    // path, so that they can be undone.
+    void setWorkbench(Workbench *xBench);
 
     // --- What the main window calls ------------------------------------------
 
@@ -272,6 +278,10 @@ private:
     RecordingEngine *m_engine = nullptr;
     Disturbances *m_dist = nullptr;
     StudyClock *m_clock = nullptr;
+    Workbench *m_bench = nullptr;
+    QMenu *m_editMenu = nullptr;
+    // Runs xChange as the undoable edit xName (directly without a workbench).
+    void editStudy(const QString &xName, const std::function<void()> &xChange);
     QString m_shownHeader;
 
     // Page controls and panels.

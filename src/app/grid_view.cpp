@@ -81,8 +81,15 @@ void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
         return;
     // Leaving an editor unchanged is no edit: the study stays unmodified.
     if (text == index.data(Qt::EditRole).toString()) return;
-    if (model->setData(index, text, Qt::EditRole))
-        emit const_cast<GridCellDelegate *>(this)->cellCommitted(index);
+    // What the cell's owner does with the new text belongs to the same edit.
+    const auto commit = [&] {
+        if (model->setData(index, text, Qt::EditRole))
+            emit const_cast<GridCellDelegate *>(this)->cellCommitted(index);
+    };
+    if (m_editPath)
+        m_editPath(commit);
+    else
+        commit();
 }
 
 bool GridCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

@@ -27,6 +27,10 @@ public:
 
     explicit GridCellDelegate(QObject *parent = nullptr);
     void setEditorKinds(EditorKinds xKinds) { m_kinds = std::move(xKinds); }
+    // The edit path a committed cell goes through (undoable as one edit);
+    // without one the cell is written directly.
+    using EditPath = std::function<void(const std::function<void()> &xChange)>;
+    void setEditPath(EditPath xPath) { m_editPath = std::move(xPath); }
     WorkElements::EditorKind editorKind(int xCol) const;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
@@ -48,6 +52,7 @@ protected:
 
 private:
     EditorKinds m_kinds;
+    EditPath m_editPath;
 };
 
 class GridView : public QTableView {

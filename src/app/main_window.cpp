@@ -9,6 +9,7 @@
 #include "app/timeline.h"
 #include "app/tools_menu.h"
 #include "app/translate_window.h"
+#include "app/undo_actions.h"
 #include "app/widget_dialogs.h"
 #include "app/window_placement.h"
 #include "common/file_utils.h"
@@ -35,6 +36,7 @@
 #include "study/study_clock.h"
 #include "study/study_session.h"
 #include "study/work_elements.h"
+#include "workbench/workbench.h"
 
 #include <QAction>
 #include <QApplication>
@@ -286,26 +288,27 @@ TZIZIVUDIZF::TZIZIVUDIZF(AppContext &xContext, QWidget *parent)
     setObjectName(QLatin1String(kFormName));
     setWindowTitle(QStringLiteral("ZiziVudiz-Analyse"));
     m_player = new MpvPlayer(m_ctx.audioOutput, this);
+    m_bench = std::make_unique<Workbench>(m_ctx.data(), m_ctx.units(), m_ctx.dialogs(), *this);
     buildWidgets();
     buildMenus();
-    m_session = std::make_unique<StudySession>(m_ctx.data(), m_ctx.units(), m_ctx.dialogs(), *this);
+    m_session = &m_bench->session();
+    m_work = &m_bench->workElements();
+    m_recordingClock = &m_bench->studyClock();
+    m_engine = &m_bench->recordingEngine();
+    m_disturbances = &m_bench->disturbances();
+    m_journal = &m_bench->journal();
     PlaybackWindows &shown = *this;
     m_playback = std::make_unique<PlaybackControl>(*m_player, m_ctx.units(), *m_session,
                                                    m_ctx.dialogs(), shown);
-    m_work = std::make_unique<WorkElements>(*m_session);
-    m_recordingClock = std::make_unique<StudyClock>(*m_session);
-    m_engine = std::make_unique<RecordingEngine>(*m_session, *m_work, m_recordingClock.get());
-    m_disturbances = std::make_unique<Disturbances>(*m_session, *m_engine);
-    setStudyClock(m_recordingClock.get());
-    m_playback->setStudyClock(m_recordingClock.get());
-    m_journal = std::make_unique<RecoveryJournal>(*m_session);
+    setStudyClock(m_recordingClock);
+    m_playback->setStudyClock(m_recordingClock);
     m_journal->setUnsavedDirectory(m_ctx.installation().UserParDir);
     buildTimeline();
     m_snapshots = new Snapshots(*this);
     m_printing = new Printing(*this);
     m_records = std::make_unique<RecordViewer>(*m_session, this);
     // Positioning from the tables sets the row the next play-to-next runs to.
-    connect(m_engine.get(), &RecordingEngine::rowPositioned, this,
+    connect(m_engine, &RecordingEngine::rowPositioned, this,
             [this](double xPos) { m_playback->setRowProgressive(xPos); });
     if (auto *widgetDialogs = dynamic_cast<WidgetDialogs *>(&m_ctx.dialogs())) {
         widgetDialogs->setParentWidget(this);
@@ -320,12 +323,7 @@ TZIZIVUDIZF::~TZIZIVUDIZF() {
     m_data = nullptr;
     m_studyClock = nullptr;
     m_playback.reset();
-    m_journal.reset();
-    m_disturbances.reset();
-    m_engine.reset();
-    m_recordingClock.reset();
-    m_work.reset();
-    m_session.reset();
+    m_bench.reset();
     // The view renders through the player's core: it goes first.
     delete VlcPlayer;
     VlcPlayer = nullptr;
@@ -572,7 +570,7 @@ void TZIZIVUDIZF::buildWidgets() {
 
 // The study on a timeline between the video and the controls.
 void TZIZIVUDIZF::buildTimeline() {
-    m_timeline = new Timeline(m_session.get(), &m_ctx.units(), centralWidget());
+    m_timeline = new Timeline(m_session, &m_ctx.units(), centralWidget());
     m_timeline->setFixedHeight(26);
     m_timeline->setToolTip(QString());
     if (auto *column = qobject_cast<QVBoxLayout *>(centralWidget()->layout()))
@@ -593,8 +591,11 @@ void TZIZIVUDIZF::buildTimeline() {
             time = units.frameStartMs(units.frameAt(xTime + units.studyOrigin())) -
                    units.studyOrigin();
         m_session->StringGrid1.setCurrentRow(xRow);
-        if (time > 0 && m_engine->FZChange(time) && !m_playback->videoPath().isEmpty())
-            SetFramePosM(time + units.studyOrigin());
+        bool moved = false;
+        if (time > 0)
+            m_bench->edit(QStringLiteral("Messpunkt verschieben"),
+                          [&] { moved = m_engine->FZChange(time); });
+        if (moved && !m_playback->videoPath().isEmpty()) SetFramePosM(time + units.studyOrigin());
     });
 }
 
@@ -709,6 +710,7 @@ void TZIZIVUDIZF::buildMenus() {
 
     QMenu *bearbeiten = bar->addMenu(QStringLiteral("&Bearbeiten"));
     bearbeiten->setObjectName(QStringLiteral("Bearbeiten1"));
+    addUndoActions(bearbeiten, *m_bench, this);
     addCommand(bearbeiten, QStringLiteral("Zeitarten2"), QStringLiteral("Zeitarten"), {}, nullptr);
     addCommand(bearbeiten, QStringLiteral("Vorgnge2"), QStringLiteral("Vorgänge"), {}, nullptr);
     addCommand(bearbeiten, QStringLiteral("Einstellungen1"), QStringLiteral("Einstellungen"), {},
@@ -874,11 +876,11 @@ void TZIZIVUDIZF::openDataWindow() {
     connect(m_data, &TZemkvidF::checkEndeRequested, this, &TZIZIVUDIZF::CheckEnde);
     connect(m_data, &TZemkvidF::showVideoRequested, this, [this] { SetVideo(true); });
     connect(m_data, &TZemkvidF::newStudyRequested, this, &TZIZIVUDIZF::Neu1Click);
-    connect(m_data, &TZemkvidF::recordViewRequested, this,
-            [this](const QString &xTable, int xRow) {
-                m_records->openFromDataWindow(*m_data, xTable, xRow);
-            });
-    m_data->setRecording(m_engine.get(), m_disturbances.get(), m_recordingClock.get());
+    connect(m_data, &TZemkvidF::recordViewRequested, this, [this](const QString &xTable, int xRow) {
+        m_records->openFromDataWindow(*m_data, xTable, xRow);
+    });
+    m_data->setRecording(m_engine, m_disturbances, m_recordingClock);
+    m_data->setWorkbench(m_bench.get());
     m_data->setTranslator(&m_ctx.translator());
     m_data->setCardsAvailable(m_htmlCards, m_bmpCards);
     addPlaybackMenu(m_data);

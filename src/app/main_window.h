@@ -41,6 +41,7 @@ class TZemkvidF;
 class TimeUnits;
 class Timeline;
 class VideoView;
+class Workbench;
 class WorkElements;
 
 class TZIZIVUDIZF : public QMainWindow, public MainWindowLink, private PlaybackWindows {
@@ -138,6 +139,7 @@ public:
     Player *player() const;
     VideoView *videoView() const { return VlcPlayer; }
     Timeline *timeline() const { return m_timeline; }
+    Workbench &workbench() { return *m_bench; }
     StudySession &session() { return *m_session; }
     WorkElements &workElements() { return *m_work; }
     RecordingEngine &recordingEngine() { return *m_engine; }
@@ -255,14 +257,16 @@ private:
     void pnVideo_Anz_MainResize();
 
     AppContext &m_ctx;
-    // The study and its recording; they live as long as the window, the
-    // data window (deleted first) shows them.
-    std::unique_ptr<StudySession> m_session;
-    std::unique_ptr<WorkElements> m_work;
-    std::unique_ptr<StudyClock> m_recordingClock;
-    std::unique_ptr<RecordingEngine> m_engine;
-    std::unique_ptr<Disturbances> m_disturbances;
-    std::unique_ptr<RecoveryJournal> m_journal;
+    // The open study, its recording and its undo stack; they live as long
+    // as the window, the data window (deleted first) shows them. The
+    // pointers below are the workbench's parts.
+    std::unique_ptr<Workbench> m_bench;
+    StudySession *m_session = nullptr;
+    WorkElements *m_work = nullptr;
+    StudyClock *m_recordingClock = nullptr;
+    RecordingEngine *m_engine = nullptr;
+    Disturbances *m_disturbances = nullptr;
+    RecoveryJournal *m_journal = nullptr;
     std::unique_ptr<RecordViewer> m_records;
     Snapshots *m_snapshots = nullptr;
     Printing *m_printing = nullptr;

@@ -320,6 +320,105 @@ size_t StringGrid::contentHash() const {
     return hash;
 }
 
+// --- Rows as kept ----------------------------------------------------------------
+
+qsizetype StringGrid::RowImage::bytes() const {
+    qsizetype n = qsizetype(sizeof(RowImage)) + 2 * (text.size() + head.size());
+    for (const QString &c : cells)
+        n += qsizetype(sizeof(QString)) + 2 * c.size();
+    return n;
+}
+
+StringGrid::RowImage StringGrid::imageOf(const Row &xRow) {
+    RowImage image;
+    image.number = xRow.number;
+    if (isSplit(xRow)) {
+        image.split = true;
+        image.cells = xRow.extra->cells;
+    } else {
+        image.text = xRow.text;
+    }
+    if (xRow.extra) image.head = xRow.extra->head;
+    return image;
+}
+
+StringGrid::Row StringGrid::rowOfImage(const RowImage &xImage) {
+    Row row{xImage.text, nullptr, xImage.number};
+    if (xImage.split || !xImage.head.isEmpty()) {
+        row.extra = std::make_unique<RowExtra>();
+        row.extra->head = xImage.head;
+        row.extra->split = xImage.split;
+        if (xImage.split) row.extra->cells = xImage.cells;
+    }
+    return row;
+}
+
+std::vector<StringGrid::RowImage> StringGrid::rowImages() const {
+    std::vector<RowImage> images;
+    images.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        images.push_back(imageOf(row));
+    return images;
+}
+
+StringGrid::RowImage StringGrid::rowImage(int xRow) const {
+    if (xRow < 0 || xRow >= gridRowCount()) return imageOf(emptyRow());
+    return imageOf(m_rows[size_t(xRow)]);
+}
+
+bool StringGrid::rowIs(int xRow, const RowImage &xImage, bool xAnyNumber) const {
+    if (xRow < 0 || xRow >= gridRowCount()) return false;
+    const Row &row = m_rows[size_t(xRow)];
+    if (xAnyNumber ? (row.number < 0 || xImage.number < 0) : row.number != xImage.number)
+        return false;
+    if (isSplit(row) != xImage.split) return false;
+    if ((row.extra ? row.extra->head : QString()) != xImage.head) return false;
+    if (xImage.split) return row.extra->cells == xImage.cells;
+    // A row not written since it was set aside still shares its text.
+    if (row.text.constData() == xImage.text.constData() && row.text.size() == xImage.text.size())
+        return true;
+    return row.text == xImage.text;
+}
+
+void StringGrid::putRowImages(int xRow, int xCount, const std::vector<RowImage> &xImages) {
+    int at = std::clamp(xRow, 0, gridRowCount());
+    int count = std::clamp(xCount, 0, gridRowCount() - at);
+    size_t next = 0;
+    if (at == 0) {
+        if (count > 0 && next < xImages.size()) {
+            m_rows[0] = rowOfImage(xImages[next++]);
+            forgetTabs();
+            cellChanged(0, 0);
+        }
+        if (count > 0) --count;
+        at = 1;
+    }
+    const int images = int(xImages.size() - next);
+    // Rows come or go before any cell is written: an update that saw rows
+    // move would announce every row as edited.
+    if (count > images)
+        removeGridRows(at + images, count - images);
+    else if (images > count)
+        insertGridRows(at + count, images - count);
+    if (images == 0) return;
+    GridUpdate update(*this);
+    for (int i = 0; i < images; ++i)
+        m_rows[size_t(at + i)] = rowOfImage(xImages[next + size_t(i)]);
+    forgetTabs();
+    cellChanged(at, 0);
+    cellChanged(at + images - 1, m_cols - 1);
+}
+
+void StringGrid::setRowImages(int xCols, const std::vector<RowImage> &xImages) {
+    beginResetModel();
+    setColumnCountOnly(xCols);
+    std::vector<Row> rows;
+    rows.reserve(xImages.size());
+    for (const RowImage &image : xImages)
+        rows.push_back(rowOfImage(image));
+    replaceRows(std::move(rows));
+}
+
 QStringList StringGrid::rowCells(int xRow) const {
     if (xRow < 0 || xRow >= gridRowCount()) return QStringList();
     const Row &row = m_rows[size_t(xRow)];

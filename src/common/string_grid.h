@@ -109,6 +109,33 @@ public:
     // written back leaves it as it was, unlike the revision).
     size_t contentHash() const;
 
+    // --- Rows as kept -------------------------------------------------------
+
+    // A row as the grid keeps it, for setting rows aside and putting them
+    // back (undo): its texts are shared with the grid, not copied, so the
+    // images of 100 000 rows cost a pointer or two per row.
+    struct RowImage {
+        QString text;      // cells 1 .. each followed by a tab, unless split
+        QString head;      // cell 0 when it is not a plain number
+        QStringList cells; // cells 1 .. of a split row
+        qint32 number = -1;
+        bool split = false;
+        // The memory the row's texts take.
+        qsizetype bytes() const;
+    };
+    std::vector<RowImage> rowImages() const;
+    RowImage rowImage(int xRow) const;
+    // Whether row xRow holds what xImage holds (cheap when they share texts);
+    // xAnyNumber: cells 1 .. alike, cell 0 a plain number in both (the row
+    // may have been renumbered).
+    bool rowIs(int xRow, const RowImage &xImage, bool xAnyNumber = false) const;
+    // Replaces the xCount rows from xRow on by xImages; row 0 stays a row of
+    // its own (from xRow 0 the first image is the title row). Announced as
+    // rows removed or inserted and rows edited, like the single operations.
+    void putRowImages(int xRow, int xCount, const std::vector<RowImage> &xImages);
+    // The whole grid from images of xCols columns (announced as replaced).
+    void setRowImages(int xCols, const std::vector<RowImage> &xImages);
+
     // --- Columns -----------------------------------------------------------
 
     // Width in pixels; 0 hides the column.
@@ -221,6 +248,8 @@ private:
     };
 
     static bool isSplit(const Row &xRow) { return xRow.extra && xRow.extra->split; }
+    static RowImage imageOf(const Row &xRow);
+    static Row rowOfImage(const RowImage &xImage);
     static QString headOf(const Row &xRow);
     // Sets cell 0; false when it held that text already.
     static bool setHead(Row &xRow, const QString &xText);
@@ -253,7 +282,7 @@ private:
     void structureChanged();
 
     std::vector<Row> m_rows;
-    QString m_emptyText; // the text of a row of empty cells: m_cols - 1 tabs
+    QString m_emptyText;                   // the text of a row of empty cells: m_cols - 1 tabs
     mutable int m_tabsRow = -1;            // the row whose tabs m_tabs holds
     mutable std::vector<qsizetype> m_tabs; // [c]: the tab after cell c
     int m_cols = 0;

@@ -1,7 +1,9 @@
 #include "study/recovery_journal.h"
 
 #include "common/dod_container.h"
+#include "common/sections.h"
 #include "common/string_grid.h"
+#include "study/data_module.h"
 #include "study/definition_store.h"
 #include "study/study_session.h"
 
@@ -81,6 +83,23 @@ StringGrid *RecoveryJournal::gridNamed(const QString &xName) const {
     return nullptr;
 }
 
+QHash<QString, QStringList> RecoveryJournal::textSections() const {
+    // The tables of the grids are journaled by their rows, the header list
+    // as a whole.
+    QStringList skipped{QStringLiteral("DOD"), m_session.workElementTable()};
+    const DefinitionStore &store = m_session.dataModule().store();
+    for (StringGrid *g : grids())
+        skipped << store.tableOfGrid(g->objectName());
+    const QStringList &text = m_session.storedText();
+    QStringList names;
+    SectionNames(false, text, names);
+    QHash<QString, QStringList> sections;
+    for (const QString &name : std::as_const(names))
+        if (!skipped.contains(name, Qt::CaseInsensitive) && !sections.contains(name))
+            sections.insert(name, m_session.sectionLines(name));
+    return sections;
+}
+
 QString RecoveryJournal::journalFile(const QString &xStudy) const {
     if (xStudy.isEmpty())
         return QDir(m_unsavedDir).filePath(QLatin1String(kUnsavedName) + QLatin1String(".journal"));
@@ -105,6 +124,8 @@ void RecoveryJournal::begin(const QString &xStudy, bool xKeep) {
     m_pending.clear();
     if (!xKeep) QFile::remove(m_file);
     m_header = m_session.headerList();
+    m_text = m_session.storedText();
+    m_sections = textSections();
     for (StringGrid *g : grids()) {
         m_connections << connect(g, &StringGrid::gridRowsEdited, this,
                                  [this, g](int first, int last) { rowsEdited(g, first, last); });
@@ -181,6 +202,20 @@ bool RecoveryJournal::flush() {
     if (m_session.headerList() != m_header) {
         m_header = m_session.headerList();
         append(QStringList{QStringLiteral("H")} + m_header);
+    }
+    // The text changed (a list not written keeps sharing its lines with the
+    // copy kept here): its records as they are now.
+    const QStringList &text = m_session.storedText();
+    if (text.constData() != m_text.constData() || text.size() != m_text.size()) {
+        QHash<QString, QStringList> now = textSections();
+        QStringList names = now.keys() + m_sections.keys();
+        names.removeDuplicates();
+        names.sort();
+        for (const QString &name : std::as_const(names))
+            if (now.value(name) != m_sections.value(name))
+                append(QStringList{QStringLiteral("S"), name} + now.value(name));
+        m_sections = std::move(now);
+        m_text = text;
     }
     if (m_pending.isEmpty()) return true;
     QFile file(m_file);
@@ -296,6 +331,25 @@ JournalScan RecoveryJournal::walk(const QString &xStudy, bool xApply) {
                 break;
             }
             if (xApply) m_session.headerList() = fields.mid(1);
+            ++result.valid;
+            result.validBytes = at;
+            continue;
+        }
+        if (kind == QLatin1String("S")) {
+            // A record section of the document (the header record, ...): its
+            // name and lines must leave the study's text whole when saved.
+            const QString name = fields.value(1);
+            const auto badLine = [](const QString &l) {
+                return l.startsWith(u'[') || l.contains(u'\n') || l.contains(u'\r');
+            };
+            const bool bad = fields.size() < 2 || name.isEmpty() || name.contains(u'[') ||
+                             name.contains(u']') || badLine(name) ||
+                             std::any_of(fields.cbegin() + 2, fields.cend(), badLine);
+            if (bad) {
+                damaged(line, QStringLiteral("ungültiger Abschnitt"));
+                break;
+            }
+            if (xApply) m_session.replaceSection(name, fields.mid(2));
             ++result.valid;
             result.validBytes = at;
             continue;

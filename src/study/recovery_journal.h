@@ -12,6 +12,9 @@
 //   D grid row count      rows removed from row on
 //   Z grid columns rows   the grid replaced (its rows follow as R lines)
 //   H lines...            the header list
+//   S name lines...       a section of the document text that no grid
+//                         writes (a record such as the study's header
+//                         record) as it is now; without lines: removed
 // A line without its line end (cut by the crash) is not replayed.
 //
 // A journal is checked before anything of it is replayed: every record must
@@ -22,6 +25,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -92,6 +96,11 @@ private:
     QString m_file;
     QByteArray m_pending;
     QStringList m_header;
+    // The sections of the document text that no grid writes, as last
+    // journaled, and the text they were taken from.
+    QHash<QString, QStringList> m_sections;
+    QStringList m_text;
+    QHash<QString, QStringList> textSections() const;
     QTimer *m_timer;
     bool m_active = false;
     bool m_replaying = false;

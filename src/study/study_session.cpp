@@ -497,6 +497,9 @@ QString StudySession::recordValue(const QString &xTable, const QString &xField) 
 void StudySession::setRecordValue(const QString &xTable, const QString &xField,
                                   const QString &xValue) {
     Record r = readRecord(xTable);
+    // The same value again is no change (a rewrite would only conform the
+    // section, which a save does anyway).
+    if (r.value(xField) == xValue) return;
     r.setValue(xField, xValue);
     writeRecord(xTable, r);
 }
@@ -920,7 +923,58 @@ bool StudySession::vReadDatList(const QString &xFile) {
     m_main.AddFRecentFile(m_studyPath);
     emit lowerPageChanged(m_lowerPage);
     m_loading = false;
+    emit studyOpened();
     return true;
+}
+
+StudySession::RecordingState StudySession::recordingState() const {
+    RecordingState r;
+    r.workerSlots = m_slots;
+    r.extraSlots = m_extraSlots;
+    r.cycleCounters = m_cycleCounters;
+    r.maxCycle = m_maxCycle;
+    r.pointCycle = m_pointCycle;
+    r.pendingPos = m_pendingPos;
+    r.direction = m_direction;
+    r.split = m_split;
+    r.pointMarker = m_pointMarker;
+    r.nextElement = m_nextElement;
+    r.lastElement = m_lastElement;
+    r.lastElementCycle = m_lastElementCycle;
+    r.highestElement = m_highestElement;
+    r.worker = m_worker;
+    r.lastFZRow = m_lastFZRow;
+    r.lastFZ = m_lastFZ;
+    r.hasMarkers = m_hasMarkers;
+    r.elementCount = m_elementCount;
+    r.simRating = m_simRating;
+    r.simCycles = m_simCycles;
+    r.cyclic = m_cyclic;
+    return r;
+}
+
+void StudySession::setRecordingState(const RecordingState &xState) {
+    m_slots = xState.workerSlots;
+    m_extraSlots = xState.extraSlots;
+    m_cycleCounters = xState.cycleCounters;
+    m_maxCycle = xState.maxCycle;
+    m_pointCycle = xState.pointCycle;
+    m_pendingPos = xState.pendingPos;
+    m_direction = xState.direction;
+    m_split = xState.split;
+    m_pointMarker = xState.pointMarker;
+    m_nextElement = xState.nextElement;
+    m_lastElement = xState.lastElement;
+    m_lastElementCycle = xState.lastElementCycle;
+    m_highestElement = xState.highestElement;
+    m_worker = xState.worker;
+    m_lastFZRow = xState.lastFZRow;
+    m_lastFZ = xState.lastFZ;
+    m_hasMarkers = xState.hasMarkers;
+    m_elementCount = xState.elementCount;
+    m_simRating = xState.simRating;
+    m_simCycles = xState.simCycles;
+    if (m_cyclic != xState.cyclic) setCyclic(xState.cyclic);
 }
 
 void StudySession::loadSvzCatalog() {
@@ -1227,6 +1281,7 @@ void StudySession::Datei_Neu() {
     m_editMode = true;
     StringGridAA.setRowSelect(false);
     StringGridAA.setCell(1, 0, QStringLiteral("1"));
+    emit studyOpened();
 }
 
 bool StudySession::emptyGrid(StringGrid &aGrid, bool xAsk, bool xClearTarget) {

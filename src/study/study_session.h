@@ -96,6 +96,24 @@ public:
         attachMeasured();
         return m_text;
     }
+    // The document text as it is kept (the measured values of a time study
+    // may live in their grid alone), and putting it back as it was kept.
+    const QStringList &storedText() const { return m_text; }
+    // A section of the document text without its header (empty when it is
+    // missing), and replacing it (no lines: removing it), for the recovery
+    // journal.
+    QStringList sectionLines(const QString &xName) const { return tableSection(xName); }
+    void replaceSection(const QString &xName, const QStringList &xLines) {
+        if (xLines.isEmpty())
+            removeSection(xName);
+        else
+            putSection(xName, xLines);
+    }
+    bool measuredInGrid() const { return m_measuredInGrid; }
+    void restoreStoredText(const QStringList &xText, bool xMeasuredInGrid) {
+        m_text = xText;
+        m_measuredInGrid = xMeasuredInGrid;
+    }
     // The 'key=value' lines of the section "DOD".
     QStringList &headerList() { return m_header; }
     const QStringList &headerList() const { return m_header; }
@@ -286,6 +304,13 @@ public:
     int currentWorker() const { return m_worker; }
     void setCurrentWorker(int xWorker) { m_worker = xWorker; }
 
+    // All the state the recording goes on from, and the figures kept beside
+    // the tables (elements in use, simulation inputs, kind of study): what an
+    // edit leaves, to be put back with the tables it belongs to.
+    struct RecordingState;
+    RecordingState recordingState() const;
+    void setRecordingState(const RecordingState &xState);
+
     // Simulation inputs kept in the header (DOD_LG, DOD_ZYK).
     int simulationRating() const { return m_simRating; }
     void setSimulationRating(int xRating) { m_simRating = xRating; }
@@ -331,6 +356,9 @@ signals:
     void workElementsLoaded();
     // The study was written to xFile.
     void studySaved(const QString &xFile);
+    // Another study was read, or a new one started: what was done to the
+    // previous one is no longer the open study's.
+    void studyOpened();
 
 private:
     // The data lines of a table in the definition's field order, those
@@ -453,4 +481,28 @@ private:
 
     int m_simRating = 100;
     int m_simCycles = 1;
+};
+
+struct StudySession::RecordingState {
+    std::array<SlotState, kWorkerSlots> workerSlots{};
+    QHash<int, SlotState> extraSlots;
+    QHash<int, int> cycleCounters;
+    int maxCycle = 0;
+    int pointCycle = 0;
+    qint64 pendingPos = 0;
+    QString direction;
+    QString split;
+    QString pointMarker;
+    int nextElement = 0;
+    int lastElement = 0;
+    int lastElementCycle = 0;
+    int highestElement = 0;
+    int worker = 1;
+    int lastFZRow = 0;
+    qint64 lastFZ = 0;
+    bool hasMarkers = false;
+    int elementCount = 0;
+    int simRating = 100;
+    int simCycles = 1;
+    bool cyclic = true;
 };

@@ -1,0 +1,193 @@
+#include "workbench/study_change.h"
+
+#include <algorithm>
+
+namespace {
+
+bool sameMarkers(const StudySession::RecordingState &a, const StudySession::RecordingState &b) {
+    return a.direction == b.direction && a.split == b.split && a.pointMarker == b.pointMarker &&
+           a.pendingPos == b.pendingPos && a.nextElement == b.nextElement && a.worker == b.worker;
+}
+
+bool sameLine(const QString &a, const QString &b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+} // namespace
+
+QList<StringGrid *> StudyChange::savedGrids(StudySession &xSession) {
+    StudySession &s = xSession;
+    return {&s.StringGrid1, &s.StringGrid2, &s.StringGrid3, &s.StringGridAA, &s.StringGridO};
+}
+
+StudyChange::Before::Before(StudySession &xSession)
+    : m_header(xSession.headerList()), m_text(xSession.storedText()),
+      m_measuredInGrid(xSession.measuredInGrid()), m_state(xSession.recordingState()) {
+    for (StringGrid *g : savedGrids(xSession))
+        m_grids.push_back(Grid{g, g->revision(), g->gridColumnCount(), g->rowImages(),
+                               QPoint(g->currentColumn(), g->currentRow())});
+}
+
+StudyChange::Lines StudyChange::linesBetween(const QStringList &xBefore,
+                                             const QStringList &xAfter) {
+    Lines lines;
+    const qsizetype nb = xBefore.size(), na = xAfter.size();
+    qsizetype head = 0;
+    while (head < nb && head < na && sameLine(xBefore.at(head), xAfter.at(head)))
+        ++head;
+    if (head == nb && head == na) return lines;
+    qsizetype tail = 0;
+    while (tail < nb - head && tail < na - head &&
+           sameLine(xBefore.at(nb - 1 - tail), xAfter.at(na - 1 - tail)))
+        ++tail;
+    lines.changed = true;
+    lines.at = int(head);
+    lines.before = xBefore.mid(head, nb - head - tail);
+    lines.after = xAfter.mid(head, na - head - tail);
+    return lines;
+}
+
+void StudyChange::Lines::apply(QStringList &xList, bool xUndo) const {
+    if (!changed) return;
+    const QStringList &from = xUndo ? after : before;
+    const QStringList &to = xUndo ? before : after;
+    const qsizetype at = std::min<qsizetype>(this->at, xList.size());
+    xList.remove(at, std::min(from.size(), xList.size() - at));
+    for (qsizetype i = 0; i < to.size(); ++i)
+        xList.insert(at + i, to.at(i));
+}
+
+qsizetype StudyChange::Lines::bytes() const {
+    qsizetype n = 0;
+    for (const QStringList *list : {&before, &after})
+        for (const QString &line : *list)
+            n += qsizetype(sizeof(QString)) + 2 * line.size();
+    return n;
+}
+
+StudyChange::StudyChange(const Before &xBefore, StudySession &xSession)
+    : m_measuredInGridBefore(xBefore.m_measuredInGrid),
+      m_measuredInGridAfter(xSession.measuredInGrid()), m_stateBefore(xBefore.m_state),
+      m_stateAfter(xSession.recordingState()) {
+    m_markersChanged = !sameMarkers(m_stateBefore, m_stateAfter);
+    for (const Before::Grid &was : xBefore.m_grids) {
+        StringGrid &g = *was.grid;
+        if (g.revision() == was.revision) continue;
+        GridChange change{
+            &g, was.columns, g.gridColumnCount(), false,
+            {}, {},          was.current,         QPoint(g.currentColumn(), g.currentRow())};
+        if (was.columns != g.gridColumnCount()) {
+            // The columns changed (a table read anew): the grid whole.
+            change.whole = true;
+            change.blocks.push_back(Block{0, was.rows, g.rowImages()});
+            m_grids.push_back(std::move(change));
+            continue;
+        }
+        // The title row on its own: the markers shown there change with
+        // most points, and must not join a block with the last row.
+        if (!g.rowIs(0, was.rows.front()))
+            change.blocks.push_back(Block{0, {was.rows.front()}, {g.rowImage(0)}});
+        const int nb = int(was.rows.size()), na = g.gridRowCount();
+        int head = 1;
+        while (head < nb && head < na && g.rowIs(head, was.rows[size_t(head)]))
+            ++head;
+        int tail = 0;
+        while (tail < nb - head && tail < na - head &&
+               g.rowIs(na - 1 - tail, was.rows[size_t(nb - 1 - tail)]))
+            ++tail;
+        if (nb - head - tail == na - head - tail) {
+            // Rows written in place: a block for each run of changed rows.
+            for (int r = head; r < na - tail;) {
+                if (g.rowIs(r, was.rows[size_t(r)])) {
+                    ++r;
+                    continue;
+                }
+                Block block{r, {}, {}};
+                for (; r < na - tail && !g.rowIs(r, was.rows[size_t(r)]); ++r) {
+                    block.before.push_back(was.rows[size_t(r)]);
+                    block.after.push_back(g.rowImage(r));
+                }
+                change.blocks.push_back(std::move(block));
+            }
+        } else {
+            // Rows came or went. Those after the place moved and were most
+            // likely renumbered: kept as their numbers only.
+            int moved = 0;
+            while (moved < nb - head - tail && moved < na - head - tail &&
+                   g.rowIs(na - 1 - tail - moved, was.rows[size_t(nb - 1 - tail - moved)], true))
+                ++moved;
+            for (int i = 0; i < moved; ++i) {
+                const int after = na - 1 - tail - i;
+                change.renumbered.push_back(Renumbered{
+                    after, was.rows[size_t(nb - 1 - tail - i)].number, g.rowImage(after).number});
+            }
+            tail += moved;
+            // The rows between the unchanged ends.
+            Block block{head, {}, {}};
+            block.before.assign(was.rows.begin() + head, was.rows.begin() + (nb - tail));
+            for (int r = head; r < na - tail; ++r)
+                block.after.push_back(g.rowImage(r));
+            change.blocks.push_back(std::move(block));
+        }
+        if (!change.blocks.empty()) m_grids.push_back(std::move(change));
+    }
+    m_header = linesBetween(xBefore.m_header, xSession.headerList());
+    m_text = linesBetween(xBefore.m_text, xSession.storedText());
+}
+
+void StudyChange::renumber(StringGrid &xGrid, const std::vector<Renumbered> &xRows, bool xUndo) {
+    if (xRows.empty()) return;
+    GridUpdate update(xGrid);
+    for (const Renumbered &r : xRows)
+        xGrid.setCell(r.row, 0, QString::number(xUndo ? r.before : r.after));
+}
+
+void StudyChange::undo(StudySession &xSession) const {
+    apply(xSession, true);
+}
+
+void StudyChange::redo(StudySession &xSession) const {
+    apply(xSession, false);
+}
+
+void StudyChange::apply(StudySession &xSession, bool xUndo) const {
+    for (const GridChange &c : m_grids) {
+        StringGrid &g = *c.grid;
+        if (c.whole) {
+            const Block &b = c.blocks.front();
+            g.setRowImages(xUndo ? c.columnsBefore : c.columnsAfter, xUndo ? b.before : b.after);
+        } else if (xUndo) {
+            renumber(g, c.renumbered, true);
+            // Backwards, so that each block finds its rows where it left them.
+            for (auto b = c.blocks.rbegin(); b != c.blocks.rend(); ++b)
+                g.putRowImages(b->row, int(b->after.size()), b->before);
+        } else {
+            for (const Block &b : c.blocks)
+                g.putRowImages(b.row, int(b.before.size()), b.after);
+            renumber(g, c.renumbered, false);
+        }
+        const QPoint current = xUndo ? c.currentBefore : c.currentAfter;
+        g.setCurrentCell(current.y(), current.x());
+    }
+    m_header.apply(xSession.headerList(), xUndo);
+    if (m_text.changed || m_measuredInGridBefore != m_measuredInGridAfter) {
+        QStringList text = xSession.storedText();
+        m_text.apply(text, xUndo);
+        xSession.restoreStoredText(text, xUndo ? m_measuredInGridBefore : m_measuredInGridAfter);
+    }
+    xSession.setRecordingState(xUndo ? m_stateBefore : m_stateAfter);
+}
+
+qsizetype StudyChange::bytes() const {
+    qsizetype n = qsizetype(sizeof(StudyChange)) + m_header.bytes() + m_text.bytes();
+    for (const GridChange &c : m_grids) {
+        n += qsizetype(sizeof(GridChange)) + qsizetype(c.renumbered.size() * sizeof(Renumbered));
+        for (const Block &b : c.blocks) {
+            n += qsizetype(sizeof(Block));
+            for (const auto *rows : {&b.before, &b.after})
+                for (const StringGrid::RowImage &r : *rows)
+                    n += r.bytes();
+        }
+    }
+    return n;
+}
