@@ -1,6 +1,7 @@
 // The data window TZemkvidF; see data_window.h.
 #include "app/data_window.h"
 #include "app/elided_button.h"
+#include "app/form_reflow.h"
 
 #include "app/card_desk.h"
 #include "app/grid_view.h"
@@ -411,7 +412,10 @@ QScrollArea *TZemkvidF::formArea(const QString &xName, const QString &xTable, QW
     auto *area = new QScrollArea(xParent);
     area->setObjectName(xName);
     area->setWidgetResizable(true);
-    area->setWidget(RecordFormBinder::buildForm(m_s.store(), xTable, 3, area));
+    QWidget *form = RecordFormBinder::buildForm(m_s.store(), xTable, 3, area);
+    area->setWidget(form);
+    // Fewer columns where the window is narrow, so that no value is cut.
+    ReflowFormInArea(area, form, 3);
     return area;
 }
 

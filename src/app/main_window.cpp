@@ -1102,8 +1102,8 @@ void TZIZIVUDIZF::restoreFormPos() {
     // placed again beside the data window on the first paint.
     QRect main, data;
     WindowPlacement::defaultFrames(WindowPlacement::availableArea(this),
-                                   WindowPlacement::minimumFrame(this, kFrameGuess), QSize(),
-                                   &main, &data);
+                                   WindowPlacement::minimumFrame(this, kFrameGuess), QSize(), &main,
+                                   &data);
     PlaceFrame(this, main);
 }
 
@@ -1112,12 +1112,13 @@ void TZIZIVUDIZF::placeWindowsOnFirstStart() {
     const bool mainStored = !StoredFrame(par, QLatin1String(kFormName)).isEmpty();
     if (!StoredFrame(par, QLatin1String(TZemkvidF::kFormName)).isEmpty()) return;
     QRect main, data;
-    WindowPlacement::defaultFrames(WindowPlacement::availableArea(this),
-                                   WindowPlacement::minimumFrame(this, kFrameGuess),
-                                   WindowPlacement::minimumFrame(m_data, kFrameGuess), &main,
-                                   &data);
-    if (!mainStored) PlaceFrame(this, main);
-    else data = FitFrameInto(data, WindowPlacement::availableArea(this));
+    WindowPlacement::defaultFrames(
+        WindowPlacement::availableArea(this), WindowPlacement::minimumFrame(this, kFrameGuess),
+        WindowPlacement::minimumFrame(m_data, kFrameGuess), &main, &data);
+    if (!mainStored)
+        PlaceFrame(this, main);
+    else
+        data = FitFrameInto(data, WindowPlacement::availableArea(this));
     PlaceFrame(m_data, data);
 }
 

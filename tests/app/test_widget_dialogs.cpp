@@ -31,9 +31,9 @@ class TestWidgetDialogs : public QObject {
             if (!dialog) return;
             seen.owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
             seen.onTop = dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-            seen.transientForOwner = seen.owner && dialog->windowHandle() &&
-                                     dialog->windowHandle()->transientParent() ==
-                                         seen.owner->windowHandle();
+            seen.transientForOwner =
+                seen.owner && dialog->windowHandle() &&
+                dialog->windowHandle()->transientParent() == seen.owner->windowHandle();
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
                             Qt::Key_Escape);
         });
