@@ -136,10 +136,10 @@ private slots:
         QTest::newRow("time analysis, unit TMU") << false << int(TimeUnits::TMU) << "A_TG"
                                                  << "1.2000"
                                                  << "1.0000";
-        // 72 s are 1999.944 TMU with the system's factor.
+        // 72 s are 2000 TMU, 60 s 1666.67 TMU.
         QTest::newRow("SVZ analysis") << true << int(TimeUnits::Sek) << "TE"
-                                      << "1999.9"
-                                      << "1666.6";
+                                      << "2000.0"
+                                      << "1666.7";
     }
     void processTimeIntoElement() {
         QFETCH(bool, svz);
