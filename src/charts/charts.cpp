@@ -4,7 +4,6 @@
 #include "common/user_dialogs.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
 #include <QBarSet>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -18,6 +17,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScrollArea>
+#include <QStackedBarSeries>
 #include <QSvgGenerator>
 #include <QToolTip>
 #include <QValueAxis>
@@ -155,26 +155,40 @@ QChart *makeChart(const ChartData &xFullData, Translator *xTranslator) {
     }
     // A hidden chart draws nothing: no axes without a bar.
     if (xData.points.isEmpty()) return chart;
-    auto *series = new QBarSeries;
+    // Each bar stands above its own category, named on the axis (the axis
+    // cuts a name too long for the bar's width; the legend keeps it whole):
+    // a stacked series of one set per bar, each set with its value in its
+    // own category and nothing in the others, keeps a colour per bar.
+    auto *series = new QStackedBarSeries;
+    auto *x = new QBarCategoryAxis;
+    const qsizetype count = xData.points.size();
     double top = 0;
-    for (const ChartPoint &p : xData.points) {
+    for (qsizetype i = 0; i < count; ++i) {
+        const ChartPoint &p = xData.points.at(i);
         auto *set = new QBarSet(p.label);
-        set->append(p.value);
+        for (qsizetype c = 0; c < count; ++c)
+            set->append(c == i ? p.value : 0.0);
         if (p.colour >= 0) set->setColor(colourOf(p.colour));
+        // The empty parts of the other categories draw no edge.
+        set->setPen(Qt::NoPen);
         set->setLabelColor(Qt::black);
         series->append(set);
         top = std::max(top, p.value);
+        // The axis takes each name once only: a repeated one gets an
+        // invisible difference.
+        QString category = p.label;
+        while (x->categories().contains(category))
+            category += QChar(0x200B);
+        x->append(category);
     }
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
     chart->addSeries(series);
     if (xData.points.size() <= kLegendBelowMax) chart->legend()->setAlignment(Qt::AlignBottom);
-    QObject::connect(series, &QBarSeries::hovered, chart, [](bool state, int, QBarSet *set) {
+    QObject::connect(series, &QStackedBarSeries::hovered, chart, [](bool state, int, QBarSet *set) {
         if (state) QToolTip::showText(QCursor::pos(), set->label());
     });
-    auto *x = new QBarCategoryAxis;
-    x->append(QStringLiteral(" "));
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;

@@ -9,14 +9,64 @@
 #include "study/study_session.h"
 #include "study/work_elements.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextObjectInterface>
 #include <QUrl>
 
+#include <memory>
 #include <vector>
+
+// Draws the report's charts into the page as the charts draw themselves
+// (shapes and texts, not a picture of them), so that they stay sharp at any
+// zoom and their titles, legends and axis labels are text of the PDF.
+class ReportCharts : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    static constexpr int kObjectType = QTextFormat::UserObject + 1;
+    static constexpr int kIndexProperty = QTextFormat::UserProperty + 1;
+
+    // Takes xView, laid out at its size; the object that stands for it,
+    // xSize wide and high in the document.
+    QTextCharFormat add(std::unique_ptr<QChartView> xView, const QSizeF &xSize) {
+        QTextCharFormat format;
+        format.setObjectType(kObjectType);
+        format.setProperty(kIndexProperty, int(m_views.size()));
+        m_sizes.push_back(xSize);
+        m_views.push_back(std::move(xView));
+        return format;
+    }
+
+    QSizeF intrinsicSize(QTextDocument *xDocument, int, const QTextFormat &xFormat) override {
+        const int i = xFormat.intProperty(kIndexProperty);
+        if (i < 0 || size_t(i) >= m_sizes.size()) return QSizeF();
+        // Sizes are screen pixels (96 per inch), as those of pictures; the
+        // document laid out for the printer counts the printer's.
+        const QPaintDevice *device = xDocument->documentLayout()->paintDevice();
+        return m_sizes[size_t(i)] * (device ? device->logicalDpiX() / 96.0 : 1.0);
+    }
+
+    void drawObject(QPainter *xPainter, const QRectF &xRect, QTextDocument *, int,
+                    const QTextFormat &xFormat) override {
+        const int i = xFormat.intProperty(kIndexProperty);
+        if (i < 0 || size_t(i) >= m_views.size()) return;
+        QChartView &view = *m_views[size_t(i)];
+        view.render(xPainter, xRect, view.rect());
+    }
+
+private:
+    std::vector<std::unique_ptr<QChartView>> m_views;
+    std::vector<QSizeF> m_sizes;
+};
 
 namespace {
 
@@ -69,9 +119,10 @@ QString esc(const QString &xText) {
 
 class ReportBuilder {
 public:
-    ReportBuilder(StudySession &xSession, const ValueAddLook &xLook, Translator *xTranslator)
+    ReportBuilder(StudySession &xSession, const ValueAddLook &xLook, Translator *xTranslator,
+                  ReportCharts &xCharts)
         : m_s(xSession), m_store(xSession.store()), m_look(xLook), m_tr(xTranslator),
-          m_svz(xSession.analysis() == StudySession::Analysis::SV),
+          m_charts(xCharts), m_svz(xSession.analysis() == StudySession::Analysis::SV),
           m_header(QLatin1String(m_svz ? "ZEMKSV02" : "ZEMKZT00")),
           m_values(xSession.recordValues(m_header)), m_fields(m_store.fieldList(m_header)) {}
 
@@ -241,7 +292,8 @@ private:
         m_html += ReportBuilder::table(rows);
     }
 
-    // The two charts of the result page, drawn off screen.
+    // The two charts of the result page, laid out off screen; the HTML holds
+    // a placeholder for each that placeCharts() replaces by the chart.
     void charts() {
         const auto field = [this](const QString &f) { return value(f); };
         QString cells;
@@ -249,30 +301,30 @@ private:
             const ChartData data =
                 chartOfRecord(name, field, m_s.dataModule().definitionLines(), m_look);
             if (!data.visible()) continue;
-            QChartView view;
-            view.setRenderHint(QPainter::Antialiasing);
-            view.setChart(makeChart(data, m_tr));
-            // Laid out at a size whose texts stay readable on the page, and
-            // drawn at three times that, so the PDF stays sharp.
+            auto view = std::make_unique<QChartView>();
+            view->setRenderHint(QPainter::Antialiasing);
+            view->setChart(makeChart(data, m_tr));
+            // Laid out at a size whose texts stay readable on the page.
             // The legend beside the plot keeps every label whole.
-            view.resize(QSize(kChartWidth * 3 / 2, kChartHeight * 3 / 2)
-                            .expandedTo(chartMinimumSize(*view.chart())));
+            view->resize(QSize(kChartWidth * 3 / 2, kChartHeight * 3 / 2)
+                             .expandedTo(chartMinimumSize(*view->chart())));
             // A widget never shown gets its size on the first grab, which
             // lays the chart out for it.
-            view.grab();
-            QImage image(view.size() * 3, QImage::Format_ARGB32);
-            image.fill(Qt::white);
-            {
-                QPainter painter(&image);
-                painter.setRenderHint(QPainter::Antialiasing);
-                view.render(&painter, QRectF(image.rect()), view.rect());
-            }
-            const QUrl url(QStringLiteral("report:") + name);
-            m_doc->addResource(QTextDocument::ImageResource, url, image);
+            view->grab();
+            const QSizeF size(kChartWidth,
+                              double(kChartWidth) * view->height() / std::max(1, view->width()));
+            const QTextCharFormat format = m_charts.add(std::move(view), size);
+            const QUrl url(QStringLiteral("report:chart%1")
+                               .arg(format.intProperty(ReportCharts::kIndexProperty)));
+            // The placeholder: an empty picture of the chart's size.
+            QImage empty(1, 1, QImage::Format_ARGB32);
+            empty.fill(Qt::transparent);
+            m_doc->addResource(QTextDocument::ImageResource, url, empty);
+            m_placeholders.insert(url.toString(), format);
             cells += QStringLiteral("<td><img src=\"%1\" width=%2 height=%3></td>")
                          .arg(url.toString())
                          .arg(kChartWidth)
-                         .arg(kChartWidth * image.height() / image.width());
+                         .arg(qRound(size.height()));
         }
         if (cells.isEmpty()) return;
         heading(tr("Diagramme"));
@@ -280,6 +332,35 @@ private:
             QStringLiteral("<table cellspacing=0 cellpadding=2><tr>%1</tr></table>").arg(cells);
     }
 
+public:
+    // After the HTML is set: each chart's placeholder becomes the chart.
+    void placeCharts() {
+        struct Place {
+            int position;
+            int length;
+            QTextCharFormat format;
+        };
+        std::vector<Place> places;
+        for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.isValid() || !fragment.charFormat().isImageFormat()) continue;
+                const auto found =
+                    m_placeholders.constFind(fragment.charFormat().toImageFormat().name());
+                if (found != m_placeholders.cend())
+                    places.push_back({fragment.position(), fragment.length(), *found});
+            }
+        }
+        // From the end, so that the positions before stay as they are.
+        for (auto place = places.rbegin(); place != places.rend(); ++place) {
+            QTextCursor cursor(m_doc);
+            cursor.setPosition(place->position);
+            cursor.setPosition(place->position + place->length, QTextCursor::KeepAnchor);
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), place->format);
+        }
+    }
+
+private:
     // The study's pictures (BILD of the header); missing files are skipped,
     // the list itself stays as it is.
     void pictures() {
@@ -310,12 +391,14 @@ private:
     const DefinitionStore &m_store;
     const ValueAddLook &m_look;
     Translator *m_tr;
+    ReportCharts &m_charts;
     bool m_svz;
     QString m_header;
     QStringList m_values;
     QStringList m_fields;
     QTextDocument *m_doc = nullptr;
     QString m_html;
+    QHash<QString, QTextCharFormat> m_placeholders;
 };
 
 } // namespace
@@ -326,7 +409,11 @@ QString WriteStudyReport(StudySession &xSession, const ValueAddLook &xLook, Tran
     QFont font = document.defaultFont();
     font.setPointSizeF(9);
     document.setDefaultFont(font);
-    document.setHtml(ReportBuilder(xSession, xLook, xTranslator).build(&document));
+    ReportCharts charts;
+    document.documentLayout()->registerHandler(ReportCharts::kObjectType, &charts);
+    ReportBuilder builder(xSession, xLook, xTranslator, charts);
+    document.setHtml(builder.build(&document));
+    builder.placeCharts();
 
     QPdfWriter writer(xFile);
     if (!writer.setPageSize(QPageSize(QPageSize::A4)) ||
@@ -341,3 +428,5 @@ QString WriteStudyReport(StudySession &xSession, const ValueAddLook &xLook, Tran
         return QStringLiteral("%1 could not be written").arg(xFile);
     return QString();
 }
+
+#include "study_report.moc"

@@ -104,17 +104,20 @@ private slots:
     void svgReadBack_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("categories");
         QTest::newRow("pie of an element's split")
             << QStringList{"ChartWSOpt", "--element", "2"}
             << QStringList{"Wertschöpfungsanteile nach Aufteilung", "w: 0.750 (50.0 %)",
-                           "u: 0.750 (50.0 %)"};
+                           "u: 0.750 (50.0 %)"}
+            << QStringList();
         QTest::newRow("bars of an element's costs") << QStringList{"ChartFKOpt", "--element", "2"}
                                                     << QStringList{"Fertigungskostenvergleich",
                                                                    "EUR",
                                                                    "1500",
                                                                    "1200",
                                                                    "Summe FK",
-                                                                   "Summe FK (Opt.)"};
+                                                                   "Summe FK (Opt.)"}
+                                                    << QStringList{"Summe FK", "Summe FK (Opt.)"};
         QTest::newRow("bars of the time types")
             << QStringList{"ChartZart"} << QStringList{"Zeitart-Gliederung in Prozent",
                                                        "%",
@@ -125,7 +128,8 @@ private slots:
                                                        "S",
                                                        "TB",
                                                        "TM",
-                                                       "TN"};
+                                                       "TN"}
+            << QStringList{"S", "TB", "TM", "TN"};
     }
     void svgReadBack() {
         QFETCH(QStringList, args);
@@ -141,6 +145,10 @@ private slots:
         const QStringList shown = svgTexts(out);
         for (const QString &t : texts)
             QVERIFY2(shown.contains(t), qPrintable(t + " not in " + shown.join('|')));
+        // Bars: each name twice, in the legend and below its bar on the axis.
+        QFETCH(QStringList, categories);
+        for (const QString &c : categories)
+            QVERIFY2(shown.count(c) == 2, qPrintable(c + " in " + shown.join('|')));
     }
 
     // In English the chart's own texts are the translation's.

@@ -111,9 +111,21 @@ private slots:
                  qPrintable(text.out));
         QVERIFY(text.out.contains(QRegularExpression("Bohrung mit\\s+Vorschub")));
 
-        // Two charts and the picture are drawn into the pages.
+        // The charts are drawn as shapes and text, not as pictures: their
+        // titles, legends, values and the bars' names on the axis are text
+        // of the page (each time type twice: legend and axis).
+        const qsizetype charts = text.out.indexOf("Diagramme");
+        const QString chartText = text.out.mid(charts, text.out.indexOf("Bilder") - charts);
+        for (const char *expected : {"Wertschöpfungsanteile", "Zeitart-Gliederung in Prozent",
+                                     "u: 0.0759 (69.4 %)", "54.3"})
+            QVERIFY2(chartText.contains(QString::fromUtf8(expected)), qPrintable(chartText));
+        for (const char *timeType : {"S", "TB", "TM", "TN"})
+            QVERIFY2(
+                chartText.count(QRegularExpression(QStringLiteral("\\b%1\\b").arg(timeType))) == 2,
+                qPrintable(timeType + QStringLiteral(" in ") + chartText));
+        // Only the study's picture is a picture in the pages.
         const Tool images = runTool("pdfimages", {"-list", pdf});
-        QCOMPARE(images.out.count(QRegularExpression("\\n\\s+\\d+\\s+\\d+\\s+image")), 3);
+        QCOMPARE(images.out.count(QRegularExpression("\\n\\s+\\d+\\s+\\d+\\s+image")), 1);
 
         // The pages as pictures, A4 at 50 dpi.
         const QString prefix = m_home.path("seite");
