@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -40,12 +41,13 @@ void TestResultPictures::picturesAndFieldHelp() {
         QVERIFY(picture.save(dir + u'/' + QLatin1String(name) + QLatin1String(".jpg")));
     }
     WindowApp app;
-    QVERIFY(app.start(inst, tmp.filePath(QStringLiteral("temp")), dir + QLatin1String("/Bilder.dod")));
+    QVERIFY(
+        app.start(inst, tmp.filePath(QStringLiteral("temp")), dir + QLatin1String("/Bilder.dod")));
     StudySession &s = app.window->session();
     TZemkvidF *data = app.window->dataWindow();
     // y.jpg is on a share that is not connected.
-    const QString stored = dir + QLatin1String("/x,") + dir + QLatin1String("/y,") + dir +
-                           QLatin1String("/z");
+    const QString stored =
+        dir + QLatin1String("/x,") + dir + QLatin1String("/y,") + dir + QLatin1String("/z");
     s.setRecordValue(QStringLiteral("ZEMKZT00"), QStringLiteral("BILD"), stored);
     s.setModified(false);
 
@@ -69,6 +71,20 @@ void TestResultPictures::picturesAndFieldHelp() {
     height->setValue(150);
     QVERIFY(clickButton(data, "cbBildEinpassen"));
     QCOMPARE(image->size(), QSize(300, 150));
+
+    // At the data window's narrowest the check box keeps room for its whole
+    // text (the page scrolls rather than cutting it).
+    data->resize(data->minimumSizeHint().width(), data->height());
+    QTest::qWait(50);
+    auto *fit = data->findChild<QCheckBox *>(QStringLiteral("cbBildEinpassen"));
+    QStyleOptionButton option;
+    option.initFrom(fit);
+    option.text = fit->text();
+    const QRect text = fit->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, fit);
+    QVERIFY2(text.width() >= fit->fontMetrics().horizontalAdvance(fit->text()),
+             qPrintable(QStringLiteral("%1 of %2")
+                            .arg(text.width())
+                            .arg(fit->fontMetrics().horizontalAdvance(fit->text()))));
 
     // The field help of an entered edit box of the header form.
     auto *edit = data->findChild<QLineEdit *>(QStringLiteral("f00_GMENGETE"));
