@@ -760,7 +760,17 @@ void TestEnglish::walk(const QString &xLanguage, QList<QPair<QString, QString>> 
         text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(kSettle));
         const QString reportText = QString::fromUtf8(text.readAllStandardOutput());
-        addWritten(QStringLiteral("(report)"), reportText);
+        // The charts are text of the report too; their labels are the
+        // study's codes and figures, as in the windows.
+        static const QRegularExpression charts(
+            QStringLiteral("^(?:Charts|Diagramme)$(.*?)(?:^(?:Pictures|Bilder)$|\\z)"),
+            QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch chartPart = charts.match(reportText);
+        QVERIFY2(chartPart.hasMatch(), qPrintable(reportText));
+        addWritten(QStringLiteral("ChartsOfTheReport"), chartPart.captured(1));
+        addWritten(
+            QStringLiteral("(report)"),
+            QString(reportText).remove(chartPart.capturedStart(1), chartPart.capturedLength(1)));
     }
     // The result workbook of "Excel-Export": sheet names and its texts.
     QTest::mouseClick(mainPages, Qt::LeftButton, {},
