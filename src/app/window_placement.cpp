@@ -15,6 +15,8 @@ namespace {
 // Below the video picture: timeline, track bar, buttons, file-name strip,
 // status panel and menu bar.
 constexpr int kMainChrome = 60 + 23 + 30;
+// The menu bar of the video window shown whole ("Datei" to "Hilfe").
+constexpr int kMainUsableWidth = 340;
 
 } // namespace
 
@@ -24,10 +26,21 @@ void defaultFrames(const QRect &xAvail, QSize xMainMin, QSize xDataMin, QRect *x
     // Two fifths for the video where the data window keeps its smallest
     // width beside it; the video window never below its own smallest.
     const int wanted = std::max(room * 2 / 5, 490);
-    const int width = std::max(xMainMin.width(), std::min(wanted, room - xDataMin.width()));
+    int width = std::max(xMainMin.width(), std::min(wanted, room - xDataMin.width()));
+    // A screen too narrow for both side by side: the video window keeps a
+    // width that shows its menus whole, and the data window lies over its
+    // right part instead of reaching beyond the screen.
+    const int usable = std::min({wanted, room, std::max(xMainMin.width(), kMainUsableWidth)});
+    const bool overlap = width < usable;
+    if (overlap) width = usable;
     const int height = std::clamp(width * 9 / 16 + kMainChrome,
                                   std::min(xMainMin.height(), xAvail.height()), xAvail.height());
     *xMain = QRect(xAvail.left(), xAvail.top(), std::min(width, room), height);
+    if (overlap) {
+        const int dataWidth = std::min(room, xDataMin.width());
+        *xData = QRect(xAvail.right() + 1 - dataWidth, xAvail.top(), dataWidth, xAvail.height());
+        return;
+    }
     *xData = QRect(xMain->right() + 1, xAvail.top(), std::max(0, xAvail.right() - xMain->right()),
                    xAvail.height());
 }

@@ -378,14 +378,20 @@ void TestTextEditor::positionKept() {
     const QRect placed(130, 95, 640, 420);
     e->setGeometry(placed);
     QTRY_COMPARE(e->geometry(), placed);
+    // Places are kept as the window's frame, title bar and borders included.
+    const QRect frame = e->frameGeometry();
     QPointer<TZEMKVIMF> closed = e;
     e->close();
-    QCOMPARE(m_par.value("Pos_ZEMKVIMF"), QString("130,95,640,420"));
+    QCOMPARE(m_par.value("Pos_ZEMKVIMF"), QString("%1,%2,%3,%4")
+                                              .arg(frame.x())
+                                              .arg(frame.y())
+                                              .arg(frame.width())
+                                              .arg(frame.height()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(closed.isNull());
     TZEMKVIMF *again = open(QString());
     QVERIFY(again);
-    QCOMPARE(again->geometry(), placed);
+    QTRY_COMPARE(again->geometry(), placed);
 }
 
 void TestTextEditor::screenshot() {

@@ -173,6 +173,20 @@ private slots:
         QVERIFY(data.width() >= dataMin.width());
     }
 
+    // A screen too narrow for both: the video window keeps its menus whole
+    // and the data window stays on the screen, lying over the video window.
+    void narrowScreen() {
+        const QRect avail(0, 0, 800, 600);
+        const QSize mainMin(180, 220), dataMin(654, 400);
+        QRect main, data;
+        WindowPlacement::defaultFrames(avail, mainMin, dataMin, &main, &data);
+        QVERIFY(avail.contains(main));
+        QVERIFY(avail.contains(data));
+        QVERIFY2(main.width() >= 340, qPrintable(QString::number(main.width())));
+        QCOMPARE(data.width(), dataMin.width());
+        QCOMPARE(data.right(), avail.right());
+    }
+
     // A stored place off every screen comes back whole into the nearest
     // screen; one on a screen stays as the user left it.
     void storedFrames_data() {
