@@ -14,9 +14,10 @@ PACKAGES := g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-translation
 # Only the tests need these: ffmpeg makes the test videos, LibreOffice reads
 # the exported spreadsheets and documents back, Xvfb gives the player's
 # OpenGL view a real X server, poppler-utils turns the study report into
-# pictures and text.
+# pictures and text, openbox draws the title bars the window placement is
+# tested under.
 TEST_PACKAGES := ffmpeg fonts-dejavu-core libreoffice-calc-nogui libreoffice-writer-nogui \
-                 xvfb xauth libgl1-mesa-dri desktop-file-utils poppler-utils
+                 xvfb xauth libgl1-mesa-dri desktop-file-utils poppler-utils openbox
 DEMO := $(BUILD)/ZemkMobil/demo_video.dod
 
 .PHONY: all deps test-deps configure build run test bench install clean sanitize
