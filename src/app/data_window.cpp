@@ -232,6 +232,9 @@ TZemkvidF::~TZemkvidF() {
     // The card desk watches the element view and looks views up: it goes
     // before the views do.
     delete findChild<CardDesk *>(QString(), Qt::FindDirectChildrenOnly);
+    // The result pictures hand their hook back to our work elements: they
+    // go while this window is still whole.
+    delete findChild<ResultPictures *>(QString(), Qt::FindDirectChildrenOnly);
     // The grids outlive the window: their views must not be told anything
     // more, and the work elements must not keep a focus grid of ours.
     m_we.hooks().openPicture = nullptr;
