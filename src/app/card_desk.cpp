@@ -214,13 +214,19 @@ CardEntry::Result CardDesk::shown(CardEntry::Result xResult) {
     return xResult;
 }
 
+// A card entered (from the clipboard, picked or dropped) is one edit.
 CardEntry::Result CardDesk::Karte_Enter(const QString &xErg) {
-    return shown(m_entry.Karte_Enter(xErg));
+    CardEntry::Result result{};
+    m_w.editStudy(QStringLiteral("Karte eintragen"), [&] { result = m_entry.Karte_Enter(xErg); });
+    return shown(result);
 }
 
 CardEntry::Result CardDesk::Karte_Enter_Tab(const CardPick &xPick) {
     if (m_navigator) m_entry.descriptionMode = m_navigator->descriptionMode();
-    return shown(m_entry.Karte_Enter_Tab(xPick));
+    CardEntry::Result result{};
+    m_w.editStudy(QStringLiteral("Karte eintragen"),
+                  [&] { result = m_entry.Karte_Enter_Tab(xPick); });
+    return shown(result);
 }
 
 void CardDesk::MTMInfo(const QString &xwert) {

@@ -291,23 +291,31 @@ void TZemkvidF::buildMenus() {
                     [this] { BearbeitungsmodusClick(); });
     m_actEdit->setCheckable(true);
     edit->addSeparator();
-    add(edit, "Zeileeinfgen1", QStringLiteral("Zeile einfügen"),
-        [this] { m_we.Zeileeinfgen1Click(); });
-    add(edit, "Zeilelschen1", QStringLiteral("Zeile löschen"),
-        [this] { m_we.Zeilelschen1Click(); });
-    add(edit, "Zeileneinfgen1", QStringLiteral("Zeilen anhängen"),
-        [this] { m_we.Zeileneinfgen1Click(); });
+    add(edit, "Zeileeinfgen1", QStringLiteral("Zeile einfügen"), [this] {
+        editStudy(QStringLiteral("Zeile einfügen"), [this] { m_we.Zeileeinfgen1Click(); });
+    });
+    add(edit, "Zeilelschen1", QStringLiteral("Zeile löschen"), [this] {
+        editStudy(QStringLiteral("Zeile löschen"), [this] { m_we.Zeilelschen1Click(); });
+    });
+    add(edit, "Zeileneinfgen1", QStringLiteral("Zeilen anhängen"), [this] {
+        editStudy(QStringLiteral("Zeilen anhängen"), [this] { m_we.Zeileneinfgen1Click(); });
+    });
     edit->addSeparator();
-    add(edit, "Ausschneiden1", QStringLiteral("Ausschneiden"), [this] { clipboardCommand(Cut); });
+    add(edit, "Ausschneiden1", QStringLiteral("Ausschneiden"),
+        [this] { editStudy(QStringLiteral("Ausschneiden"), [this] { clipboardCommand(Cut); }); });
     add(edit, "Kopieren1", QStringLiteral("Kopieren"), [this] { clipboardCommand(Copy); });
-    add(edit, "Einfgen1", QStringLiteral("Einfügen"), [this] { clipboardCommand(Paste); });
+    add(edit, "Einfgen1", QStringLiteral("Einfügen"),
+        [this] { editStudy(QStringLiteral("Einfügen"), [this] { clipboardCommand(Paste); }); });
     add(edit, "Zwischenspeicher1", QStringLiteral("Zwischenspeicher"),
         [this] { clipboardCommand(WholeGrid); });
     edit->addSeparator();
-    add(edit, "Tabellelschen1", QStringLiteral("Tabelle löschen"),
-        [this] { Tabellelschen1Click(); });
-    add(edit, "AlleMesswertelschen1", QStringLiteral("Alle Messwerte löschen"),
-        [this] { AlleMesswertelschen1Click(); });
+    add(edit, "Tabellelschen1", QStringLiteral("Tabelle löschen"), [this] {
+        editStudy(QStringLiteral("Tabelle löschen"), [this] { Tabellelschen1Click(); });
+    });
+    add(edit, "AlleMesswertelschen1", QStringLiteral("Alle Messwerte löschen"), [this] {
+        editStudy(QStringLiteral("Alle Messwerte löschen"),
+                  [this] { AlleMesswertelschen1Click(); });
+    });
     edit->addSeparator();
     // Inserting and deleting measuring points are the recording engine's;
     // the items are enabled when the window records.
@@ -405,8 +413,11 @@ QList<QPushButton *> TZemkvidF::makeStartButtons(const QString &xSuffix) {
                                    QStringLiteral("Speichern"), QStringLiteral("Studie speichern"));
     m_startButtons << start;
     m_startposButtons << startpos;
-    connect(start, &QPushButton::clicked, this, &TZemkvidF::agbvStartClick);
-    connect(startpos, &QPushButton::clicked, this, [this, startpos] { btStartClick(startpos); });
+    connect(start, &QPushButton::clicked, this,
+            [this] { editStudy(QStringLiteral("Start"), [this] { agbvStartClick(); }); });
+    connect(startpos, &QPushButton::clicked, this, [this, startpos] {
+        editStudy(QStringLiteral("Startposition"), [&] { btStartClick(startpos); });
+    });
     connect(save, &QPushButton::clicked, this, &TZemkvidF::agbSpeichernClick);
     return {start, startpos, save};
 }
@@ -569,11 +580,13 @@ QWidget *TZemkvidF::buildVideoPage() {
     for (int box = 0; box < WorkElements::kListBoxCount; ++box) {
         QListWidget *list = m_lists[size_t(box)];
         connect(list, &QListWidget::itemClicked, this, [this, box, list](QListWidgetItem *item) {
-            listBoxClicked(box, list->row(item), false);
+            editStudy(QStringLiteral("Eintrag wählen"),
+                      [&] { listBoxClicked(box, list->row(item), false); });
         });
         connect(list, &QListWidget::itemDoubleClicked, this,
                 [this, box, list](QListWidgetItem *item) {
-                    listBoxClicked(box, list->row(item), true);
+                    editStudy(QStringLiteral("Eintrag wählen"),
+                              [&] { listBoxClicked(box, list->row(item), true); });
                 });
     }
     connect(m_split, &QSplitter::splitterMoved, this, [this] {
@@ -747,16 +760,23 @@ QWidget *TZemkvidF::buildDisturbancePage() {
         m_agbST[size_t(i)] = b;
         buttons << b;
     }
-    connect(m_agbST[0], &QPushButton::clicked, this, [this] { m_dist->agbST1Click(); });
-    connect(m_agbST[1], &QPushButton::clicked, this, [this] { m_dist->agbST2Click(); });
-    connect(m_agbST[2], &QPushButton::clicked, this, [this] { m_dist->agbST3Click(); });
-    connect(m_agbST[3], &QPushButton::clicked, this, [this] { m_dist->agbST4Click(); });
+    connect(m_agbST[0], &QPushButton::clicked, this,
+            [this] { editStudy(QStringLiteral("Beginn"), [this] { m_dist->agbST1Click(); }); });
+    connect(m_agbST[1], &QPushButton::clicked, this,
+            [this] { editStudy(QStringLiteral("Ende"), [this] { m_dist->agbST2Click(); }); });
+    connect(m_agbST[2], &QPushButton::clicked, this,
+            [this] { editStudy(QStringLiteral("Störung"), [this] { m_dist->agbST3Click(); }); });
+    connect(m_agbST[3], &QPushButton::clicked, this, [this] {
+        editStudy(QStringLiteral("Prozesszeit"), [this] { m_dist->agbST4Click(); });
+    });
     m_agbST5 = makeButton(QStringLiteral("agbST5"), QString(), QStringLiteral("Zeiteinheit"));
     buttons << m_agbST5;
     for (QPushButton *b : makeStartButtons(QStringLiteral("1")))
         buttons << b;
     layout->addWidget(hBox(page, buttons));
-    connect(m_agbST5, &QPushButton::clicked, this, [this] { btStartClick(m_agbST5); });
+    connect(m_agbST5, &QPushButton::clicked, this, [this] {
+        editStudy(QStringLiteral("Startposition"), [this] { btStartClick(m_agbST5); });
+    });
     return page;
 }
 
@@ -863,7 +883,10 @@ QWidget *TZemkvidF::buildDataPage() {
         connect(form, &RecordFormBinder::controlEntered, this,
                 [this](const QString &name, const QString &text) { m_we.fxx_Enter(name, text); });
         connect(form, &RecordFormBinder::controlLeft, this,
-                [this](const QString &name, const QString &text) { m_we.fxx_Exit(name, text); });
+                [this](const QString &name, const QString &text) {
+                    editStudy(QStringLiteral("Datensatz ändern"),
+                              [&] { m_we.fxx_Exit(name, text); });
+                });
     }
 
     // The work-element group box comes here while the page is shown.
@@ -923,7 +946,7 @@ void TZemkvidF::wireGrids() {
                 return false;
             }
             grid.setCurrentCell(row, col);
-            m_we.StringGridAADblClick(grid);
+            editStudy(QStringLiteral("Zelle ändern"), [&] { m_we.StringGridAADblClick(grid); });
             return true;
         };
     };
@@ -952,7 +975,10 @@ void TZemkvidF::wireGrids() {
                 enterEditMode();
                 return false;
             }
-            const bool used = m_we.gridKeyDown(grid, key);
+            bool used = false;
+            editStudy(key == Qt::Key_Down ? QStringLiteral("Zeile anhängen")
+                                          : QStringLiteral("Zelle ändern"),
+                      [&] { used = m_we.gridKeyDown(grid, key); });
             updateDirectDial();
             // Typing into a table that selects rows does nothing: say how
             // to edit, in this window's status line, instead of swallowing
@@ -981,7 +1007,7 @@ void TZemkvidF::wireGrids() {
     connect(m_vAA, &GridView::cellClicked, this,
             [this](int row, int col) { m_we.StringGridAAClick(row, col); });
     connect(m_vAA, &GridView::fixedCellClicked, this, [this, &aa](int col, int row) {
-        m_we.fixedCellClick(aa, col, row);
+        editStudy(QStringLiteral("Zeile einfügen"), [&] { m_we.fixedCellClick(aa, col, row); });
         updateEditAction();
     });
 
@@ -1011,13 +1037,19 @@ void TZemkvidF::wireGrids() {
         StringGrid1DblClick(m_s.StringGrid3, row);
         return false;
     };
-    connect(m_v3, &GridView::fixedCellClicked, this,
-            [this](int col, int row) { m_we.fixedCellClick(m_s.StringGrid3, col, row); });
+    connect(m_v3, &GridView::fixedCellClicked, this, [this](int col, int row) {
+        editStudy(QStringLiteral("Zeile einfügen"),
+                  [&] { m_we.fixedCellClick(m_s.StringGrid3, col, row); });
+    });
 
     // Measures.
     focus(m_vO, m_s.StringGridO);
     connect(m_vO, &GridView::entered, this, [this] { m_we.StringGridOEnter(); });
-    m_vO->keyHandler = [this](int key) { return m_we.StringGridOKeyDown(key); };
+    m_vO->keyHandler = [this](int key) {
+        bool used = false;
+        editStudy(QStringLiteral("Zeile anhängen"), [&] { used = m_we.StringGridOKeyDown(key); });
+        return used;
+    };
 
     // Lists that are only looked at.
     m_s.StringGridSVZ.setRowSelect(true);
@@ -1499,13 +1531,15 @@ void TZemkvidF::checkBoxClicked(QCheckBox *xBox, bool xOn) {
 
 void TZemkvidF::rbZyklischClick(bool xCyclic) {
     if (m_applying || xCyclic == m_s.isCyclic()) return;
-    m_s.setCyclic(xCyclic);
-    m_s.setModified();
+    editStudy(QStringLiteral("Kopfsatz ändern"), [&] {
+        m_s.setCyclic(xCyclic);
+        m_s.setModified();
+    });
 }
 
 void TZemkvidF::rbZAClick(bool xSvz) {
     if (m_applying) return;
-    m_we.rbZAClick(xSvz);
+    editStudy(QStringLiteral("Analyseart wechseln"), [&] { m_we.rbZAClick(xSvz); });
     m_shownHeader.clear();
 }
 
@@ -1525,6 +1559,7 @@ void TZemkvidF::setWorkbench(Workbench *xBench) {
         });
     // An undo or redo may have put other header values back: the spin boxes
     // show the study's.
+    connect(m_bench, &Workbench::studyRestored, this, &TZemkvidF::studyRestored);
     connect(m_bench, &Workbench::studyRestored, this, [this] {
         m_applying = true;
         m_rgZG->setValue(std::clamp(m_s.simulationRating(), 60, 200));
@@ -1643,8 +1678,10 @@ bool TZemkvidF::storeHeaderForm() {
     QStringList values = m_s.recordValues(m_shownHeader);
     binder->readControls();
     if (!m_s.FormWriteSatz(binder->form(), values, m_shownHeader, 0)) return false;
-    m_s.setRecordValues(m_shownHeader, values);
-    m_s.setModified();
+    editStudy(QStringLiteral("Kopfsatz ändern"), [&] {
+        m_s.setRecordValues(m_shownHeader, values);
+        m_s.setModified();
+    });
     return true;
 }
 

@@ -76,6 +76,9 @@ public:
     // The workbench of the open study (set once): edits go through its edit
     // path, so that they can be undone.
     void setWorkbench(Workbench *xBench);
+    // Runs xChange as the undoable edit xName (directly without a workbench);
+    // the pages' changes of the study go through here.
+    void editStudy(const QString &xName, const std::function<void()> &xChange);
 
     // --- What the main window calls ------------------------------------------
 
@@ -155,6 +158,8 @@ public:
 
 signals:
     void visibilityChanged(bool visible);
+    // An undo or redo put the study back: the pages redraw what they show.
+    void studyRestored();
     // The window was hidden instead of closed (the main window releases its
     // data-window button).
     void hiddenByClose();
@@ -280,8 +285,6 @@ private:
     StudyClock *m_clock = nullptr;
     Workbench *m_bench = nullptr;
     QMenu *m_editMenu = nullptr;
-    // Runs xChange as the undoable edit xName (directly without a workbench).
-    void editStudy(const QString &xName, const std::function<void()> &xChange);
     QString m_shownHeader;
 
     // Page controls and panels.

@@ -111,7 +111,12 @@ bool GridCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     }
     if (!toggle) return false;
     const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-    emit checkBoxClicked(index, !checked);
+    // What the owner makes of the click is one edit, like a typed cell.
+    const auto toggled = [&] { emit checkBoxClicked(index, !checked); };
+    if (m_editPath)
+        m_editPath(toggled);
+    else
+        toggled();
     return true;
 }
 

@@ -942,7 +942,7 @@ void TZIZIVUDIZF::offerRecovery(const QString &xFile) {
         // The recording goes on from the restored points: the player at the
         // last of them and the elements following it.
         m_session->MWInit(m_session->StringGrid1);
-        m_session->setModified();
+        m_bench->markUnsaved();
         m_session->LastFZPos();
         m_engine->SyncAA();
     }

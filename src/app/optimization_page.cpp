@@ -46,6 +46,10 @@ OptimizationPage::OptimizationPage(TZemkvidF &xWindow)
             &OptimizationPage::paintElementGrid);
     paintElementGrid();
     // New colours in the settings show at once wherever a category is painted.
+    // Undone or done again: the fields show the element's values as they are now.
+    connect(&m_w, &TZemkvidF::studyRestored, this, [this] {
+        if (shown()) showElement(m_w.session().StringGridAA.currentRow());
+    });
     connect(&m_w, &TZemkvidF::settingsApplied, this, [this] {
         refreshLook();
         if (shown()) showElement(m_w.session().StringGridAA.currentRow());
@@ -165,14 +169,19 @@ void OptimizationPage::costEdited(const QString &xField) {
     const int col = s.store().gridColumn(s.StringGridAA.objectName(), xField);
     const QString text = m_costs.value(xField)->text().trimmed();
     if (row < 1 || col < 0 || s.StringGridAA.cell(row, col) == text) return;
-    s.StringGridAA.setCell(row, col, text);
-    s.setModified();
+    m_w.editStudy(QStringLiteral("Kosten ändern"), [&] {
+        s.StringGridAA.setCell(row, col, text);
+        s.setModified();
+    });
 }
 
 void OptimizationPage::agbRechAmortClick() {
     if (QLineEdit *amort = m_costs.value(QStringLiteral("AMORT"))) amort->setFocus();
     // Refused (no standard time yet): the typed shares stay in the grid.
-    if (!ValueAddCommand(m_w.session()).agbRechAmortClick()) return;
+    bool done = false;
+    m_w.editStudy(QStringLiteral("Berechnen"),
+                  [&] { done = ValueAddCommand(m_w.session()).agbRechAmortClick(); });
+    if (!done) return;
     showElement(m_w.session().StringGridAA.currentRow());
 }
 

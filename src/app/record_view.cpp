@@ -427,18 +427,26 @@ void RecordViewer::load(StringGrid *xGrid, const QString &xTable) {
 void RecordViewer::store(StringGrid *xGrid, const QString &xTable) {
     m_view->RecWriteSatz();
     const QStringList record = m_view->record();
-    bool changed = false;
-    if (xGrid) {
-        for (int i = 0; i < record.size(); ++i) {
-            if (xGrid->cell(m_row, i + 1) == record.at(i)) continue;
-            xGrid->setCell(m_row, i + 1, record.at(i));
-            changed = true;
+    const auto write = [&] {
+        bool changed = false;
+        if (xGrid) {
+            for (int i = 0; i < record.size(); ++i) {
+                if (xGrid->cell(m_row, i + 1) == record.at(i)) continue;
+                xGrid->setCell(m_row, i + 1, record.at(i));
+                changed = true;
+            }
+        } else {
+            changed = record != m_s.recordValues(xTable);
+            if (changed) m_s.setRecordValues(xTable, record);
         }
-    } else {
-        changed = record != m_s.recordValues(xTable);
-        if (changed) m_s.setRecordValues(xTable, record);
-    }
-    if (changed) m_s.setModified();
+        if (changed) m_s.setModified();
+    };
+    // Each record stored (by "OK" or by stepping on) is one edit.
+    if (m_data)
+        m_data->editStudy(
+            xGrid ? QStringLiteral("Datensatz ändern") : QStringLiteral("Kopfsatz ändern"), write);
+    else
+        write();
 }
 
 void RecordViewer::showRow() {
@@ -481,6 +489,7 @@ void RecordViewer::RecSatz(StringGrid *eStringGrid, const QString &TabName, int 
 
 bool RecordViewer::openFromDataWindow(TZemkvidF &xData, const QString &xTable, int xRow) {
     m_translator = xData.translator();
+    m_data = &xData;
     WorkElements &we = xData.workElements();
     StringGrid *grid = we.focusGrid();
     if (grid && we.focusTableName().compare(xTable, Qt::CaseInsensitive) != 0) grid = nullptr;

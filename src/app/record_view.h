@@ -123,6 +123,7 @@ private:
     QWidget *m_parent;
     QPointer<TZEMKVIEF> m_view;
     Translator *m_translator = nullptr; // the data window's, once opened from there
+    TZemkvidF *m_data = nullptr;        // its edit path, likewise
     int m_row = 1;
     int m_lastRow = 1;
 };

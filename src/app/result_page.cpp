@@ -39,6 +39,10 @@ ResultPage::ResultPage(TZemkvidF &xWindow) : QObject(&xWindow), m_w(xWindow) {
     connect(&s.StringGridAA, &StringGrid::currentCellChanged, this, [this] {
         if (onDataPage()) showElementDetail();
     });
+    // An undone or redone "Merker": the detail grid shows the marks again.
+    connect(&m_w, &TZemkvidF::studyRestored, this, [this] {
+        if (onDataPage()) showElementDetail();
+    });
     connect(m_w.pageControl1(), &QTabWidget::currentChanged, this, [this](int page) {
         if (page == TZemkvidF::PageErgebnis) fillRememberedAllowances();
         if (onDataPage()) showElementDetail();
@@ -68,8 +72,11 @@ void ResultPage::fillRememberedAllowances() {
     const QStringList old = s.recordValues(table);
     QStringList header = old;
     if (!fillRememberedDefaults(header, s.store(), s.parameters(), table)) return;
-    ResultCommand::writeHeader(s, table, old, header);
-    s.setModified(true);
+    // The filled allowances are an edit of the header like a typed one.
+    m_w.editStudy(QStringLiteral("Kopfsatz ändern"), [&] {
+        ResultCommand::writeHeader(s, table, old, header);
+        s.setModified(true);
+    });
     // Only the filled fields change on screen: what the user typed into the
     // form and has not stored yet stays.
     RecordFormBinder *binder = m_w.headerForm(table == QLatin1String("ZEMKSV02"));
@@ -125,7 +132,9 @@ bool ResultPage::gbErgebnisClick() {
 
     ResultCommand command(s, m_w.timeTypePointers());
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = command.gbErgebnisClick(binder ? &binder->form() : nullptr);
+    bool ok = false;
+    m_w.editStudy(QStringLiteral("Ergebnis berechnen"),
+                  [&] { ok = command.gbErgebnisClick(binder ? &binder->form() : nullptr); });
     QApplication::restoreOverrideCursor();
     if (binder) binder->showForm();
     if (ok && !svz) {
@@ -163,9 +172,12 @@ int ResultPage::btMPosClick() {
 int ResultPage::btnMerkerClick() {
     StudySession &s = m_w.session();
     const int row = s.StringGridMWD.currentRow();
-    if (!toggleOutlierMark(s.StringGridMWD, s.StringGrid1, s.store().measuredColumns(), row))
-        return 0;
-    // The evaluation recomputes the measured values from the marked time.
-    s.setModified(true);
-    return row;
+    bool marked = false;
+    m_w.editStudy(QStringLiteral("Merker"), [&] {
+        marked =
+            toggleOutlierMark(s.StringGridMWD, s.StringGrid1, s.store().measuredColumns(), row);
+        // The evaluation recomputes the measured values from the marked time.
+        if (marked) s.setModified(true);
+    });
+    return marked ? row : 0;
 }

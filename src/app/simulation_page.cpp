@@ -30,8 +30,11 @@ int SimulationPage::bnSimulationClick() {
     const auto *degree = m_w.findChild<QSpinBox *>(QStringLiteral("rgZG"));
     s.SanduhrAn();
     s.SeTAdvStringGrid(StudySession::Grid2);
-    const int rows = Simulations_Dat(s, cycles ? cycles->value() : s.simulationCycles(),
-                                     degree ? degree->value() : s.simulationRating());
+    int rows = 0;
+    m_w.editStudy(QStringLiteral("Simulation"), [&] {
+        rows = Simulations_Dat(s, cycles ? cycles->value() : s.simulationCycles(),
+                               degree ? degree->value() : s.simulationRating());
+    });
     s.SanduhrAus();
     return rows;
 }
@@ -40,5 +43,8 @@ int SimulationPage::codeDoubleClicked(int xRow) {
     StudySession &s = m_w.session();
     if (xRow < 1) return 0;
     s.StringGridSVZ.setCurrentRow(xRow);
-    return m_entry->AWGrid(s.StringGridSVZ, 1);
+    int entered = 0;
+    m_w.editStudy(QStringLiteral("Code eintragen"),
+                  [&] { entered = m_entry->AWGrid(s.StringGridSVZ, 1); });
+    return entered;
 }

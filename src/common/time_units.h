@@ -158,6 +158,20 @@ public:
     // Seconds since midnight at which the recording began (may be negative
     // when it began the day before).
     int clockStart() const { return m_clockStart; }
+    // The clock as a whole (start, date, whether chosen), which a save
+    // writes as the study's date and begin: kept and put back by undo.
+    struct ClockState {
+        int start = 0;
+        QString date;
+        bool chosen = false;
+        bool operator==(const ClockState &) const = default;
+    };
+    ClockState clockState() const { return {m_clockStart, m_studyDate, m_clockChosen}; }
+    void setClockState(const ClockState &xState) {
+        m_clockStart = xState.start;
+        m_studyDate = xState.date;
+        m_clockChosen = xState.chosen;
+    }
     // "dd.mm.yy": a date, whatever separator times use.
     QString studyDate() const { return m_studyDate; }
     // The time of day of position p: clock start + round(p / 1000) seconds as

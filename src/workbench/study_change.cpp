@@ -22,7 +22,8 @@ QList<StringGrid *> StudyChange::savedGrids(StudySession &xSession) {
 
 StudyChange::Before::Before(StudySession &xSession)
     : m_header(xSession.headerList()), m_text(xSession.storedText()),
-      m_measuredInGrid(xSession.measuredInGrid()), m_state(xSession.recordingState()) {
+      m_measuredInGrid(xSession.measuredInGrid()), m_state(xSession.recordingState()),
+      m_clock(xSession.timeUnits().clockState()) {
     for (StringGrid *g : savedGrids(xSession))
         m_grids.push_back(Grid{g, g->revision(), g->gridColumnCount(), g->rowImages(),
                                QPoint(g->currentColumn(), g->currentRow())});
@@ -68,7 +69,8 @@ qsizetype StudyChange::Lines::bytes() const {
 StudyChange::StudyChange(const Before &xBefore, StudySession &xSession)
     : m_measuredInGridBefore(xBefore.m_measuredInGrid),
       m_measuredInGridAfter(xSession.measuredInGrid()), m_stateBefore(xBefore.m_state),
-      m_stateAfter(xSession.recordingState()) {
+      m_stateAfter(xSession.recordingState()), m_clockBefore(xBefore.m_clock),
+      m_clockAfter(xSession.timeUnits().clockState()) {
     m_markersChanged = !sameMarkers(m_stateBefore, m_stateAfter);
     for (const Before::Grid &was : xBefore.m_grids) {
         StringGrid &g = *was.grid;
@@ -176,10 +178,13 @@ void StudyChange::apply(StudySession &xSession, bool xUndo) const {
         xSession.restoreStoredText(text, xUndo ? m_measuredInGridBefore : m_measuredInGridAfter);
     }
     xSession.setRecordingState(xUndo ? m_stateBefore : m_stateAfter);
+    if (m_clockBefore != m_clockAfter)
+        xSession.timeUnits().setClockState(xUndo ? m_clockBefore : m_clockAfter);
 }
 
 qsizetype StudyChange::bytes() const {
-    qsizetype n = qsizetype(sizeof(StudyChange)) + m_header.bytes() + m_text.bytes();
+    qsizetype n = qsizetype(sizeof(StudyChange)) + m_header.bytes() + m_text.bytes() +
+                  2 * (m_clockBefore.date.size() + m_clockAfter.date.size());
     for (const GridChange &c : m_grids) {
         n += qsizetype(sizeof(GridChange)) + qsizetype(c.renumbered.size() * sizeof(Renumbered));
         for (const Block &b : c.blocks) {

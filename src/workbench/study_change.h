@@ -15,6 +15,7 @@
 #pragma once
 
 #include "common/string_grid.h"
+#include "common/time_units.h"
 #include "study/study_session.h"
 
 #include <QList>
@@ -44,6 +45,7 @@ public:
         QStringList m_text;
         bool m_measuredInGrid;
         StudySession::RecordingState m_state;
+        TimeUnits::ClockState m_clock;
     };
 
     // The difference between xBefore and the study now.
@@ -53,7 +55,8 @@ public:
     // none of the markers the next measuring point follows (direction,
     // split, point marker, pending position, chosen element, worker).
     bool isEmpty() const {
-        return m_grids.empty() && !m_header.changed && !m_text.changed && !m_markersChanged;
+        return m_grids.empty() && !m_header.changed && !m_text.changed && !m_markersChanged &&
+               m_clockBefore == m_clockAfter;
     }
     // The study as before the edit, and as after it again.
     void undo(StudySession &xSession) const;
@@ -101,4 +104,6 @@ private:
     bool m_measuredInGridBefore = false, m_measuredInGridAfter = false;
     StudySession::RecordingState m_stateBefore, m_stateAfter;
     bool m_markersChanged = false;
+    // The study clock started: the date and begin a save writes.
+    TimeUnits::ClockState m_clockBefore, m_clockAfter;
 };

@@ -189,12 +189,16 @@ int Workbench::restoreJournal() {
         // The recording goes on from the restored points.
         m_session->MWInit(m_session->StringGrid1);
         m_engine->resetForStudy();
-        // Unsaved by definition: nothing on the stack leads back to the file.
-        m_stack.resetClean();
-        syncModified();
+        markUnsaved();
     }
     m_journal->begin(study, true);
     return applied;
+}
+
+void Workbench::markUnsaved() {
+    // Nothing on the stack leads back to the file.
+    m_stack.resetClean();
+    syncModified();
 }
 
 void Workbench::discardJournal() {

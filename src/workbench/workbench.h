@@ -97,6 +97,9 @@ public:
     // restored study is modified.
     int restoreJournal();
     void discardJournal();
+    // The study now differs from its file in a way no command leads back
+    // from (restored from the journal by its owner): modified until saved.
+    void markUnsaved();
     // Saves the open study into xFile; the stack is clean when it succeeded.
     bool saveStudy(const QString &xFile);
 

@@ -152,7 +152,8 @@ QStringList studyState(App &app) {
 }
 
 // The process that crashes: opens the study, records three more points,
-// types a description, lets the journal reach the disk, writes down the
+// types a description (and, asked to, takes the description and the last
+// point back with Ctrl+Z), lets the journal reach the disk, writes down the
 // study as it is, says so and waits to be killed.
 int runChild(int argc, char **argv) {
     QApplication qapp(argc, argv);
@@ -163,6 +164,13 @@ int runChild(int argc, char **argv) {
         if (!pointAt(*app, frame)) return 3;
     if (pointTimes(*app).size() != 5) return 4;
     if (!typeDescription(*app, 1, QStringLiteral("Greifen und Fuegen"))) return 5;
+    if (qEnvironmentVariableIsSet("ZZ_RECOVERY_UNDO")) {
+        // The journal has the description and the point before they go.
+        QTest::qWait(1600);
+        for (int i = 0; i < 2; ++i)
+            if (!press(Qt::Key_Z, Qt::ControlModifier)) return 7;
+        if (pointTimes(*app).size() != 4) return 8;
+    }
     QTest::qWait(1600);
     QFile state(root + QLatin1String("/state.txt"));
     if (!state.open(QIODevice::WriteOnly)) return 6;
@@ -258,12 +266,18 @@ QString TestRecovery::freshRoot() {
 
 void TestRecovery::afterAKill_data() {
     QTest::addColumn<bool>("restore");
-    QTest::newRow("Wiederherstellen") << true;
-    QTest::newRow("Verwerfen") << false;
+    QTest::addColumn<bool>("undo");
+    QTest::newRow("Wiederherstellen") << true << false;
+    QTest::newRow("Verwerfen") << false << false;
+    // Undone before the kill: the undone state comes back, not the edits.
+    QTest::newRow("nach Rückgängig") << true << true;
 }
 
 void TestRecovery::afterAKill() {
     QFETCH(bool, restore);
+    QFETCH(bool, undo);
+    const QStringList restoredTimes = undo ? QStringList({"200", "400", "600", "800"})
+                                           : QStringList({"200", "400", "600", "800", "1000"});
     const QString root = freshRoot();
     const QString study = root + QLatin1String("/study.dod");
     const QByteArray saved = bytesOf(study);
@@ -276,6 +290,7 @@ void TestRecovery::afterAKill() {
     env.insert(QStringLiteral("ZZ_RECOVERY_CHILD"), QStringLiteral("1"));
     env.insert(QStringLiteral("ZZ_RECOVERY_ROOT"), root);
     env.insert(QStringLiteral("ZZ_RECOVERY_STUDY"), study);
+    if (undo) env.insert(QStringLiteral("ZZ_RECOVERY_UNDO"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
@@ -304,13 +319,13 @@ void TestRecovery::afterAKill() {
     QVERIFY(app->dialogs.questions.first().contains(QStringLiteral("Wiederherstellen")));
     QVERIFY(!app->dialogs.questions.first().contains(QStringLiteral("beschädigt")));
     if (restore) {
-        QCOMPARE(pointTimes(*app), QStringList({"200", "400", "600", "800", "1000"}));
+        QCOMPARE(pointTimes(*app), restoredTimes);
         QCOMPARE(studyState(*app), killed);
         QVERIFY(app->s().isModified());
         // Saved, the journal has served.
         app->w().Speichern1Click();
         QVERIFY(!QFileInfo::exists(journal));
-        QVERIFY(bytesOf(study).contains("\t1000\t"));
+        QCOMPARE(bytesOf(study).contains("\t1000\t"), !undo);
     } else {
         QCOMPARE(pointTimes(*app), QStringList({"200", "400"}));
         QVERIFY(!QFileInfo::exists(journal));
@@ -323,10 +338,11 @@ void TestRecovery::afterAKill() {
     QVERIFY(again);
     QVERIFY(again->dialogs.questions.isEmpty());
     if (restore) {
-        QCOMPARE(pointTimes(*again), QStringList({"200", "400", "600", "800", "1000"}));
+        QCOMPARE(pointTimes(*again), restoredTimes);
         StringGrid &aa = again->s().StringGridAA;
-        QCOMPARE(aa.cell(1, again->s().store().gridColumn(aa.objectName(), "BESCHR1")),
-                 QStringLiteral("Greifen und Fuegen"));
+        QCOMPARE(aa.cell(1, again->s().store().gridColumn(aa.objectName(), "BESCHR1")) ==
+                     QStringLiteral("Greifen und Fuegen"),
+                 !undo);
     }
     again->w().close();
 }

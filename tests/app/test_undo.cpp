@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -21,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
+#include <QWindow>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -32,12 +35,18 @@ QAction *actionOf(QWidget *xWindow, const char *xName) {
 
 } // namespace
 
+class TestUndo;
+using UserEdit = std::function<void(TestUndo &)>;
+
+Q_DECLARE_METATYPE(UserEdit)
+
 class TestUndo : public QObject {
     Q_OBJECT
-
+public:
     QTemporaryDir m_tmp;
     std::unique_ptr<WindowApp> m_app;
     int m_runs = 0;
+    int m_saves = 0;
 
     TZIZIVUDIZF &w() { return *m_app->window; }
     TZemkvidF &data() { return *w().dataWindow(); }
@@ -71,9 +80,71 @@ class TestUndo : public QObject {
         view->edit(index);
         auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(index));
         QVERIFY(editor);
-        editor->selectAll();
-        QTest::keyClicks(editor, xText);
+        // No text: the editor is left with what the cell holds.
+        if (!xText.isNull()) {
+            editor->selectAll();
+            QTest::keyClicks(editor, xText);
+        }
         QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // What a save writes now (into a file of its own; the study stays).
+    QByteArray savedBytes() {
+        const QString copy = m_tmp.filePath(QStringLiteral("copy%1.dod").arg(++m_saves));
+        const QString path = s().studyPath();
+        if (!s().DatenSpeichern(copy)) return QByteArray();
+        s().setStudyPath(path);
+        QFile f(copy);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // A page of the data window shown as a click on its tab does.
+    // The user turns to the data window.
+    void toData() {
+        data().activateWindow();
+        QApplication::setActiveWindow(&data());
+        QVERIFY(QTest::qWaitForWindowActive(&data()));
+    }
+    void showPage(int xMain, int xLower = -1) {
+        data().pageControl1()->setCurrentIndex(xMain);
+        if (xLower >= 0) data().pageControl2()->setCurrentIndex(xLower);
+        QCoreApplication::processEvents();
+    }
+    void click(const char *xButton) {
+        auto *b = data().findChild<QPushButton *>(QLatin1String(xButton));
+        QVERIFY2(b && b->isVisible() && b->isEnabled(), xButton);
+        toData();
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    // xKey on spin box xName, which the user has clicked into.
+    void stepSpin(const char *xName, Qt::Key xKey) {
+        auto *spin = data().findChild<QSpinBox *>(QLatin1String(xName));
+        QVERIFY(spin && spin->isVisible());
+        toData();
+        spin->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), xKey);
+    }
+    // A text typed into line edit xName and committed with Return.
+    void typeInto(const char *xName, const QString &xText) {
+        auto *edit = data().findChild<QLineEdit *>(QLatin1String(xName));
+        QVERIFY2(edit && edit->isVisible(), xName);
+        toData();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, xText);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // A click on cell (xRow, xCol) of the grid view showing xGrid.
+    void clickCell(StringGrid &xGrid, int xRow, int xCol) {
+        GridView *view = data().viewOf(xGrid);
+        QVERIFY(view && view->isVisible());
+        toData();
+        const QModelIndex index = view->indexOf(xRow, xCol);
+        QVERIFY(index.isValid());
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
         QCoreApplication::processEvents();
     }
     // A key on the widget that has the focus in xWindow.
@@ -86,6 +157,85 @@ class TestUndo : public QObject {
     }
 
 private slots:
+    // Each kind of edit made as the user makes it: Ctrl+Z on the widget
+    // that has the focus gives back exactly what a save wrote before it,
+    // Ctrl+Shift+Z what it wrote after; the items of "Bearbeiten" name it.
+    // An edit that changes nothing leaves nothing to undo.
+    void everyEditUndoable_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<UserEdit>("prepare"); // its own edits are not counted
+        QTest::addColumn<UserEdit>("edit");
+        const UserEdit none = [](TestUndo &) {};
+        const UserEdit evaluate = [](TestUndo &t) {
+            t.showPage(TZemkvidF::PageErgebnis);
+            t.click("gbErgebnis");
+        };
+        QTest::newRow("typed cell") << "Zelle ändern" << none << UserEdit([](TestUndo &t) {
+            t.typeCell(1, "BESCHR", QStringLiteral("Schrauben anziehen"));
+        });
+        QTest::newRow("Löschen") << "Messpunkt löschen" << none << UserEdit([](TestUndo &t) {
+            t.showPage(TZemkvidF::PageVideo, TZemkvidF::PageZeit);
+            t.click("agbDel");
+        });
+        QTest::newRow("rating spin box") << "Kopfsatz ändern" << none << UserEdit([](TestUndo &t) {
+            t.showPage(TZemkvidF::PageVideo, TZemkvidF::PageSimulation);
+            t.stepSpin("rgZG", Qt::Key_Up);
+        });
+        QTest::newRow("cycles spin box") << "Kopfsatz ändern" << none << UserEdit([](TestUndo &t) {
+            t.showPage(TZemkvidF::PageVideo, TZemkvidF::PageSimulation);
+            t.stepSpin("rgZY", Qt::Key_Up);
+        });
+        QTest::newRow("Zeile löschen") << "Zeile löschen" << none << UserEdit([](TestUndo &t) {
+            t.clickCell(t.s().StringGridAA, 2, 1);
+            t.m_app->dialogs.defaultAnswer = UserDialogs::Answer::Yes;
+            actionOf(&t.data(), "Zeilelschen1")->trigger();
+        });
+        QTest::newRow("Ergebnis berechnen")
+            << "Ergebnis berechnen" << none << UserEdit([](TestUndo &t) {
+                   t.showPage(TZemkvidF::PageErgebnis);
+                   t.click("gbErgebnis");
+               });
+        QTest::newRow("Merker") << "Merker" << evaluate << UserEdit([](TestUndo &t) {
+            t.showPage(TZemkvidF::PageDaten);
+            t.clickCell(t.s().StringGridAA, 2, 1);
+            t.click("agbMax");
+            t.click("btnMerker");
+        });
+        QTest::newRow("cell left as it was: nothing")
+            << QString() << none
+            << UserEdit([](TestUndo &t) { t.typeCell(1, "BESCHR", QString()); });
+    }
+    void everyEditUndoable() {
+        QFETCH(QString, name);
+        QFETCH(UserEdit, prepare);
+        QFETCH(UserEdit, edit);
+        start();
+        prepare(*this);
+        if (QTest::currentTestFailed()) return;
+        QUndoStack &stack = w().workbench().undoStack();
+        const int done = stack.count();
+        const QByteArray before = savedBytes();
+        QVERIFY(!before.isEmpty());
+        edit(*this);
+        if (QTest::currentTestFailed()) return;
+        const QByteArray after = savedBytes();
+        if (name.isEmpty()) {
+            QCOMPARE(stack.count(), done);
+            QCOMPARE(after, before);
+            return;
+        }
+        QCOMPARE(stack.count(), done + 1);
+        QCOMPARE(stack.undoText(), name);
+        QCOMPARE(actionOf(&data(), "Rueckgaengig1")->text(), QStringLiteral("Rückgängig: ") + name);
+        QVERIFY2(after != before, "the edit changed nothing a save writes");
+        keyOn(&data(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(stack.index(), done);
+        QCOMPARE(savedBytes(), before);
+        keyOn(&data(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(stack.index(), done + 1);
+        QCOMPARE(savedBytes(), after);
+    }
+
     void cleanup() {
         if (m_app) {
             m_app->dialogs.defaultAnswer = UserDialogs::Answer::No;
@@ -137,11 +287,18 @@ private slots:
         QVERIFY(undo->isEnabled());
         QCOMPARE(undo->text(), QStringLiteral("Rückgängig: Zelle ändern"));
         QCOMPARE(mainUndo->text(), QStringLiteral("Rückgängig: Zelle ändern"));
+        // Both titles show the study modified; the titles the windows set stay.
+        for (QWidget *window : {static_cast<QWidget *>(&w()), static_cast<QWidget *>(&data())}) {
+            QVERIFY(window->windowHandle());
+            QCOMPARE(window->windowHandle()->title(), window->windowTitle() + u'*');
+        }
 
         keyOn(&data(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(aa.cell(1, c), was);
         QVERIFY(!s().isModified());
         QVERIFY(!undo->isEnabled());
+        for (QWidget *window : {static_cast<QWidget *>(&w()), static_cast<QWidget *>(&data())})
+            QCOMPARE(window->windowHandle()->title(), window->windowTitle());
         QCOMPARE(redo->text(), QStringLiteral("Wiederholen: Zelle ändern"));
 
         keyOn(&data(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
