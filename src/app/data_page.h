@@ -22,6 +22,7 @@ public:
     GridView *detailView() const { return m_vMWD; }
     // The element forms' scroll areas (time analysis, SVZ analysis).
     QScrollArea *formArea(bool xSvz) const { return xSvz ? m_scrollA2 : m_scrollA1; }
+    RecordFormBinder *elementForm(bool xSvz) const { return xSvz ? m_formSV12 : m_formZT10; }
 
     // The page opened: the work elements come here, the form of the
     // analysis shows the current element.

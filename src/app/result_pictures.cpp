@@ -5,6 +5,7 @@
 #include "app/data_page.h"
 #include "app/data_window.h"
 #include "app/grid_view.h"
+#include "app/record_form_binder.h"
 #include "app/result_page.h"
 #include "common/program_parameters.h"
 #include "common/string_grid.h"
@@ -277,13 +278,13 @@ void ResultPictures::wireHelp() {
             showHelp(cellHelp(*grid, row, col));
         });
     }
-    for (QScrollArea *area :
-         {m_w.resultPage()->headerArea(false), m_w.resultPage()->headerArea(true),
-          m_w.dataPage()->formArea(false), m_w.dataPage()->formArea(true)}) {
-        // The record forms' edit boxes are named "f" + table digits + field.
-        for (QWidget *control : area->findChildren<QWidget *>()) {
-            const QString controlName = control->objectName();
-            if (controlName.startsWith(u'f') &&
+    for (RecordFormBinder *form :
+         {m_w.resultPage()->headerForm(false), m_w.resultPage()->headerForm(true),
+          m_w.dataPage()->elementForm(false), m_w.dataPage()->elementForm(true)}) {
+        // The edit boxes of the record forms are their "f" controls.
+        for (const QString &name : form->controlNames()) {
+            QWidget *control = form->control(name);
+            if (name.startsWith(u'f') &&
                 (qobject_cast<QLineEdit *>(control) || qobject_cast<QPlainTextEdit *>(control)))
                 control->installEventFilter(this);
         }
