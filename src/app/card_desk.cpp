@@ -2,6 +2,7 @@
 
 #include "app/data_window.h"
 #include "app/grid_view.h"
+#include "app/simulation_page.h"
 #include "common/installation.h"
 #include "common/messages.h"
 #include "common/sections.h"
@@ -75,8 +76,8 @@ CardDesk::CardDesk(TZemkvidF &xWindow)
     connect(m_watchTimer, &QTimer::timeout, this, &CardDesk::Timer1Timer);
 
     const Installation &inst = s.dataModule().installation();
-    m_actHtml = m_w.findChild<QAction *>(QStringLiteral("HTMLKarten1"));
-    m_actBmp = m_w.findChild<QAction *>(QStringLiteral("BMPKarten1"));
+    m_actHtml = m_w.htmlCardsAction();
+    m_actBmp = m_w.bmpCardsAction();
     if (m_actHtml) {
         const bool installed = QFileInfo(inst.ExeDir + QLatin1String(kHtmlProgram)).isFile();
         m_actHtml->setEnabled(installed);
@@ -100,7 +101,7 @@ CardDesk::CardDesk(TZemkvidF &xWindow)
         m_actBmp->setEnabled(true);
         connect(m_actBmp, &QAction::triggered, this, &CardDesk::BMPKarten1Click);
     }
-    if (auto *detail = m_w.findChild<QPushButton *>(QStringLiteral("agbSVZI"))) {
+    if (QPushButton *detail = m_w.simulationPage()->detailButton()) {
         detail->setEnabled(true);
         // The button leaves the focus where it is: it decides which code.
         detail->setFocusPolicy(Qt::NoFocus);

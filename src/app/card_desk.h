@@ -4,8 +4,8 @@
 // card programs copy, the button "Detail-Analyse", a card dropped on the
 // work-element grid, and the windows the cards open: the picture browser,
 // the tree navigator and the description window of MTM codes. The entries
-// themselves are CardEntry's; this connects it to the widgets the data
-// window built, found by their objectNames.
+// themselves are CardEntry's; this connects it to the menu items and
+// buttons the data window and its pages built.
 #pragma once
 
 #include "cards/card_entry.h"

@@ -8,48 +8,56 @@
 // the selected element; the menu of the grid commands.
 //
 // The window holds no study state of its own: StudySession and WorkElements
-// (owned by the main window) keep it, the window shows their grids and
-// forwards the user's actions to them. Closing the window while the main
-// window lives only hides it.
+// (owned by the workbench) keep it, the window shows their grids and
+// forwards the user's actions to them. It is the host of its pages: each
+// page is a class of its own that builds its widgets (recording_page,
+// disturbance_page, simulation_page, measured_values_page,
+// work_elements_page, result_page, data_page, optimization_page,
+// total_optimization_page); the window joins them by typed pointers and
+// signals and keeps what they share (the page controls, the menus, the
+// edit path, the time base). Closing the window while the main window
+// lives only hides it.
 #pragma once
 
 #include "common/ui_helpers.h"
 
+#include <QList>
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 
-#include <array>
 #include <functional>
 #include <memory>
 
+class CardDesk;
 class Catalogs;
+class DataPage;
+class DisturbancePage;
 class Disturbances;
 class GridView;
+class MeasuredValuesPanel;
+class OptimizationPage;
 class QAction;
-class QCheckBox;
-class QComboBox;
 class QGroupBox;
-class QLabel;
-class QListWidget;
 class QPushButton;
-class QRadioButton;
-class QScrollArea;
-class QSpinBox;
 class QSplitter;
-class QStackedWidget;
 class QTabWidget;
 class QVBoxLayout;
 class RecordFormBinder;
 class RecordingEngine;
+class RecordingPage;
+class ResultPage;
+class ResultPictures;
+class SimulationPage;
 class StringGrid;
 class StudyClock;
 class StudySession;
 class TimeTypePointerTable;
+class TotalOptimizationPage;
 class Translator;
 class QMenu;
 class Workbench;
 class WorkElements;
+class WorkElementsPanel;
 
 class TZemkvidF : public QMainWindow {
     Q_OBJECT
@@ -76,9 +84,6 @@ public:
     // The workbench of the open study (set once): edits go through its edit
     // path, so that they can be undone.
     void setWorkbench(Workbench *xBench);
-    // Runs xChange as the undoable edit xName (directly without a workbench);
-    // the pages' changes of the study go through here.
-    void editStudy(const QString &xName, const std::function<void()> &xChange);
 
     // --- What the main window calls ------------------------------------------
 
@@ -146,15 +151,51 @@ public:
     QTabWidget *pageControl2() const { return m_pc2; }
     // The view of a grid of the session (nullptr for a grid not shown).
     GridView *viewOf(const StringGrid &xGrid) const;
-    RecordFormBinder *headerForm(bool xSvz) const { return xSvz ? m_formSV02 : m_formZT00; }
+    RecordFormBinder *headerForm(bool xSvz) const;
     // The header table the result page shows; empty when it shows none.
-    QString shownHeaderTable() const { return m_shownHeader; }
+    QString shownHeaderTable() const;
     // The header form's texts into the header record (when it shows one);
     // true when a value changed.
     bool storeHeaderForm();
     // Positions the player at measured row xRow as a double click on the
     // row does (the start of its element; the row selected).
     void positionAtPoint(int xRow);
+
+    ResultPage *resultPage() const { return m_result; }
+    DataPage *dataPage() const { return m_data; }
+    SimulationPage *simulationPage() const { return m_simulation; }
+    // The work elements' group box, which the pages take in while shown.
+    QGroupBox *workElementsBox() const;
+    // "HTML-Karten" and "BMP-Karten" (the card desk handles them).
+    QAction *htmlCardsAction() const { return m_actHtml; }
+    QAction *bmpCardsAction() const { return m_actBmp; }
+
+    // --- What the pages call --------------------------------------------------
+
+    // The window sets its controls itself: pages do not react to them.
+    bool applying() const { return m_applying; }
+    void setApplying(bool xOn) { m_applying = xOn; }
+    // Runs xChange as the undoable edit xName (directly without a workbench).
+    void editStudy(const QString &xName, const std::function<void()> &xChange);
+    // A message of the study's message list.
+    QString msg(const char *xKey) const;
+    // "Start", "Startpos" and "Speichern" of a recording page, wired.
+    QList<QPushButton *> makeStartButtons(const QString &xSuffix, QWidget *xParent);
+    // A view of a grid of the session in the window's look.
+    GridView *makeView(StringGrid &xGrid);
+    // The common reactions of a grid's view: focus, edits, check boxes, the
+    // context menu; its keys and the double click on a cell with choices.
+    void attachGrid(GridView *xView, StringGrid &xGrid);
+    std::function<bool(int)> gridKeys(StringGrid &xGrid);
+    std::function<bool(int, int)> cellChoices(StringGrid &xGrid);
+    // "Bearbeitungsmodus" shows the editing mode of the study.
+    void updateEditAction();
+    // "Speichern": the header form first, then the study.
+    void agbSpeichernClick();
+    // "Startpos" and its kin: the player's position becomes the study's start.
+    void btStartClick(QPushButton *xButton);
+    // A double click on row xRow of a measured grid positions the player.
+    void StringGrid1DblClick(StringGrid &xGrid, int xRow);
 
 signals:
     void visibilityChanged(bool visible);
@@ -191,71 +232,24 @@ private:
     // Building.
     void buildMenus();
     QWidget *buildVideoPage();
-    QWidget *buildRecordingPage();
-    QWidget *buildDisturbancePage();
-    QWidget *buildSimulationPage();
-    QWidget *buildResultPage();
-    QWidget *buildDataPage();
-    QWidget *buildOptimisationPage();
-    QWidget *buildListPanel(const QString &xName, QPushButton *&xButton, QListWidget *&xList,
-                            QPushButton **xSecondButton = nullptr);
-    GridView *makeView(StringGrid &xGrid);
-    QSpinBox *makeSpin(const QString &xName, int xMin, int xMax, const QString &xSuffix,
-                       const QString &xHint, QWidget *xParent);
-    QWidget *radioPair(QRadioButton *&xFirst, const QString &xFirstName,
-                       const QString &xFirstCaption, QRadioButton *&xSecond,
-                       const QString &xSecondName, const QString &xSecondCaption, QWidget *xParent);
-    // "Start", "Startpos" and "Speichern" of a recording page, wired.
-    QList<QPushButton *> makeStartButtons(const QString &xSuffix);
-    QScrollArea *formArea(const QString &xName, const QString &xTable, QWidget *xParent);
-    QPushButton *makeButton(const QString &xName, const QString &xCaption,
-                            const QString &xHint = QString());
-    QCheckBox *makeCheckBox(const QString &xName, const QString &xCaption,
-                            const QString &xHint = QString());
     void wireGrids();
     void wireSession();
-    void applyListPanelWidth(QWidget *xPanel, QPushButton *xButton, const char *xKey, int xDefault);
     void restorePosition();
     void storePosition();
     void applyFonts();
-
-    // FormCreate: catalogs, check boxes, captions.
-    void fillCatalogs();
-    bool loadCatalog(const char *xKind, QPushButton *xButton, int xBox, bool xInteractive);
-    void loadSvzCodes(bool xInteractive);
-    void SetLG();
-    void fillListBox(int xBox, const QStringList &xItems);
-    void listBoxClicked(int xBox, int xIndex, bool xDouble);
+    QList<GridView *> views() const;
+    // The work elements back below the measured values.
+    void elementsToVideoPage();
 
     // Handlers.
     void PageControl1Change(int xPage);
     void PageControl2Change(int xPage);
     void SetPGM();
-    void SetpnMW(int xLayout);
     void SetMWH();
-    void SetMA();
-    void SetMAPos(int xPos);
     void showMeasuredGrid(int xIndex);
-    void btZartClick();
-    void btVorgClick();
-    void agbGruppeClick();
-    void btLGClick();
-    void agbSVZClick();
-    void agbSVZAClick();
-    void agbSpeichernClick();
     void agbvStartClick();
-    void btStartClick(QPushButton *xButton);
-    void StringGrid1FixedCellClick(int xCol, int xRow);
-    void StringGrid1DblClick(StringGrid &xGrid, int xRow);
     void showDisturbanceCaptions();
-    void checkBoxClicked(QCheckBox *xBox, bool xOn);
-    void rbZyklischClick(bool xCyclic);
-    void rbZAClick(bool xSvz);
-    void cbTABELLEChange(int xIndex);
-    void rgZGChange(int xValue);
-    void rgZYChange(int xValue);
     void seMWChange(int xValue);
-    void seDIChange(int xValue);
     void BearbeitungsmodusClick();
     // The editing mode on for the grid that has the focus (F2, a double
     // click on a text cell).
@@ -263,13 +257,9 @@ private:
     void Tabellelschen1Click();
     void AlleMesswertelschen1Click();
     void clipboardCommand(int xCommand);
-    void showHeaderForm();
-    void showElementForm();
     void refreshAfterLoad();
-    void updateEditAction();
     void updateDirectDial();
     void updateStartposCaptions(const QString &xCaption);
-    QString msg(const char *xKey) const;
     bool clockMode() const;
 
     StudySession &m_s;
@@ -284,57 +274,32 @@ private:
     Disturbances *m_dist = nullptr;
     StudyClock *m_clock = nullptr;
     Workbench *m_bench = nullptr;
-    QMenu *m_editMenu = nullptr;
-    QString m_shownHeader;
 
-    // Page controls and panels.
+    // Page controls, the video page's splitter and the pages.
     QTabWidget *m_pc1 = nullptr;
     QTabWidget *m_pc2 = nullptr;
     QSplitter *m_split = nullptr;
-    QGroupBox *m_gbMW = nullptr;
-    QGroupBox *m_gbAA = nullptr;
-    QVBoxLayout *m_videoAaSlot = nullptr; // where gbAA sits on " Video-Analyse "
-    QVBoxLayout *m_dataAaSlot = nullptr;  // and on " Daten "
-    QStackedWidget *m_mwStack = nullptr;
-    QWidget *m_pnLG = nullptr, *m_pnZART = nullptr, *m_pnVORG = nullptr, *m_pnSVZ = nullptr;
-    QWidget *m_pnMA = nullptr, *m_pnNZ = nullptr, *m_pnDI = nullptr;
-    QLabel *m_diBuffer = nullptr;
-    QScrollArea *m_scrollZA = nullptr, *m_scrollSVZ = nullptr;
-    QScrollArea *m_scrollA1 = nullptr, *m_scrollA2 = nullptr;
+    QVBoxLayout *m_videoAaSlot = nullptr; // where the work elements sit on " Video-Analyse "
+    RecordingPage *m_recording = nullptr;
+    DisturbancePage *m_disturbance = nullptr;
+    SimulationPage *m_simulation = nullptr;
+    MeasuredValuesPanel *m_measured = nullptr;
+    WorkElementsPanel *m_elements = nullptr;
+    ResultPage *m_result = nullptr;
+    DataPage *m_data = nullptr;
+    OptimizationPage *m_optimization = nullptr;
+    TotalOptimizationPage *m_total = nullptr;
+    ResultPictures *m_pictures = nullptr;
+    CardDesk *m_cardDesk = nullptr;
 
-    // Grids.
-    GridView *m_v1 = nullptr, *m_v2 = nullptr, *m_v3 = nullptr, *m_vAA = nullptr;
-    GridView *m_vO = nullptr, *m_vSVZ = nullptr, *m_vMWD = nullptr;
+    // The "Start" and "Startpos" buttons of the recording pages.
+    QList<QPushButton *> m_startButtons;
+    QList<QPushButton *> m_startposButtons;
 
-    // Catalog lists and their buttons (index: WorkElements::ListBox).
-    std::array<QListWidget *, 3> m_lists{};
-    QPushButton *m_btLG = nullptr, *m_btZart = nullptr, *m_btVorg = nullptr;
-    QPushButton *m_agbGruppe = nullptr, *m_agbSVZ = nullptr, *m_agbSVZA = nullptr;
-    // The single click that already chose an item (a double click on it
-    // then chooses nothing more).
-    int m_choiceBox = -1, m_choiceIndex = -1;
-    qint64 m_choiceTime = 0;
-
-    // Recording controls.
-    QList<QPushButton *> m_startButtons;    // "Start"
-    QList<QPushButton *> m_startposButtons; // "Startpos"
-    QPushButton *m_agbStopp = nullptr, *m_agbDel = nullptr;
-    QPushButton *m_agbSplitt = nullptr, *m_agbPos = nullptr, *m_agbST5 = nullptr;
-    QPushButton *m_agbST6 = nullptr;
-    std::array<QPushButton *, 4> m_agbST{}; // "Beginn", "Ende", "Störung", "Prozesszeit"
+    // Menus and their items.
+    QMenu *m_editMenu = nullptr;
+    QMenu *m_cardsMenu = nullptr;
     QAction *m_actMwInsert = nullptr, *m_actMwDelete = nullptr;
-    std::array<QPushButton *, 10> m_workerButtons{};
-    QRadioButton *m_rbZyk = nullptr, *m_rbNZyk = nullptr, *m_rbZA = nullptr, *m_rbSVZ = nullptr;
-    QCheckBox *m_cbAA = nullptr, *m_cbEnterST = nullptr, *m_cbVideoSt = nullptr;
-    QComboBox *m_cbTABELLE = nullptr;
-    QSpinBox *m_rgZG = nullptr, *m_rgZY = nullptr, *m_seMW = nullptr, *m_seMW1 = nullptr;
-    QSpinBox *m_seDI = nullptr;
-
-    // Record forms.
-    RecordFormBinder *m_formZT00 = nullptr, *m_formSV02 = nullptr;
-    RecordFormBinder *m_formZT10 = nullptr, *m_formSV12 = nullptr;
-
-    // Menu items.
     QAction *m_actEdit = nullptr, *m_actHtml = nullptr, *m_actBmp = nullptr;
     bool m_htmlCards = false, m_bmpCards = false;
 };

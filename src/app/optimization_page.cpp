@@ -2,6 +2,7 @@
 
 #include "app/data_window.h"
 #include "app/grid_view.h"
+#include "app/page_widgets.h"
 #include "app/value_add_view.h"
 #include "charts/charts.h"
 #include "study/data_module.h"
@@ -33,6 +34,21 @@ OptimizationPage::OptimizationPage(TZemkvidF &xWindow)
     : QObject(&xWindow), m_w(xWindow), m_look(currentValueAddLook(xWindow.session())) {
     refreshLook();
     build();
+}
+
+void OptimizationPage::connectMeasures() {
+    StudySession &s = m_w.session();
+    WorkElements &we = m_w.workElements();
+    m_w.attachGrid(m_measures, s.StringGridO);
+    connect(m_measures, &GridView::entered, this, [&we] { we.StringGridOEnter(); });
+    m_measures->keyHandler = [this, &we](int key) {
+        bool used = false;
+        m_w.editStudy(QStringLiteral("Zeile anhängen"), [&] { used = we.StringGridOKeyDown(key); });
+        return used;
+    };
+}
+
+void OptimizationPage::connectPage() {
     StudySession &s = m_w.session();
     connect(&s.StringGridAA, &StringGrid::currentCellChanged, this, [this](int row) {
         if (shown()) showElement(row);
@@ -94,9 +110,22 @@ void OptimizationPage::refreshLook() {
 }
 
 void OptimizationPage::build() {
-    QWidget *page = m_w.findChild<QWidget *>(QStringLiteral("tsOptimierung"));
-    auto *layout = page ? qobject_cast<QVBoxLayout *>(page->layout()) : nullptr;
-    if (!layout) return;
+    QVBoxLayout *layout = nullptr;
+    QWidget *page = PageWidgets::newPage(&m_w, "tsOptimierung", layout);
+    m_page = page;
+
+    // The measures of the element, below the element's split and costs.
+    auto *box = new QGroupBox(QStringLiteral("Maßnahmen"), page);
+    auto *bl = new QVBoxLayout(box);
+    bl->setContentsMargins(4, 4, 4, 4);
+    m_measures = m_w.makeView(m_w.session().StringGridO);
+    bl->addWidget(m_measures);
+    QPushButton *calc =
+        PageWidgets::button(box, QStringLiteral("agbRechAmort"), QStringLiteral("Berechnen"),
+                            QStringLiteral("Investitionen der Maßnahmen summieren"));
+    bl->addWidget(PageWidgets::hBox(box, {calc}));
+    layout->addWidget(box, 1);
+    connect(calc, &QPushButton::clicked, this, &OptimizationPage::agbRechAmortClick);
 
     auto *split = new QSplitter(Qt::Horizontal, page);
     auto *aa = new QWidget(split);
@@ -139,9 +168,6 @@ void OptimizationPage::build() {
                              QStringLiteral("ChartIKOpt")},
                  m_w.session().dialogs(), m_charts, page),
         3);
-
-    if (auto *calc = m_w.findChild<QPushButton *>(QStringLiteral("agbRechAmort")))
-        connect(calc, &QPushButton::clicked, this, &OptimizationPage::agbRechAmortClick);
 }
 
 bool OptimizationPage::shown() const {
@@ -156,8 +182,7 @@ void OptimizationPage::opened() {
         m_sized = true;
     }
     // The work elements come along to the page, to choose the element.
-    if (auto *gb = m_w.findChild<QGroupBox *>(QStringLiteral("gbAA")); gb && m_aaSlot)
-        m_aaSlot->addWidget(gb);
+    m_aaSlot->addWidget(m_w.workElementsBox());
     // Colours or categories changed in the settings show at once.
     refreshLook();
     showElement(m_w.session().StringGridAA.currentRow());

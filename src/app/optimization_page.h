@@ -4,8 +4,8 @@
 // rationalisation potential typed in; cost per piece and per year, saving
 // and amortisation computed), the measures of the element with "Berechnen",
 // and the element's charts (value-add shares, cost comparison, investment
-// against saving). The logic is ValueAddCommand; this connects it to the
-// window's widgets, found by their objectNames.
+// against saving). The logic is ValueAddCommand; this builds the page and
+// connects it.
 #pragma once
 
 #include "evaluation/value_add.h"
@@ -19,12 +19,21 @@ class QLineEdit;
 class QSplitter;
 class ValueAddDelegate;
 class QVBoxLayout;
+class QWidget;
 class TZemkvidF;
 
 class OptimizationPage : public QObject {
     Q_OBJECT
 public:
+    // Builds the page; connectMeasures() joins the measures' grid to the
+    // study with the window's other grids, connectPage() the rest once the
+    // window stands.
     explicit OptimizationPage(TZemkvidF &xWindow);
+    void connectMeasures();
+    void connectPage();
+
+    QWidget *page() const { return m_page; }
+    GridView *measuresView() const { return m_measures; }
 
     ValueAddGrid &valueAddGrid();
     const ValueAddLook &look() const { return m_look; }
@@ -45,6 +54,8 @@ private:
 
     TZemkvidF &m_w;
     ValueAddLook m_look;
+    QWidget *m_page = nullptr;
+    GridView *m_measures = nullptr;
     GridView *m_view = nullptr;
     QVBoxLayout *m_aaSlot = nullptr;
     QSplitter *m_split = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/data_window.h"
 #include "app/grid_view.h"
+#include "app/page_widgets.h"
 #include "app/record_form_binder.h"
 #include "app/report_actions.h"
 #include "common/installation.h"
@@ -17,20 +18,45 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 
 ResultPage::ResultPage(TZemkvidF &xWindow) : QObject(&xWindow), m_w(xWindow) {
     StudySession &s = m_w.session();
+    QVBoxLayout *layout = nullptr;
+    m_page = PageWidgets::newPage(&m_w, "tsErgebnis", layout);
 
-    if (auto *button = m_w.findChild<QPushButton *>(QStringLiteral("gbErgebnis"))) {
-        button->setEnabled(true);
-        connect(button, &QPushButton::clicked, this, [this] { gbErgebnisClick(); });
-    }
+    QPushButton *save = PageWidgets::button(m_page, QStringLiteral("agbSpeichern3"),
+                                            QStringLiteral("Daten Speichern"));
+    connect(save, &QPushButton::clicked, this, [this] { m_w.agbSpeichernClick(); });
+    // The evaluation and the spreadsheet export are enabled once the page
+    // is connected to the study.
+    m_result = PageWidgets::button(m_page, QStringLiteral("gbErgebnis"),
+                                   QStringLiteral("Ergebnis  berechnen"));
+    m_result->setEnabled(false);
+    m_excel =
+        PageWidgets::button(m_page, QStringLiteral("gbExcel"), QStringLiteral("Excel-Export"));
+    m_excel->setEnabled(false);
+    layout->addWidget(PageWidgets::hBox(m_page, {save, m_result, m_excel}));
+
+    m_scrollZA = PageWidgets::formArea(s.store(), QStringLiteral("ScrollBoxZA"),
+                                       QStringLiteral("ZEMKZT00"), m_page);
+    m_scrollSVZ = PageWidgets::formArea(s.store(), QStringLiteral("ScrollBoxSVZ"),
+                                        QStringLiteral("ZEMKSV02"), m_page);
+    layout->addWidget(m_scrollZA, 1);
+    layout->addWidget(m_scrollSVZ, 1);
+    m_scrollSVZ->hide();
+    m_formZT00 = new RecordFormBinder(m_scrollZA->widget(), QStringLiteral("00"), &m_w);
+    m_formSV02 = new RecordFormBinder(m_scrollSVZ->widget(), QStringLiteral("02"), &m_w);
+}
+
+void ResultPage::connectPage() {
+    StudySession &s = m_w.session();
+    m_result->setEnabled(true);
+    connect(m_result, &QPushButton::clicked, this, [this] { gbErgebnisClick(); });
     // The result workbook and the suite's export file (report_actions.h).
-    if (auto *button = m_w.findChild<QPushButton *>(QStringLiteral("gbExcel"))) {
-        button->setEnabled(true);
-        connect(button, &QPushButton::clicked, this, [this] { excelExportClick(m_w); });
-    }
+    m_excel->setEnabled(true);
+    connect(m_excel, &QPushButton::clicked, this, [this] { excelExportClick(m_w); });
     addDetailButtons();
     addProcessOption();
 
@@ -49,9 +75,43 @@ ResultPage::ResultPage(TZemkvidF &xWindow) : QObject(&xWindow), m_w(xWindow) {
     });
 }
 
+void ResultPage::opened() {
+    const bool svz = m_w.session().analysis() == StudySession::Analysis::SV;
+    m_scrollZA->setVisible(!svz);
+    m_scrollSVZ->setVisible(svz);
+    const QString table = svz ? QStringLiteral("ZEMKSV02") : QStringLiteral("ZEMKZT00");
+    if (m_shownHeader != table) {
+        m_shownHeader = table;
+        showHeaderForm();
+    }
+}
+
+void ResultPage::showHeaderForm() {
+    if (m_shownHeader.isEmpty()) return;
+    StudySession &s = m_w.session();
+    RecordFormBinder *binder = headerForm(m_shownHeader == QLatin1String("ZEMKSV02"));
+    const QStringList values = s.recordValues(m_shownHeader);
+    s.FormReadSatz(binder->form(), values, m_shownHeader, 0);
+    binder->showForm();
+}
+
+bool ResultPage::storeHeaderForm() {
+    if (m_shownHeader.isEmpty()) return false;
+    StudySession &s = m_w.session();
+    RecordFormBinder *binder = headerForm(m_shownHeader == QLatin1String("ZEMKSV02"));
+    QStringList values = s.recordValues(m_shownHeader);
+    binder->readControls();
+    if (!s.FormWriteSatz(binder->form(), values, m_shownHeader, 0)) return false;
+    m_w.editStudy(QStringLiteral("Kopfsatz ändern"), [&] {
+        s.setRecordValues(m_shownHeader, values);
+        s.setModified();
+    });
+    return true;
+}
+
 void ResultPage::addProcessOption() {
-    auto *excel = m_w.findChild<QPushButton *>(QStringLiteral("gbExcel"));
-    auto *row = excel ? qobject_cast<QBoxLayout *>(excel->parentWidget()->layout()) : nullptr;
+    QPushButton *excel = m_excel;
+    auto *row = qobject_cast<QBoxLayout *>(excel->parentWidget()->layout());
     if (!row) return;
     // Kept in the parameters like every check box of the window (which
     // restores it by its name); the evaluation reads it there.
@@ -67,7 +127,7 @@ void ResultPage::addProcessOption() {
 
 void ResultPage::fillRememberedAllowances() {
     StudySession &s = m_w.session();
-    const QString table = m_w.shownHeaderTable();
+    const QString table = m_shownHeader;
     if (table.isEmpty()) return;
     const QStringList old = s.recordValues(table);
     QStringList header = old;
@@ -79,7 +139,7 @@ void ResultPage::fillRememberedAllowances() {
     });
     // Only the filled fields change on screen: what the user typed into the
     // form and has not stored yet stays.
-    RecordFormBinder *binder = m_w.headerForm(table == QLatin1String("ZEMKSV02"));
+    RecordFormBinder *binder = headerForm(table == QLatin1String("ZEMKSV02"));
     binder->readControls();
     const QStringList fields = s.store().fieldList(table);
     const QString prefix = QLatin1String("f") + table.right(2) + u'_';
@@ -127,7 +187,7 @@ void ResultPage::addDetailButtons() {
 bool ResultPage::gbErgebnisClick() {
     StudySession &s = m_w.session();
     const bool svz = s.analysis() == StudySession::Analysis::SV;
-    RecordFormBinder *binder = m_w.shownHeaderTable().isEmpty() ? nullptr : m_w.headerForm(svz);
+    RecordFormBinder *binder = m_shownHeader.isEmpty() ? nullptr : headerForm(svz);
     if (binder) binder->readControls();
 
     ResultCommand command(s, m_w.timeTypePointers());

@@ -2,8 +2,11 @@
 // result_pictures.h.
 #include "app/result_pictures.h"
 
+#include "app/data_page.h"
 #include "app/data_window.h"
 #include "app/grid_view.h"
+#include "app/record_form_binder.h"
+#include "app/result_page.h"
 #include "common/program_parameters.h"
 #include "common/string_grid.h"
 #include "common/user_dialogs.h"
@@ -17,9 +20,9 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -32,8 +35,6 @@
 
 namespace {
 
-const char *const kHeaderAreas[] = {"ScrollBoxZA", "ScrollBoxSVZ"};
-const char *const kFormAreas[] = {"ScrollBoxZA", "ScrollBoxSVZ", "ScrollBoxA1", "ScrollBoxA2"};
 constexpr int kMinFittedHeight = 100;
 
 } // namespace
@@ -81,8 +82,7 @@ void ResultPictures::buildPanel() {
             &QToolButton::clicked, this, [this] { KBildPos(-1); });
     connect(tool("tbKBildNach", Qt::RightArrow, QString(), QStringLiteral("Nächstes Bild")),
             &QToolButton::clicked, this, [this] { KBildPos(1); });
-    connect(tool("tbKBildAuswahl", Qt::NoArrow, QStringLiteral("…"),
-                 QStringLiteral("Bildauswahl")),
+    connect(tool("tbKBildAuswahl", Qt::NoArrow, QStringLiteral("…"), QStringLiteral("Bildauswahl")),
             &QToolButton::clicked, this, &ResultPictures::BildauswahlClick);
 
     ProgramParameters &par = m_w.session().parameters();
@@ -119,12 +119,12 @@ void ResultPictures::buildPanel() {
 
 // The header forms get a row beside them for the panel.
 void ResultPictures::wrapForms() {
-    for (const char *name : kHeaderAreas) {
-        auto *area = m_w.findChild<QScrollArea *>(QLatin1String(name));
-        if (!area || !area->widget()) continue;
+    for (bool svz : {false, true}) {
+        QScrollArea *area = m_w.resultPage()->headerArea(svz);
+        if (!area->widget()) continue;
         QWidget *form = area->takeWidget();
         auto *holder = new QWidget;
-        holder->setObjectName(QLatin1String(name) + QLatin1String("Inhalt"));
+        holder->setObjectName(area->objectName() + QLatin1String("Inhalt"));
         auto *row = new QHBoxLayout(holder);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(form, 1);
@@ -142,9 +142,8 @@ QString ResultPictures::headerTable() const {
 void ResultPictures::pageChanged(int xPage) {
     if (xPage != TZemkvidF::PageErgebnis) return;
     const bool svz = m_w.session().analysis() == StudySession::Analysis::SV;
-    auto *area = m_w.findChild<QScrollArea *>(QLatin1String(kHeaderAreas[svz ? 1 : 0]));
-    auto *row = area && area->widget() ? qobject_cast<QHBoxLayout *>(area->widget()->layout())
-                                       : nullptr;
+    QScrollArea *area = m_w.resultPage()->headerArea(svz);
+    auto *row = area->widget() ? qobject_cast<QHBoxLayout *>(area->widget()->layout()) : nullptr;
     if (row && row->indexOf(pnKBild) < 0) row->addWidget(pnKBild, 0, Qt::AlignTop);
     if (row) row->setSpacing(svz ? 3 : 8);
     if (m_header != m_w.shownHeaderTable()) {
@@ -179,8 +178,8 @@ int ResultPictures::KBild(int xNr) {
     QSize size = picture.size();
     if (m_fit->isChecked() && !picture.isNull()) {
         const int height = std::max(kMinFittedHeight, edBildH->value());
-        size = QSize(int(std::nearbyint(double(picture.width()) / picture.height() * height)),
-                     height);
+        size =
+            QSize(int(std::nearbyint(double(picture.width()) / picture.height() * height)), height);
     }
     EImage1->setPixmap(picture);
     EImage1->setFixedSize(size);
@@ -268,8 +267,7 @@ void ResultPictures::wireHelp() {
         GridView *view = m_w.viewOf(*grid);
         if (!view) continue;
         connect(view, &GridView::entered, this, [this, grid] {
-            m_helpTable =
-                m_w.session().store().tableOfGrid(grid->objectName()).section(u';', 0, 0);
+            m_helpTable = m_w.session().store().tableOfGrid(grid->objectName()).section(u';', 0, 0);
         });
     }
     for (StringGrid *grid : {&s.StringGrid1, &s.StringGridMWD, &s.StringGridO}) {
@@ -280,12 +278,13 @@ void ResultPictures::wireHelp() {
             showHelp(cellHelp(*grid, row, col));
         });
     }
-    for (const char *name : kFormAreas) {
-        auto *area = m_w.findChild<QScrollArea *>(QLatin1String(name));
-        if (!area) continue;
-        for (QWidget *control : area->findChildren<QWidget *>()) {
-            const QString controlName = control->objectName();
-            if (controlName.startsWith(u'f') &&
+    for (RecordFormBinder *form :
+         {m_w.resultPage()->headerForm(false), m_w.resultPage()->headerForm(true),
+          m_w.dataPage()->elementForm(false), m_w.dataPage()->elementForm(true)}) {
+        // The edit boxes of the record forms are their "f" controls.
+        for (const QString &name : form->controlNames()) {
+            QWidget *control = form->control(name);
+            if (name.startsWith(u'f') &&
                 (qobject_cast<QLineEdit *>(control) || qobject_cast<QPlainTextEdit *>(control)))
                 control->installEventFilter(this);
         }

@@ -3,6 +3,7 @@
 #include "app/data_window.h"
 #include "app/grid_view.h"
 #include "app/optimization_page.h"
+#include "app/result_page.h"
 #include "app/value_add_view.h"
 #include "charts/charts.h"
 #include "common/messages.h"
@@ -37,6 +38,9 @@ const std::pair<const char *, const char *> kTotals[] = {
 TotalOptimizationPage::TotalOptimizationPage(TZemkvidF &xWindow, OptimizationPage &xElementPage)
     : QObject(&xWindow), m_w(xWindow), m_element(xElementPage) {
     build();
+}
+
+void TotalOptimizationPage::connectPage() {
     buildResultCharts();
     connect(m_w.pageControl1(), &QTabWidget::currentChanged, this, [this](int page) {
         if (page == TZemkvidF::PageGesamt)
@@ -54,13 +58,14 @@ TotalOptimizationPage::TotalOptimizationPage(TZemkvidF &xWindow, OptimizationPag
             showStudyCharts();
     });
     // After the evaluation the header record is shown again.
-    if (auto *button = m_w.findChild<QPushButton *>(QStringLiteral("gbErgebnis")))
-        connect(button, &QPushButton::clicked, this, &TotalOptimizationPage::showStudyCharts);
+    connect(m_w.resultPage()->resultButton(), &QPushButton::clicked, this,
+            &TotalOptimizationPage::showStudyCharts);
 }
 
 void TotalOptimizationPage::build() {
-    QWidget *page = m_w.findChild<QWidget *>(QStringLiteral("tsGesamtOptimierung"));
-    if (!page) return;
+    auto *page = new QWidget(&m_w);
+    page->setObjectName(QStringLiteral("tsGesamtOptimierung"));
+    m_page = page;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
     auto *split = new QSplitter(Qt::Horizontal, page);
@@ -102,8 +107,8 @@ void TotalOptimizationPage::build() {
 
 void TotalOptimizationPage::buildResultCharts() {
     // Beside the header form of the result page.
-    auto *area = m_w.findChild<QScrollArea *>(QStringLiteral("ScrollBoxZA"));
-    auto *box = area ? qobject_cast<QBoxLayout *>(area->parentWidget()->layout()) : nullptr;
+    QScrollArea *area = m_w.resultPage()->headerArea(false);
+    auto *box = qobject_cast<QBoxLayout *>(area->parentWidget()->layout());
     if (!box) return;
     QWidget *charts = chartRow(QStringList{QStringLiteral("ChartWS"), QStringLiteral("ChartZart")},
                                m_w.session().dialogs(), m_charts, area->parentWidget());
@@ -132,7 +137,7 @@ void TotalOptimizationPage::opened() {
         m_sized = true;
     }
     StudySession &s = m_w.session();
-    if (auto *gb = m_w.findChild<QGroupBox *>(QStringLiteral("gbAA")); gb && m_aaSlot) {
+    if (QGroupBox *gb = m_w.workElementsBox()) {
         m_aaSlot->addWidget(gb);
         const QString title = s.dataModule().messages().GetMsg(QStringLiteral("PGMV37"));
         if (!title.isEmpty()) gb->setTitle(title);

@@ -16,12 +16,18 @@ class OptimizationPage;
 class QLineEdit;
 class QSplitter;
 class QVBoxLayout;
+class QWidget;
 class TZemkvidF;
 
 class TotalOptimizationPage : public QObject {
     Q_OBJECT
 public:
+    // Builds the page; connectPage() joins it to the study once the window
+    // stands.
     TotalOptimizationPage(TZemkvidF &xWindow, OptimizationPage &xElementPage);
+    void connectPage();
+
+    QWidget *page() const { return m_page; }
 
     // The study charts of both pages from the header record.
     void showStudyCharts();
@@ -34,6 +40,7 @@ private:
 
     TZemkvidF &m_w;
     OptimizationPage &m_element;
+    QWidget *m_page = nullptr;
     QVBoxLayout *m_aaSlot = nullptr;
     QSplitter *m_split = nullptr;
     bool m_sized = false;
