@@ -134,18 +134,24 @@ void Workbench::redo() {
 
 bool Workbench::edit(const QString &xName, const std::function<void()> &xChange) {
     if (m_editDepth > 0 || m_restoring) {
+        // The edit inside names the whole: a key or click handed on to the
+        // work elements that records a point is a "Messpunkt".
+        if (m_editDepth > 0) m_innerName = xName;
         xChange();
         return false;
     }
     keepOutsideChanges();
     const StudyChange::Before before(*m_session);
     m_savedInEdit = false;
+    m_innerName.clear();
     ++m_editDepth;
     xChange();
     --m_editDepth;
     StudyChange change(before, *m_session);
     const bool changed = !change.isEmpty();
-    if (changed) m_stack.push(new EditCommand(*this, xName, std::move(change)));
+    const QString name = m_innerName.isEmpty() ? xName : m_innerName;
+    m_innerName.clear();
+    if (changed) m_stack.push(new EditCommand(*this, name, std::move(change)));
     if (m_savedInEdit) m_stack.setClean();
     m_savedInEdit = false;
     syncModified();

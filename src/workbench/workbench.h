@@ -75,7 +75,7 @@ public:
 
     // Runs xChange as one edit named xName (the text after "Rückgängig:").
     // True when it changed the study (a command was pushed). An edit inside
-    // an edit is part of the outer one.
+    // an edit is part of the outer one, and gives the whole its name.
     bool edit(const QString &xName, const std::function<void()> &xChange);
     bool isEditing() const { return m_editDepth > 0; }
     // Whether an undo or redo is being applied.
@@ -128,5 +128,6 @@ private:
     int m_editDepth = 0;
     bool m_restoring = false;
     bool m_savedInEdit = false;
+    QString m_innerName; // the name of an edit made inside the running one
     bool m_modified = false;
 };

@@ -95,6 +95,7 @@ private slots:
     void noChangeNoCommand_data();
     void noChangeNoCommand();
     void recordingGoesOnAfterUndo();
+    void innerEditNamesTheWhole();
     void undoRestoresMarkersAndSelection();
     void modifiedFollowsSavedState();
     void outsideChangeStaysModified();
@@ -221,6 +222,24 @@ void TestWorkbench::recordingGoesOnAfterUndo() {
     // The redo is gone with the new edit.
     QVERIFY(!b.wb->undoStack().canRedo());
     QCOMPARE(b.wb->undoStack().count(), 2);
+}
+
+// A key handed on to the work elements (an edit of its own) that records a
+// point through them: one command, named for the point.
+void TestWorkbench::innerEditNamesTheWhole() {
+    Bench b;
+    QVERIFY(b.open());
+    WorkElementHooks &hooks = b.wb->workElements().hooks();
+    QVERIFY(hooks.recordPoint);
+    b.main.position = 15000;
+    QVERIFY(b.wb->edit(QStringLiteral("Zelle ändern"), [&] { hooks.recordPoint(); }));
+    QCOMPARE(b.wb->undoStack().count(), 1);
+    QCOMPARE(b.wb->undoStack().undoText(), QStringLiteral("Messpunkt"));
+    // Without an edit inside, the outer name stands.
+    QVERIFY(b.wb->edit(QStringLiteral("Zelle ändern"), [&] {
+        b.aa().setCell(1, b.gridCol(b.aa(), "BESCHR1"), QStringLiteral("Greifen!"));
+    }));
+    QCOMPARE(b.wb->undoStack().undoText(), QStringLiteral("Zelle ändern"));
 }
 
 void TestWorkbench::undoRestoresMarkersAndSelection() {
