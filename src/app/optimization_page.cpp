@@ -40,7 +40,10 @@ void OptimizationPage::connectMeasures() {
     StudySession &s = m_w.session();
     WorkElements &we = m_w.workElements();
     m_w.attachGrid(m_measures, s.StringGridO);
-    connect(m_measures, &GridView::entered, this, [&we] { we.StringGridOEnter(); });
+    // Entering the measures of an element without one starts one: an edit.
+    connect(m_measures, &GridView::entered, this, [this, &we] {
+        m_w.editStudy(QStringLiteral("Maßnahme anlegen"), [&] { we.StringGridOEnter(); });
+    });
     m_measures->keyHandler = [this, &we](int key) {
         bool used = false;
         m_w.editStudy(QStringLiteral("Zeile anhängen"), [&] { used = we.StringGridOKeyDown(key); });

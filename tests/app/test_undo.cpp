@@ -170,6 +170,10 @@ private slots:
             t.showPage(TZemkvidF::PageErgebnis);
             t.click("gbErgebnis");
         };
+        const UserEdit optimization = [evaluate](TestUndo &t) {
+            evaluate(t);
+            t.showPage(TZemkvidF::PageOptimierung);
+        };
         QTest::newRow("typed cell") << "Zelle ändern" << none << UserEdit([](TestUndo &t) {
             t.typeCell(1, "BESCHR", QStringLiteral("Schrauben anziehen"));
         });
@@ -201,6 +205,9 @@ private slots:
             t.click("agbMax");
             t.click("btnMerker");
         });
+        QTest::newRow("Optimierung input")
+            << "Kosten ändern" << optimization
+            << UserEdit([](TestUndo &t) { t.typeInto("opt_KSTD_V", QStringLiteral("60")); });
         QTest::newRow("cell left as it was: nothing")
             << QString() << none
             << UserEdit([](TestUndo &t) { t.typeCell(1, "BESCHR", QString()); });
