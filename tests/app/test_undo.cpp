@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -146,6 +147,18 @@ public:
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
         QCoreApplication::processEvents();
+    }
+    // With ZZ_GRAB_DIR set, under a window manager: the screen as it looks
+    // now (the titles with their marker).
+    void grabScreen(const char *xName) {
+        const QString dir = qEnvironmentVariable("ZZ_GRAB_DIR");
+        if (dir.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+        QTest::qWait(300);
+        const QSize size = data().screen()->size();
+        QVERIFY(data().screen()->grabWindow(0).save(dir + QStringLiteral("/%1_%2x%3.png")
+                                                              .arg(QLatin1String(xName))
+                                                              .arg(size.width())
+                                                              .arg(size.height())));
     }
     // A key on the widget that has the focus in xWindow.
     void keyOn(QWidget *xWindow, Qt::Key xKey, Qt::KeyboardModifiers xMods) {
@@ -294,6 +307,7 @@ private slots:
         QVERIFY(undo->isEnabled());
         QCOMPARE(undo->text(), QStringLiteral("Rückgängig: Zelle ändern"));
         QCOMPARE(mainUndo->text(), QStringLiteral("Rückgängig: Zelle ändern"));
+        grabScreen("undo_modified");
         // Both titles show the study modified; the titles the windows set stay.
         for (QWidget *window : {static_cast<QWidget *>(&w()), static_cast<QWidget *>(&data())}) {
             QVERIFY(window->windowHandle());
