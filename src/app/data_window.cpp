@@ -594,6 +594,7 @@ QWidget *TZemkvidF::buildVideoPage() {
 QWidget *TZemkvidF::buildRecordingPage() {
     QGridLayout *grid = nullptr;
     QWidget *page = newPage(this, "tsZeitAnalyse", grid);
+    m_recordingGrid = grid;
     // The kind of study and the options stand beside the buttons, or below
     // them where the window is too narrow for one row.
     auto *rest = new QWidget(page);
@@ -616,8 +617,13 @@ QWidget *TZemkvidF::buildRecordingPage() {
     if (m_agbPos->text().isEmpty()) m_agbPos->setText(QStringLiteral("Lösch Pos"));
     for (QPushButton *b : {m_agbStopp, m_agbSplitt, m_agbDel, m_agbPos})
         b->setEnabled(false);
+    // "Messung" is the point Enter records: the same hook (a proposal on
+    // screen takes its element and cycle there).
     connect(m_agbStopp, &QPushButton::clicked, this, [this] {
-        editStudy(QStringLiteral("Messpunkt"), [this] { m_engine->agbStoppClick(); });
+        if (const auto &record = m_we.hooks().recordPoint)
+            record();
+        else
+            editStudy(QStringLiteral("Messpunkt"), [this] { m_engine->agbStoppClick(); });
     });
     connect(m_agbSplitt, &QPushButton::clicked, this, [this] {
         editStudy(QStringLiteral("Splitten"), [this] { m_engine->agbSplittClick(); });
@@ -1531,6 +1537,10 @@ void TZemkvidF::setWorkbench(Workbench *xBench) {
         m_rgZY->setValue(std::clamp(m_s.simulationCycles(), 1, 100));
         m_applying = false;
     });
+}
+
+void TZemkvidF::addRecordingRow(QWidget *xRow) {
+    if (m_recordingGrid) m_recordingGrid->addWidget(xRow, 1, 0, 1, 2);
 }
 
 void TZemkvidF::editStudy(const QString &xName, const std::function<void()> &xChange) {

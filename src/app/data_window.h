@@ -29,6 +29,7 @@ class GridView;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -143,6 +144,8 @@ public:
     QTabWidget *pageControl2() const { return m_pc2; }
     // The view of a grid of the session (nullptr for a grid not shown).
     GridView *viewOf(const StringGrid &xGrid) const;
+    // A row of commands below the recording buttons (the proposals).
+    void addRecordingRow(QWidget *xRow);
     RecordFormBinder *headerForm(bool xSvz) const { return xSvz ? m_formSV02 : m_formZT00; }
     // The header table the result page shows; empty when it shows none.
     QString shownHeaderTable() const { return m_shownHeader; }
@@ -315,6 +318,7 @@ private:
     // Recording controls.
     QList<QPushButton *> m_startButtons;    // "Start"
     QList<QPushButton *> m_startposButtons; // "Startpos"
+    QGridLayout *m_recordingGrid = nullptr;
     QPushButton *m_agbStopp = nullptr, *m_agbDel = nullptr;
     QPushButton *m_agbSplitt = nullptr, *m_agbPos = nullptr, *m_agbST5 = nullptr;
     QPushButton *m_agbST6 = nullptr;
