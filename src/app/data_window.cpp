@@ -1540,7 +1540,8 @@ void TZemkvidF::setWorkbench(Workbench *xBench) {
 }
 
 void TZemkvidF::addRecordingRow(QWidget *xRow) {
-    if (m_recordingGrid) m_recordingGrid->addWidget(xRow, 1, 0, 1, 2);
+    // Below the options, which wrap into the second row on a narrow page.
+    if (m_recordingGrid) m_recordingGrid->addWidget(xRow, 2, 0, 1, 2);
 }
 
 void TZemkvidF::editStudy(const QString &xName, const std::function<void()> &xChange) {

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -271,6 +272,34 @@ private slots:
         QCOMPARE(panel().proposals().size(), before.size());
         for (size_t i = 0; i < before.size(); ++i)
             QCOMPARE(panel().proposals()[i].frame, before[i].frame);
+    }
+
+    // With ZZ_GRAB_DIR set (under a window manager on a virtual screen):
+    // the whole screen with the proposals of a larger workplace video on the
+    // timeline, the player on the first of them, as
+    // proposals_<width>x<height>.png for the README.
+    void grabScreen() {
+        const QString dir = qEnvironmentVariable("ZZ_GRAB_DIR");
+        if (dir.isEmpty()) QSKIP("ZZ_GRAB_DIR not set");
+        QString error;
+        const WorkplaceTruth big = makeWorkplaceVideo(
+            m_tmp.filePath(QStringLiteral("videos/werkbank.mp4")),
+            {"--cycles", "6", "--interrupt", "4", "--seed", "7", "--size", "640x360"}, &error);
+        QVERIFY2(big.ok(), qPrintable(error));
+        const WorkplaceTruth keep = m_truth;
+        m_truth = big;
+        start(studyText(big.file));
+        recordFirstCycle();
+        propose();
+        m_truth = keep;
+        key(&w(), Qt::Key_F8);
+        landsOn(panel().proposals().front().ms);
+        QTest::qWait(1500);
+        QScreen *screen = w().screen();
+        const QString file = dir + QStringLiteral("/proposals_%1x%2.png")
+                                       .arg(screen->geometry().width())
+                                       .arg(screen->geometry().height());
+        QVERIFY(screen->grabWindow(0).save(file));
     }
 
     // Studies that cannot have proposals get a message and stay as they
