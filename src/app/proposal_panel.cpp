@@ -125,7 +125,7 @@ QWidget *ProposalPanel::makeRow(QWidget *xParent) {
     m_confidence->setRange(0, 100);
     m_confidence->setSuffix(QStringLiteral(" %"));
     m_confidence->setPrefix(QStringLiteral("ab "));
-    m_confidence->setToolTip(QStringLiteral("Mindestkonfidenz für \"Alle übernehmen\""));
+    m_confidence->setToolTip(QStringLiteral("Mindestkonfidenz zum Übernehmen"));
     m_confidence->setValue(int(std::lround(minConfidence() * 100)));
     m_label = new QLabel(row);
     m_label->setObjectName(QStringLiteral("lbVorschlaege"));
@@ -144,6 +144,10 @@ QWidget *ProposalPanel::makeRow(QWidget *xParent) {
     return row;
 }
 
+QString ProposalPanel::inLanguage(const QString &xText) const {
+    return m_bench.session().dialogs().tr(xText);
+}
+
 void ProposalPanel::refuse(const QString &xWhy) {
     m_state = xWhy;
     publish();
@@ -159,7 +163,7 @@ void ProposalPanel::propose() {
         refuse(why);
         return;
     }
-    clear(QStringLiteral("Video wird analysiert …"));
+    clear(inLanguage(QStringLiteral("Video wird analysiert …")));
     m_videoFile = s.videoFile();
     if (m_progress) m_progress->setValue(0);
     m_job->start(m_videoFile);
@@ -174,7 +178,7 @@ void ProposalPanel::cancel() {
 void ProposalPanel::analysisFinished() {
     const SignatureExtraction::Result &r = m_job->result();
     if (r.outcome == SignatureExtraction::Outcome::Cancelled) {
-        clear(QStringLiteral("Analyse abgebrochen: keine Vorschläge."));
+        clear(inLanguage(QStringLiteral("Analyse abgebrochen: keine Vorschläge.")));
         return;
     }
     if (r.outcome != SignatureExtraction::Outcome::Done) {
@@ -186,7 +190,8 @@ void ProposalPanel::analysisFinished() {
     StudySession &s = m_bench.session();
     // The study may have changed its video while the analysis ran.
     if (s.videoFile() != m_videoFile) {
-        clear(QStringLiteral("Das Video der Zeitaufnahme hat gewechselt: keine Vorschläge."));
+        clear(inLanguage(
+            QStringLiteral("Das Video der Zeitaufnahme hat gewechselt: keine Vorschläge.")));
         return;
     }
     m_sig = m_job->takeSignatures();
@@ -266,12 +271,12 @@ void ProposalPanel::publish() {
             std::count_if(m_open.begin(), m_open.end(), [&](const ElementProposal &p) {
                 return p.confidence >= minConfidence();
             });
-        m_state = QStringLiteral("%1 Vorschläge, %2 davon ab der Mindestkonfidenz")
+        m_state = inLanguage(QStringLiteral("%1 Vorschläge, %2 davon ab der Mindestkonfidenz"))
                       .arg(m_open.size())
                       .arg(sure);
     } else if (!busy && m_aligner) {
-        m_state = QStringLiteral("Keine offenen Vorschläge: nach dem letzten Messpunkt findet "
-                                 "sich im Video kein weiterer Zyklus.");
+        m_state = inLanguage(QStringLiteral("Keine offenen Vorschläge: nach dem letzten Messpunkt "
+                                            "findet sich im Video kein weiterer Zyklus."));
     }
     if (m_propose) m_propose->setEnabled(!busy);
     if (m_progress) m_progress->setVisible(busy);
@@ -347,9 +352,10 @@ void ProposalPanel::acceptAll() {
     if (main.IsPlaying()) main.btnPause();
     const double least = minConfidence();
     if (m_open.front().confidence < least) {
-        s.dialogs().message(QStringLiteral("Der nächste Vorschlag liegt unter der "
-                                           "Mindestkonfidenz von %1 %: nichts übernommen.")
-                                .arg(int(std::lround(least * 100))));
+        s.dialogs().message(
+            inLanguage(QStringLiteral("Der nächste Vorschlag liegt unter der "
+                                      "Mindestkonfidenz von %1 %: nichts übernommen."))
+                .arg(int(std::lround(least * 100))));
         return;
     }
     QString error;
@@ -360,5 +366,5 @@ void ProposalPanel::acceptAll() {
     });
     s.dialogs().busy(false);
     if (!error.isEmpty()) s.dialogs().message(error);
-    s.dialogs().status(QStringLiteral("%1 Vorschläge übernommen").arg(taken));
+    s.dialogs().status(inLanguage(QStringLiteral("%1 Vorschläge übernommen")).arg(taken));
 }

@@ -86,6 +86,8 @@ private:
     bool recordHere();
     void jumpTo(int xIndex);
     void refuse(const QString &xWhy);
+    // A text the panel puts in place while it runs, in the program language.
+    QString inLanguage(const QString &xText) const;
 
     Workbench &m_bench;
     QPointer<Timeline> m_timeline;
