@@ -56,6 +56,10 @@ bool ProposalPanel::running() const {
     return m_job->running();
 }
 
+bool ProposalPanel::fromCache() const {
+    return m_job->fromCache();
+}
+
 double ProposalPanel::minConfidence() const {
     const int percent = m_bench.session().parameters().intValue(
         QLatin1String(kMinConfidenceKey),
@@ -208,6 +212,8 @@ void ProposalPanel::analysisFinished() {
     m_open = m_aligner->align(recorded.lastFrame, recorded.lastCycle, recorded.lastElement);
     s.dialogs().busy(false);
     publish();
+    // The video window's status line too: "Vorschläge" may come from its menu.
+    s.dialogs().status(m_state);
 }
 
 void ProposalPanel::clear(const QString &xState) {

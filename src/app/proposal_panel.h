@@ -62,6 +62,8 @@ public:
     // The minimum confidence of "Alle übernehmen" in [0, 1].
     double minConfidence() const;
     void setMinConfidence(double xConfidence);
+    // Whether the signatures of the last analysis came from the cache.
+    bool fromCache() const;
     // What the last run said (the number of proposals, or why there are none).
     QString stateText() const { return m_state; }
 

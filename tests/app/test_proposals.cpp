@@ -129,11 +129,16 @@ class TestProposals : public QObject {
         QTest::keyClick(focus, xKey, xMods);
         QCoreApplication::processEvents();
     }
-    // F7 in the video window, then the analysis running to its end.
+    // F7 in the video window, then the analysis running to its end; the
+    // study is not touched by it.
     void propose() {
+        const int steps = w().workbench().undoStack().count();
+        const int index = w().workbench().undoStack().index();
         key(&w(), Qt::Key_F7);
         QVERIFY(QTest::qWaitFor([&] { return !panel().running(); }, 60000));
         QVERIFY2(!panel().proposals().empty(), qPrintable(panel().stateText()));
+        QCOMPARE(w().workbench().undoStack().count(), steps);
+        QCOMPARE(w().workbench().undoStack().index(), index);
     }
     // The player stands, paused, on xMs (the start of the proposal's frame).
     void landsOn(qint64 xMs) {
@@ -272,6 +277,28 @@ private slots:
         QCOMPARE(panel().proposals().size(), before.size());
         for (size_t i = 0; i < before.size(); ++i)
             QCOMPARE(panel().proposals()[i].frame, before[i].frame);
+    }
+
+    // Proposals are not saved with the study: the study saved with
+    // proposals on screen and opened again shows the same ones on F7, from
+    // the cached signatures of the video.
+    void reopenedFromTheCache() {
+        start(studyText(m_truth.file));
+        recordFirstCycle();
+        propose();
+        const std::vector<ElementProposal> shown = panel().proposals();
+        const QByteArray saved = savedBytes();
+        QVERIFY(!saved.contains("Vorschl"));
+        start(QString::fromLatin1(saved));
+        QCOMPARE(points().size(), 5);
+        QVERIFY(panel().proposals().empty());
+        propose();
+        QVERIFY(panel().fromCache());
+        QCOMPARE(panel().proposals().size(), shown.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            QCOMPARE(panel().proposals()[i].frame, shown[i].frame);
+            QCOMPARE(panel().proposals()[i].confidence, shown[i].confidence);
+        }
     }
 
     // With ZZ_GRAB_DIR set (under a window manager on a virtual screen):
