@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QMap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -299,6 +300,70 @@ private slots:
             QCOMPARE(panel().proposals()[i].frame, shown[i].frame);
             QCOMPARE(panel().proposals()[i].confidence, shown[i].confidence);
         }
+    }
+
+    // The demonstration study with its first cycle only: "Vorschläge", then
+    // "Alle übernehmen" (at 60 %, then down to 0 %) records every further
+    // point on the frame the demonstration script put it (the last point of an element where
+    // the script split it by a disturbance).
+    void demonstrationVideo() {
+        const QString dir = m_tmp.filePath(QStringLiteral("demo"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString demo = QStringLiteral(ZZ_SOURCE_DIR "/data/ZemkMobil/demo_video");
+        QVERIFY(QFile::copy(demo + QLatin1String(".mp4"), dir + QLatin1String("/demo_video.mp4")));
+        QFile full(demo + QLatin1String(".dod"));
+        QVERIFY(full.open(QIODevice::ReadOnly));
+        QList<QByteArray> kept;
+        QMap<QPair<int, int>, qint64> script; // (cycle, element) -> its last point
+        QByteArray section;
+        int mfz = -1;
+        for (const QByteArray &line : full.readAll().split('\n')) {
+            const QByteArray bare = line.trimmed();
+            if (bare.startsWith('[')) section = bare;
+            const QList<QByteArray> cells = line.split('\t');
+            if (section == "[ZEMKZT20]" && cells.value(0).trimmed() == "SAA")
+                mfz = int(cells.indexOf("M_FZ"));
+            const bool point = section == "[ZEMKZT20]" && mfz > 0 && cells.size() > mfz &&
+                               cells.value(0).trimmed().toInt() > 0;
+            if (point)
+                script[{cells.at(1).toInt(), cells.at(0).toInt()}] = cells.at(mfz).toLongLong();
+            const bool interval = section == "[ZEMKZT60]" && cells.value(0).trimmed().toInt() > 0;
+            if ((point && cells.at(1).toInt() != 1) || interval) continue;
+            kept << line;
+        }
+        QVERIFY(mfz > 0);
+        QCOMPARE(script.size(), 30);
+        QByteArray text = kept.join('\n');
+        text.replace("\tdemo_video\t",
+                     '\t' + (dir + QLatin1String("/demo_video.mp4")).toUtf8() + '\t');
+        start(QString::fromLatin1(text));
+        QCOMPARE(points().size(), 6);
+        propose();
+        QCOMPARE(int(panel().proposals().size()), 24);
+        // At the default confidence the second cycle; the third, with the
+        // disturbance, is left to a look.
+        auto *accept = data().findChild<QPushButton *>(QStringLiteral("agbAlleUebernehmen"));
+        auto *least = data().findChild<QSpinBox *>(QStringLiteral("seVorschlagKonfidenz"));
+        QVERIFY(accept && least);
+        least->setValue(60);
+        QTest::mouseClick(accept, Qt::LeftButton);
+        QCOMPARE(points().size(), 12);
+        least->setValue(0);
+        QTest::mouseClick(accept, Qt::LeftButton);
+        const QList<Point> p = points();
+        QCOMPARE(p.size(), 30);
+        int exact = 0;
+        for (int i = 6; i < p.size(); ++i) {
+            const qint64 truth = script.value({p[i].cycle, p[i].element}, -1);
+            QVERIFY2(qAbs(p[i].ms - truth) <= 80,
+                     qPrintable(QStringLiteral("cycle %1 element %2: %3 ms, script %4 ms")
+                                    .arg(p[i].cycle)
+                                    .arg(p[i].element)
+                                    .arg(p[i].ms)
+                                    .arg(truth)));
+            exact += p[i].ms == truth;
+        }
+        QCOMPARE(exact, 24);
     }
 
     // With ZZ_GRAB_DIR set (under a window manager on a virtual screen):
