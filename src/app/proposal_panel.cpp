@@ -16,6 +16,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -50,10 +51,16 @@ ProposalPanel::ProposalPanel(Workbench &xBench, Timeline *xTimeline, QObject *pa
 
 ProposalPanel::~ProposalPanel() {
     m_job->cancel();
+    ++m_generation;
+    joinAlignment();
+}
+
+void ProposalPanel::joinAlignment() {
+    if (m_align.joinable()) m_align.join();
 }
 
 bool ProposalPanel::running() const {
-    return m_job->running();
+    return m_job->running() || m_aligning;
 }
 
 bool ProposalPanel::fromCache() const {
@@ -175,6 +182,10 @@ void ProposalPanel::propose() {
 }
 
 void ProposalPanel::cancel() {
+    if (m_aligning) {
+        clear(inLanguage(QStringLiteral("Analyse abgebrochen: keine Vorschläge.")));
+        return;
+    }
     if (!running()) return;
     m_job->cancel();
 }
@@ -198,27 +209,54 @@ void ProposalPanel::analysisFinished() {
             QStringLiteral("Das Video der Zeitaufnahme hat gewechselt: keine Vorschläge.")));
         return;
     }
-    m_sig = m_job->takeSignatures();
+    auto sig = std::make_shared<const VideoSignatures>(m_job->takeSignatures());
     StudyProposals::Recorded recorded;
     QString error;
-    if (!StudyProposals::readRecorded(s, m_sig, recorded, error)) {
+    if (!StudyProposals::readRecorded(s, *sig, recorded, error)) {
         clear();
         refuse(error);
         return;
     }
-    s.dialogs().busy(true);
-    m_aligner = std::make_unique<CycleAligner>(m_sig, recorded.references);
-    m_key = Key(recorded.lastFrame, recorded.lastCycle, recorded.lastElement);
-    m_open = m_aligner->align(recorded.lastFrame, recorded.lastCycle, recorded.lastElement);
-    s.dialogs().busy(false);
+    // Aligning a long video takes a while: the window stays responsive.
+    joinAlignment();
+    m_aligning = true;
+    const int generation = ++m_generation;
+    m_state = inLanguage(QStringLiteral("Vorschläge werden gesucht …"));
+    m_align = std::thread([this, sig, recorded, generation] {
+        auto aligner = std::make_shared<CycleAligner>(*sig, recorded.references);
+        auto open = std::make_shared<std::vector<ElementProposal>>(
+            aligner->align(recorded.lastFrame, recorded.lastCycle, recorded.lastElement));
+        QMetaObject::invokeMethod(
+            this,
+            [this, sig, aligner, open, recorded, generation] {
+                if (generation != m_generation) return;
+                joinAlignment();
+                m_aligning = false;
+                m_aligner.reset();
+                m_sig = sig;
+                m_aligner = aligner;
+                m_history.clear();
+                m_key = Key(recorded.lastFrame, recorded.lastCycle, recorded.lastElement);
+                m_open = std::move(*open);
+                publish();
+                // Points recorded meanwhile: the proposals go on from them.
+                studyChanged();
+                // The video window's status line too: "Vorschläge" may come
+                // from its menu.
+                m_bench.session().dialogs().status(m_state);
+            },
+            Qt::QueuedConnection);
+    });
     publish();
-    // The video window's status line too: "Vorschläge" may come from its menu.
-    s.dialogs().status(m_state);
 }
 
 void ProposalPanel::clear(const QString &xState) {
+    if (m_aligning) {
+        ++m_generation;
+        m_aligning = false;
+    }
     m_aligner.reset();
-    m_sig = VideoSignatures();
+    m_sig.reset();
     m_open.clear();
     m_history.clear();
     m_key = Key(-1, 0, 0);
@@ -237,7 +275,7 @@ void ProposalPanel::studyChanged() {
     }
     StudyProposals::Recorded recorded;
     QString error;
-    if (!StudyProposals::readRecorded(s, m_sig, recorded, error)) {
+    if (!StudyProposals::readRecorded(s, *m_sig, recorded, error)) {
         // No complete cycle any more: nothing to propose until there is one.
         m_history[m_key] = m_open;
         m_key = Key(-1, 0, 0);
@@ -285,7 +323,11 @@ void ProposalPanel::publish() {
                                             "findet sich im Video kein weiterer Zyklus."));
     }
     if (m_propose) m_propose->setEnabled(!busy);
-    if (m_progress) m_progress->setVisible(busy);
+    if (m_progress) {
+        m_progress->setVisible(busy);
+        // Aligning has no share to show: the bar only says it works.
+        m_progress->setRange(0, m_aligning ? 0 : 1000);
+    }
     if (m_cancel) m_cancel->setVisible(busy);
     if (m_accept) m_accept->setEnabled(!busy && open);
     if (m_label) m_label->setText(m_state);
@@ -338,11 +380,11 @@ bool ProposalPanel::recordHere() {
     if (engine.clockRuns()) return false;
     const qint64 at = s.mainWindow().mediaPosition();
     const int lastFrame = std::get<0>(m_key);
-    if (lastFrame < 0 || at <= m_sig.frameMs[size_t(lastFrame)]) return false;
+    if (lastFrame < 0 || at <= m_sig->frameMs[size_t(lastFrame)]) return false;
     if (m_open.size() > 1 && at >= m_open[1].ms) return false;
     ElementProposal p = m_open.front();
     p.ms = at;
-    p.frame = m_sig.frameAt(at);
+    p.frame = m_sig->frameAt(at);
     p.confidence = 1;
     QString error;
     m_bench.edit(QStringLiteral("Messpunkt"),

@@ -22,6 +22,7 @@
 
 #include <map>
 #include <memory>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -82,6 +83,7 @@ private:
     using Key = std::tuple<int, int, int>; // frame, cycle and element of the last point
 
     void analysisFinished();
+    void joinAlignment();
     void studyChanged();
     void clear(const QString &xState = QString());
     void publish();
@@ -95,8 +97,15 @@ private:
     QPointer<Timeline> m_timeline;
     SignatureJob *m_job;
     QString m_videoFile;
-    VideoSignatures m_sig;
-    std::unique_ptr<CycleAligner> m_aligner;
+    // The aligner refers to the signatures: both are shared with the thread
+    // that makes them, and replaced together.
+    std::shared_ptr<const VideoSignatures> m_sig;
+    std::shared_ptr<CycleAligner> m_aligner;
+    // The first alignment of a long video runs in a thread of its own; a
+    // result of an earlier generation (cancelled, another study) is dropped.
+    std::thread m_align;
+    bool m_aligning = false;
+    int m_generation = 0;
     std::vector<ElementProposal> m_open;
     Key m_key{-1, 0, 0};
     // What each state of the recorded points proposed: an undo brings its
