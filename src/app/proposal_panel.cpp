@@ -43,13 +43,14 @@ ProposalPanel::ProposalPanel(Workbench &xBench, Timeline *xTimeline, QObject *pa
     // "Messung" and Enter on a proposal record it as its element and cycle,
     // wherever the work-element selection stands.
     WorkElementHooks &hooks = m_bench.workElements().hooks();
-    auto record = hooks.recordPoint;
-    hooks.recordPoint = [this, record] {
-        if (!recordHere() && record) record();
+    m_recordPoint = hooks.recordPoint;
+    hooks.recordPoint = [this] {
+        if (!recordHere() && m_recordPoint) m_recordPoint();
     };
 }
 
 ProposalPanel::~ProposalPanel() {
+    m_bench.workElements().hooks().recordPoint = m_recordPoint;
     m_job->cancel();
     ++m_generation;
     joinAlignment();

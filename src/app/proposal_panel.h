@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -44,7 +45,8 @@ public:
     // (in percent).
     static const char *const kMinConfidenceKey; // "Vorschlag_Konfidenz"
 
-    // xTimeline (may be null) shows the proposals.
+    // xTimeline (may be null) shows the proposals. The panel takes part in
+    // the workbench's recording ("Messung", Enter): xBench must outlive it.
     ProposalPanel(Workbench &xBench, Timeline *xTimeline, QObject *parent = nullptr);
     ~ProposalPanel() override;
 
@@ -112,6 +114,7 @@ private:
     // proposals back without aligning again.
     std::map<Key, std::vector<ElementProposal>> m_history;
     QString m_state;
+    std::function<void()> m_recordPoint; // the recording before the panel took part
 
     QPointer<QPushButton> m_propose;
     QPointer<QProgressBar> m_progress;
