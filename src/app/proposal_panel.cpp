@@ -237,6 +237,7 @@ void ProposalPanel::analysisFinished() {
                 m_sig = sig;
                 m_aligner = aligner;
                 m_history.clear();
+                m_remembered.clear();
                 m_key = Key(recorded.lastFrame, recorded.lastCycle, recorded.lastElement);
                 m_open = std::move(*open);
                 publish();
@@ -260,9 +261,23 @@ void ProposalPanel::clear(const QString &xState) {
     m_sig.reset();
     m_open.clear();
     m_history.clear();
+    m_remembered.clear();
     m_key = Key(-1, 0, 0);
     m_state = xState;
     publish();
+}
+
+void ProposalPanel::remember() {
+    if (!m_history.contains(m_key)) {
+        m_remembered.push_back(m_key);
+        // A long session would keep a list for every point recorded: the
+        // last states are the ones an undo returns to.
+        if (m_remembered.size() > kRemembered) {
+            m_history.erase(m_remembered.front());
+            m_remembered.pop_front();
+        }
+    }
+    m_history[m_key] = m_open;
 }
 
 // The recorded points changed (an edit, an undo, a redo): the proposals go on
@@ -278,7 +293,7 @@ void ProposalPanel::studyChanged() {
     QString error;
     if (!StudyProposals::readRecorded(s, *m_sig, recorded, error)) {
         // No complete cycle any more: nothing to propose until there is one.
-        m_history[m_key] = m_open;
+        remember();
         m_key = Key(-1, 0, 0);
         m_open.clear();
         publish();
@@ -286,7 +301,7 @@ void ProposalPanel::studyChanged() {
     }
     const Key key(recorded.lastFrame, recorded.lastCycle, recorded.lastElement);
     if (key == m_key) return;
-    m_history[m_key] = m_open;
+    remember();
     m_key = key;
     if (const auto known = m_history.find(key); known != m_history.end()) {
         m_open = known->second;

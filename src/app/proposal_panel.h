@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -86,6 +87,7 @@ private:
 
     void analysisFinished();
     void joinAlignment();
+    void remember();
     void studyChanged();
     void clear(const QString &xState = QString());
     void publish();
@@ -113,6 +115,8 @@ private:
     // What each state of the recorded points proposed: an undo brings its
     // proposals back without aligning again.
     std::map<Key, std::vector<ElementProposal>> m_history;
+    std::deque<Key> m_remembered; // the keys of m_history, oldest first
+    static constexpr size_t kRemembered = 64;
     QString m_state;
     std::function<void()> m_recordPoint; // the recording before the panel took part
 
