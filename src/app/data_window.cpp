@@ -532,6 +532,10 @@ void TZemkvidF::setWorkbench(Workbench *xBench) {
             [this] { m_simulation->showStudyValues(false, false); });
 }
 
+void TZemkvidF::addRecordingRow(QWidget *xRow) {
+    m_recording->addRow(xRow);
+}
+
 void TZemkvidF::editStudy(const QString &xName, const std::function<void()> &xChange) {
     if (m_bench)
         m_bench->edit(xName, xChange);
