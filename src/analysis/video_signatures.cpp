@@ -149,6 +149,9 @@ Result extract(const QString &xFile, const std::function<void(double)> &xProgres
     // Deblocking changes edges by a grey level or two, nothing a 32 x 18
     // average sees; leaving it out saves a good part of the decoding.
     d.codec->skip_loop_filter = AVDISCARD_ALL;
+    // Only the brightness is used: an FFmpeg built with grey decoding leaves
+    // out the colour planes' work; others ignore the flag.
+    d.codec->flags |= AV_CODEC_FLAG_GRAY;
     if (avcodec_open2(d.codec, decoder, nullptr) < 0)
         return failure(Outcome::Unreadable,
                        QStringLiteral("Das Video kann nicht dekodiert werden:\n") + xFile);
