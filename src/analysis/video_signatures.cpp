@@ -174,7 +174,9 @@ Result extract(const QString &xFile, const std::function<void(double)> &xProgres
     std::vector<quint8> pictures;
     const double rate = av_q2d(st->avg_frame_rate);
     if (duration > 0 && rate > 0 && rate < 1000) {
-        const size_t expected = size_t(duration * rate * 1.02) + 16;
+        // A damaged header may claim hours at a high rate: beyond about an
+        // hour the arrays grow as frames come.
+        const size_t expected = size_t(std::min(duration * rate * 1.02 + 16, 100000.0));
         seconds.reserve(expected);
         pictures.reserve(expected * VideoSignatures::kCells);
     }
