@@ -23,7 +23,6 @@
 #include "common/time_units.h"
 #include "common/user_dialogs.h"
 #include "dialogs/form_position.h"
-#include "evaluation/time_type_pointers.h"
 #include "study/catalogs.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
@@ -32,6 +31,7 @@
 #include "study/recording_engine.h"
 #include "study/study_clock.h"
 #include "study/study_session.h"
+#include "study/time_type_pointers.h"
 #include "study/work_elements.h"
 #include "workbench/workbench.h"
 

@@ -3,8 +3,8 @@
 #include "app/data_window.h"
 #include "app/grid_view.h"
 #include "common/installation.h"
-#include "evaluation/simulation.h"
 #include "study/data_module.h"
+#include "study/simulation.h"
 #include "study/study_session.h"
 
 #include <QPushButton>

@@ -12,9 +12,9 @@
 #include "common/text_file.h"
 #include "common/user_dialogs.h"
 #include "dialogs/form_position.h"
-#include "evaluation/time_type_pointers.h"
 #include "evaluation/value_add.h"
 #include "study/study_session.h"
+#include "study/time_type_pointers.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -11,12 +11,12 @@
 #include "common/text_utils.h"
 #include "common/time_units.h"
 #include "common/user_dialogs.h"
-#include "evaluation/simulation.h"
-#include "evaluation/value_add.h"
 #include "study/catalogs.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
 #include "study/main_window_link.h"
+#include "study/simulation.h"
+#include "study/value_add_grid.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -87,7 +87,7 @@ public:
     StringGrid StringGridSVZ; // SVZ code list (ZEMKSVI0 titles)
     StringGrid StringGridMWD; // detail copy of the measured values
     // The value-add grid of the optimisation pages (ZEMKZTWS): a share per
-    // category of the element shown (evaluation/value_add.h).
+    // category of the element shown (value_add_grid.h).
     ValueAddGrid &StringGridWS() { return *m_valueAddGrid; }
 
     // --- Document state ---------------------------------------------------
