@@ -1806,14 +1806,8 @@ void TZemkvidF::closeEvent(QCloseEvent *event) {
         return;
     }
     storeHeaderForm();
-    m_s.CheckSave(StudySession::Closing);
-    m_s.timeUnits().setStudyOrigin(0);
-    m_s.setStudyPath(QString());
+    m_s.FormClose(m_clock);
     storePosition();
-    if (m_clock)
-        m_clock->EndeUhr();
-    else
-        m_s.mainWindow().stopClockTimer();
     event->accept();
     emit closed();
 }

@@ -16,6 +16,7 @@
 #include "study/definition_store.h"
 #include "study/main_window_link.h"
 #include "study/simulation.h"
+#include "study/study_clock.h"
 #include "study/value_add_grid.h"
 
 #include <QDir>
@@ -1244,11 +1245,14 @@ void StudySession::agbSpeichernClick() {
     CheckSave(Save);
 }
 
-void StudySession::FormClose() {
+void StudySession::FormClose(StudyClock *xClock) {
     CheckSave(Closing);
     m_units.setStudyOrigin(0);
     m_studyPath.clear();
-    m_main.stopClockTimer();
+    if (xClock)
+        xClock->EndeUhr();
+    else
+        m_main.stopClockTimer();
 }
 
 void StudySession::Datei_Neu() {

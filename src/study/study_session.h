@@ -28,6 +28,7 @@ class DataModule;
 class DefinitionStore;
 class MainWindowLink;
 class ProgramParameters;
+class StudyClock;
 class TimeUnits;
 class UserDialogs;
 class ValueAddGrid;
@@ -219,8 +220,9 @@ public:
     // The "Speichern" buttons.
     void agbSpeichernClick();
     // The data window closes for good: asks to save, the time origin
-    // becomes 0, the study path is cleared and the study clock stops.
-    void FormClose();
+    // becomes 0, the study path is cleared and the study clock xClock stops
+    // (without one, the main window's clock display).
+    void FormClose(StudyClock *xClock);
     // Starts a new empty study; the open one is given up without a
     // question (the caller has asked).
     void Datei_Neu();
@@ -239,7 +241,6 @@ public:
                        int xOffset);
     // The measured values into StringGridMWD under the ZEMKZT20 titles.
     void Read_Daten();
-    void Write_Daten() {}
 
     // --- Measured values --------------------------------------------------
 
