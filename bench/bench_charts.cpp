@@ -6,9 +6,9 @@
 // the time per drawing and "peak_MB", the growth of the process's peak
 // memory over the case (target: both about linear in the input, well
 // below a second and 100 MB).
+#include "bench_offscreen.h"
 #include "charts/charts.h"
 
-#include <QApplication>
 #include <QChartView>
 #include <QImage>
 #include <QPainter>
@@ -71,10 +71,5 @@ BENCHMARK(BM_Slices)->Arg(12)->Arg(5000)->Arg(20000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_LongLabel)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

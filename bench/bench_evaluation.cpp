@@ -12,8 +12,8 @@
 #include "common/user_dialogs.h"
 #include "evaluation/element_statistics.h"
 #include "evaluation/study_totals.h"
-#include "evaluation/time_type_pointers.h"
 #include "study/definition_store.h"
+#include "study/time_type_pointers.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,6 +6,7 @@
 #include "app/data_window.h"
 #include "bench_installation.h"
 #include "bench_large_study.h"
+#include "bench_offscreen.h"
 #include "common/text_file.h"
 #include "study/main_window_link.h"
 #include "study/work_elements.h"
@@ -70,13 +71,9 @@ BENCHMARK(BM_OpenStudyInWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    auto env = std::make_unique<Env>();
-    g_env = env.get();
-    benchmark::RunSpecifiedBenchmarks();
-    env.reset();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv, [] {
+        auto env = std::make_shared<Env>();
+        g_env = env.get();
+        return std::shared_ptr<void>(env);
+    });
 }

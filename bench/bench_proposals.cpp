@@ -1,14 +1,22 @@
-// The proposals of measuring points: signatures of a 10-minute 1080p H.264
-// video at 25 frames per second (decoded, then from the cache), and the
-// alignment of 100 cycles of 20 elements with the realignment after one
-// corrected point.
+// The proposals of measuring points: signatures of a 1080p H.264 video at
+// 25 frames per second (decoded, then from the cache), and the alignment of
+// 100 cycles of 20 elements with the realignment after one corrected point.
 //
-// The video is made once by tools/make_workplace_video.py (a minute, joined
-// ten times; several minutes of work) and kept: ZZ_BENCH_VIDEO names it (default
-// /tmp/zizivudiz-bench-10min-1080p.mp4). The cache goes to a temporary
-// directory. Counters: peak_rss_MB (the process's peak resident memory
-// after decoding: decoding runs first), frames, near_share (proposals within
-// two frames of the truth).
+// ZZ_BENCH_VIDEO names the video to decode; without it a one-minute 1080p
+// workplace video of a typical bitrate (4 Mbit/s) is made once by
+// tools/make_workplace_video.py and kept in /tmp. The figure that counts is
+// that of ten minutes: make such a video once, e.g. for a typical and for a
+// pathological (sensor noise at crf 23, about 40 Mbit/s) bitrate
+//   tools/make_workplace_video.py m.mp4 --minutes 1 --size 1920x1080
+//       --render-size 480x270 --interrupt 0 [--bitrate 4M]
+//   (for k in $(seq 10); do echo "file '$PWD/m.mp4'"; done) > l.txt
+//   ffmpeg -f concat -safe 0 -i l.txt -c copy ten.mp4
+// and run with ZZ_BENCH_VIDEO=ten.mp4. The cache goes to a temporary
+// directory. Counters: video_s (the video's length), cpu_s (processor time
+// of all threads, which a busy machine does not inflate as it does the wall
+// time), peak_rss_MB (the process's peak resident memory after decoding:
+// decoding runs first), frames, near_share (proposals within two frames of
+// the truth).
 #include "analysis/cycle_alignment.h"
 #include "analysis/signature_cache.h"
 #include "analysis/signature_job.h"
@@ -21,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <sys/resource.h>
 
@@ -34,34 +43,30 @@ QTemporaryDir &cacheHome() {
 }
 
 QString benchVideo() {
-    const QString file = qEnvironmentVariableIsSet("ZZ_BENCH_VIDEO")
-                             ? qEnvironmentVariable("ZZ_BENCH_VIDEO")
-                             : QStringLiteral("/tmp/zizivudiz-bench-10min-1080p.mp4");
+    if (qEnvironmentVariableIsSet("ZZ_BENCH_VIDEO")) {
+        const QString file = qEnvironmentVariable("ZZ_BENCH_VIDEO");
+        return QFileInfo(file).isFile() ? file : QString();
+    }
+    const QString file = QStringLiteral("/tmp/zizivudiz-bench-1min-1080p-4M.mp4");
     if (QFileInfo(file).isFile()) return file;
-    // One minute drawn and encoded (noise at 1080p keeps the encoder busy
-    // for long on a small machine), then joined ten times without
-    // re-encoding: the decoder has the same work as with ten different
-    // minutes.
-    const QString minute = file + QStringLiteral(".minute.mp4");
-    const QString list = file + QStringLiteral(".list");
+    // Drawn at a quarter of the size and scaled up by ffmpeg: drawing 1080p
+    // frames in Python would take longer than encoding them.
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(QStringLiteral("python3"),
-            {QStringLiteral(ZZ_SOURCE_DIR "/tools/make_workplace_video.py"), minute, "--minutes",
-             "1", "--size", "1920x1080", "--render-size", "480x270", "--preset", "veryfast",
-             "--interrupt", "0"});
+            {QStringLiteral(ZZ_SOURCE_DIR "/tools/make_workplace_video.py"), file + ".part.mp4",
+             "--minutes", "1", "--size", "1920x1080", "--render-size", "480x270", "--preset",
+             "veryfast", "--bitrate", "4M", "--interrupt", "0"});
     p.waitForFinished(-1);
-    QFile l(list);
-    if (!l.open(QIODevice::WriteOnly)) return QString();
-    for (int k = 0; k < 10; ++k)
-        l.write("file '" + QFile::encodeName(minute) + "'\n");
-    l.close();
-    p.start(QStringLiteral("ffmpeg"),
-            {"-v", "error", "-y", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy", file});
-    p.waitForFinished(-1);
-    QFile::remove(minute);
-    QFile::remove(list);
-    return QFileInfo(file).isFile() ? file : QString();
+    if (p.exitCode() != 0 || !QFile::rename(file + ".part.mp4", file)) return QString();
+    return file;
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double peakMegabytes() {
@@ -78,6 +83,8 @@ void BM_SignaturesDecoded(benchmark::State &state) {
         return;
     }
     int frames = 0;
+    double seconds = 0;
+    const double cpuBefore = cpuSeconds();
     for (auto _ : state) {
         QDir(SignatureCache::directory()).removeRecursively();
         bool fromCache = true;
@@ -85,7 +92,10 @@ void BM_SignaturesDecoded(benchmark::State &state) {
         if (r.outcome != SignatureExtraction::Outcome::Done || fromCache)
             state.SkipWithError("not decoded");
         frames = r.signatures.frameCount();
+        if (frames > 0) seconds = double(r.signatures.frameMs.back()) / 1000.0;
     }
+    state.counters["cpu_s"] = cpuSeconds() - cpuBefore;
+    state.counters["video_s"] = seconds;
     state.counters["frames"] = frames;
     state.counters["peak_rss_MB"] = peakMegabytes();
 }
@@ -202,6 +212,29 @@ void BM_Realign(benchmark::State &state) {
     state.counters["proposals"] = double(now.size());
 }
 BENCHMARK(BM_Realign)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with nothing kept from the first alignment (an aligner made
+// anew, its making not timed): what a realignment costs on its own.
+void BM_RealignCold(benchmark::State &state) {
+    const Synthetic &s = hundredCycles();
+    const auto proposals =
+        CycleAligner(s.sig, {s.reference}).align(s.reference.ends.back(), 1, 20, 100);
+    const int index = 49 * 20 + 9;
+    if (int(proposals.size()) <= index) {
+        state.SkipWithError("too few proposals");
+        return;
+    }
+    std::vector<ElementProposal> now;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto aligner = std::make_unique<CycleAligner>(s.sig, std::vector{s.reference});
+        state.ResumeTiming();
+        now = aligner->realign(proposals, index, proposals[size_t(index)].frame + 1, 100);
+        benchmark::DoNotOptimize(now.data());
+    }
+    state.counters["proposals"] = double(now.size());
+}
+BENCHMARK(BM_RealignCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -15,13 +15,13 @@
 #include "common/text_file.h"
 #include "common/time_units.h"
 #include "common/user_dialogs.h"
-#include "evaluation/simulation.h"
 #include "evaluation/svz_results.h"
-#include "evaluation/time_type_pointers.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
 #include "study/main_window_link.h"
+#include "study/simulation.h"
 #include "study/study_session.h"
+#include "study/time_type_pointers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +35,6 @@
 namespace {
 
 constexpr int kCycles = 100;
-
 
 // Status texts of every element would pile up in the scripted dialogs.
 class QuietDialogs : public ScriptedDialogs {
@@ -51,9 +50,7 @@ struct Env : EnvDialogs, BenchInstallation {
     NoVideoMainWindow main;
     TimeTypePointerTable pointers;
 
-    Env() : BenchInstallation(dialogs) {
-        pointers.load(exe, data->definitionLines());
-    }
+    Env() : BenchInstallation(dialogs) { pointers.load(exe, data->definitionLines()); }
 
     QString row(const QString &table, const QHash<QString, QString> &values) const {
         QString line;

@@ -4,8 +4,8 @@
 // an image of a typical width. Each paint is timed on its own; the median is
 // reported as "median_ms" (target: at most 16 ms).
 #include "app/timeline.h"
+#include "bench_offscreen.h"
 
-#include <QApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -55,9 +55,9 @@ void paintMedian(benchmark::State &state, qint64 span) {
         }
         const auto begin = std::chrono::steady_clock::now();
         t.render(&image);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               begin)
-                         .count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                .count());
     }
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
@@ -76,10 +76,5 @@ BENCHMARK(BM_TimelineTenSeconds)->Unit(benchmark::kMillisecond)->Iterations(200)
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

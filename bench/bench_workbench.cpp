@@ -12,6 +12,7 @@
 // Each step is timed on its own; medians and maxima are reported.
 #include "bench_installation.h"
 #include "bench_large_study.h"
+#include "bench_offscreen.h"
 
 #include "common/string_grid.h"
 #include "common/text_file.h"
@@ -191,10 +192,5 @@ BENCHMARK(BM_DeleteMiddle)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

@@ -24,7 +24,13 @@ millisecond) of every element end, and the interrupted cycle.
 
 usage: make_workplace_video.py OUT.mp4 [--truth OUT.json] [--fps 25|29.97]
          [--vfr] [--cycles N] [--size WxH] [--render-size WxH] [--seed S]
-         [--interrupt CYCLE] [--crf N] [--preset P] [--minutes M]
+         [--interrupt CYCLE] [--crf N | --bitrate B] [--noise N] [--preset P]
+         [--minutes M]
+
+Sensor noise changes every pixel in every frame, which makes the encoder's
+work and the bitrate large (a 1080p video at crf 23 with the default noise
+comes to about 40 Mbit/s). A camera's own encoder smooths most of it away:
+--noise 2 or --bitrate 4M give a video of a typical bitrate.
 
 Needs python3 and ffmpeg/ffprobe with libx264 (Debian: ffmpeg).
 """
@@ -184,6 +190,10 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--interrupt", type=int, default=4, help="cycle with the interruption, 0: none")
     ap.add_argument("--crf", type=int, default=23)
+    ap.add_argument("--bitrate", default=None,
+                    help="encode at this mean bitrate (e.g. 4M) instead of --crf")
+    ap.add_argument("--noise", type=int, default=10,
+                    help="strength of the sensor noise (0: none)")
     ap.add_argument("--preset", default="veryfast")
     args = ap.parse_args()
 
@@ -205,15 +215,20 @@ def main():
     if (rw, rh) != (w, h):
         filters.append("scale=%d:%d:flags=bicubic" % (w, h))
     # Sensor noise changing every frame, and a slow drift of the brightness.
-    filters.append("noise=alls=10:allf=t")
+    if args.noise > 0:
+        filters.append("noise=alls=%d:allf=t" % args.noise)
     filters.append("eq=brightness='0.05*sin(2*PI*t/37)':eval=frame")
     if args.vfr:
         filters.append("settb=1/1000,setpts='(%s)/TB'" % "N*0.040+0.006*sin(N*0.5)+0.004*sin(N*0.13)")
     cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
            "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "%dx%d" % (rw, rh), "-r", rate_text,
            "-i", "-", "-vf", ",".join(filters),
-           "-c:v", "libx264", "-preset", args.preset, "-crf", str(args.crf),
-           "-g", "50", "-pix_fmt", "yuv420p", "-an"]
+           "-c:v", "libx264", "-preset", args.preset]
+    if args.bitrate:
+        cmd += ["-b:v", args.bitrate, "-maxrate", args.bitrate, "-bufsize", args.bitrate]
+    else:
+        cmd += ["-crf", str(args.crf)]
+    cmd += ["-g", "50", "-pix_fmt", "yuv420p", "-an"]
     if args.vfr:
         cmd += ["-fps_mode", "passthrough", "-enc_time_base", "1/1000",
                 "-video_track_timescale", "1000"]

@@ -42,6 +42,21 @@ constexpr int kAfter = 2;
 constexpr double kDisturbedShare = 0.03;
 constexpr double kDisturbedConfidence = 0.3;
 
+// The sum of squared differences of two rows of N cells, in eight lanes that
+// the compiler keeps in vector registers (a single running sum would bind
+// every addition to the one before).
+template <int N> float squaredDistance(const float *xA, const float *xB) {
+    static_assert(N % 8 == 0);
+    float lanes[8] = {};
+    for (int k = 0; k < N; k += 8)
+        for (int l = 0; l < 8; ++l) {
+            const float v = xA[k + l] - xB[k + l];
+            lanes[l] += v * v;
+        }
+    return ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) +
+           ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
+}
+
 double quantile(std::vector<double> xValues, double xQ) {
     if (xValues.empty()) return 0;
     const size_t k = std::min(xValues.size() - 1, size_t(xQ * double(xValues.size())));
@@ -165,6 +180,27 @@ void CycleAligner::prepareFeatures() {
     m_coarseScale = std::max(coarseWeight, quantile(coarseSteps, 0.2));
     m_midScale = std::max(midWeight, quantile(midSteps, 0.2));
     m_fineScale = std::max(fineWeight, quantile(fineSteps, 0.2));
+
+    const auto weighted = [](const std::vector<float> &xCells, const std::vector<float> &xWeights,
+                             std::vector<float> &xOut) {
+        const size_t n = xWeights.size();
+        xOut.resize(xCells.size());
+        std::vector<float> roots(n);
+        for (size_t i = 0; i < n; ++i)
+            roots[i] = std::sqrt(xWeights[i]);
+        for (size_t k = 0; k < xCells.size(); ++k)
+            xOut[k] = xCells[k] * roots[k % n];
+    };
+    weighted(m_coarse, m_coarseWeights, m_coarseWeighted);
+    weighted(m_mid, m_midWeights, m_midWeighted);
+    m_membershipMemo.assign(size_t(m_elements), {});
+    m_boundaryMemo.assign(size_t(m_elements), {});
+}
+
+float &CycleAligner::memo(std::vector<std::vector<float>> &xTable, int xElement, int xFrame) const {
+    std::vector<float> &row = xTable[size_t(xElement)];
+    if (row.empty()) row.assign(size_t(m_frames), std::numeric_limits<float>::quiet_NaN());
+    return row[size_t(xFrame)];
 }
 
 double CycleAligner::coarseDistance(const float *xA, const float *xB) const {
@@ -179,29 +215,29 @@ double CycleAligner::coarseDistance(const float *xA, const float *xB) const {
 double CycleAligner::pictureDistance(int xA, int xB) const {
     const quint8 *a = m_sig.picture(xA);
     const quint8 *b = m_sig.picture(xB);
+    const float *w = m_fineWeights.data();
     const float shift = m_means[size_t(xA)] - m_means[size_t(xB)];
-    float d = 0;
-    for (int i = 0; i < VideoSignatures::kCells; ++i) {
-        const float v = float(a[i]) - float(b[i]) - shift;
-        d += m_fineWeights[size_t(i)] * v * v;
-    }
-    return d;
+    static_assert(VideoSignatures::kCells % 8 == 0);
+    float lanes[8] = {};
+    for (int k = 0; k < VideoSignatures::kCells; k += 8)
+        for (int l = 0; l < 8; ++l) {
+            const float v = float(a[k + l]) - float(b[k + l]) - shift;
+            lanes[l] += w[k + l] * v * v;
+        }
+    return ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) +
+           ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
 }
 
 double CycleAligner::membership(int xElement, int xFrame) const {
-    const float *x = coarse(xFrame);
-    const float *w = m_coarseWeights.data();
+    float &known = memo(m_membershipMemo, xElement, xFrame);
+    if (!std::isnan(known)) return known;
+    const float *x = m_coarseWeighted.data() + size_t(xFrame) * kCoarse;
     float best = std::numeric_limits<float>::max();
-    for (int r : m_elementFrames[size_t(xElement)]) {
-        const float *y = coarse(r);
-        float d = 0;
-        for (int k = 0; k < kCoarse; ++k) {
-            const float v = x[k] - y[k];
-            d += w[k] * v * v;
-        }
-        best = std::min(best, d);
-    }
-    return std::min(kCap, double(best) / m_coarseScale);
+    for (int r : m_elementFrames[size_t(xElement)])
+        best = std::min(best,
+                        squaredDistance<kCoarse>(x, m_coarseWeighted.data() + size_t(r) * kCoarse));
+    known = float(std::min(kCap, double(best) / m_coarseScale));
+    return known;
 }
 
 double CycleAligner::boundary(int xElement, int xFrame) const {
@@ -220,21 +256,21 @@ double CycleAligner::boundary(int xElement, int xFrame) const {
 }
 
 double CycleAligner::boundaryMid(int xElement, int xFrame) const {
+    float &known = memo(m_boundaryMemo, xElement, xFrame);
+    if (!std::isnan(known)) return known;
+    const auto cells = [this](int f) {
+        return m_midWeighted.data() + size_t(std::clamp(f, 0, m_frames - 1)) * kMid;
+    };
     double best = kInf;
     for (const ReferenceCycle &r : m_refs) {
         const int end = r.ends[size_t(xElement)];
         float d = 0;
-        for (int o = -kBefore; o < kAfter; ++o) {
-            const float *a = mid(std::clamp(xFrame + o, 0, m_frames - 1));
-            const float *b = mid(std::clamp(end + o, 0, m_frames - 1));
-            for (int i = 0; i < kMid; ++i) {
-                const float v = a[i] - b[i];
-                d += m_midWeights[size_t(i)] * v * v;
-            }
-        }
+        for (int o = -kBefore; o < kAfter; ++o)
+            d += squaredDistance<kMid>(cells(xFrame + o), cells(end + o));
         best = std::min(best, double(d));
     }
-    return std::min(kCap, best / m_midScale / (kBefore + kAfter));
+    known = float(std::min(kCap, best / m_midScale / (kBefore + kAfter)));
+    return known;
 }
 
 CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement) const {

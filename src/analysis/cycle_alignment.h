@@ -67,6 +67,10 @@ private:
     };
     CycleResult alignCycle(int xStart, int xFirstElement) const;
     void prepareFeatures();
+    // The memoised costs: every cycle's search window overlaps the next
+    // one's, so each pair of element and frame would otherwise be compared
+    // again and again.
+    float &memo(std::vector<std::vector<float>> &xTable, int xElement, int xFrame) const;
     const float *coarse(int xFrame) const { return m_coarse.data() + size_t(xFrame) * kCoarse; }
     const float *mid(int xFrame) const { return m_mid.data() + size_t(xFrame) * kMid; }
     // The boundary cost on 16 x 9 cells: the alignment compares it at every
@@ -100,4 +104,12 @@ private:
     std::vector<float> m_coarseWeights;            // per coarse cell
     double m_coarseScale = 1; // squared distance of two frames alike but for noise
     double m_fineScale = 1;
+    // The 8 x 6 and 16 x 9 cells multiplied by the square root of their
+    // weights: the weighted distances become plain sums of squares.
+    std::vector<float> m_coarseWeighted;
+    std::vector<float> m_midWeighted;
+    // Per element and frame, filled on demand (NaN: not yet). An aligner is
+    // therefore used by one thread at a time.
+    mutable std::vector<std::vector<float>> m_membershipMemo;
+    mutable std::vector<std::vector<float>> m_boundaryMemo;
 };

@@ -12,7 +12,9 @@ namespace SignatureCache {
 
 namespace {
 
-constexpr char kMagic[8] = {'Z', 'Z', 'S', 'I', 'G', 'N', '0', '1'};
+// The last two characters: the version of the thumbnails' making; a file of
+// another version is made anew.
+constexpr char kMagic[8] = {'Z', 'Z', 'S', 'I', 'G', 'N', '0', '2'};
 constexpr qint64 kHashedBytes = 1024 * 1024;
 constexpr int kHeaderBytes = 8 + 20 + 4 + 4 + 4;
 

@@ -55,29 +55,40 @@ bool lumaPlane(int xFormat) {
     }
 }
 
-// The mean of each cell of a greyscale plane. Large cells are sampled on a
-// grid of about 16 x 16 points: enough to average out noise, and a 1080p
-// frame costs a fraction of its decoding.
+// The mean of each cell of a greyscale plane. Tall cells are sampled on
+// about 16 rows, each summed whole across every cell it passes: contiguous
+// bytes the compiler sums in vector registers, enough pixels to average out
+// the noise, and a 1080p frame costs a small fraction of its decoding. A
+// picture smaller than the grid lends its pixels to several cells.
 void cellMeans(const uint8_t *xPlane, int xStride, int xWidth, int xHeight, quint8 *xOut) {
     constexpr int W = VideoSignatures::kWidth;
     constexpr int H = VideoSignatures::kHeight;
-    const int step = std::max(1, std::min(xWidth / W, xHeight / H) / 16);
-    unsigned sums[VideoSignatures::kCells] = {};
-    unsigned counts[VideoSignatures::kCells] = {};
-    int column[4096];
-    const int sampledColumns = std::min((xWidth + step - 1) / step, 4096);
-    for (int k = 0; k < sampledColumns; ++k)
-        column[k] = int(qint64(k) * step * W / xWidth);
-    for (int y = 0; y < xHeight; y += step) {
-        const int row = int(qint64(y) * H / xHeight) * W;
-        const uint8_t *line = xPlane + qint64(y) * xStride;
-        for (int k = 0; k < sampledColumns; ++k) {
-            sums[row + column[k]] += line[k * step];
-            ++counts[row + column[k]];
+    int columns[W + 1];
+    for (int cx = 0; cx <= W; ++cx)
+        columns[cx] = int(qint64(cx) * xWidth / W);
+    for (int cy = 0; cy < H; ++cy) {
+        const int y0 = std::min(xHeight - 1, int(qint64(cy) * xHeight / H));
+        const int y1 = std::max(y0 + 1, int(qint64(cy + 1) * xHeight / H));
+        const int step = std::max(1, (y1 - y0) / 16);
+        unsigned sums[W] = {};
+        unsigned rows = 0;
+        for (int y = y0; y < y1; y += step, ++rows) {
+            const uint8_t *line = xPlane + qint64(y) * xStride;
+            for (int cx = 0; cx < W; ++cx) {
+                const int x0 = std::min(xWidth - 1, columns[cx]);
+                const int x1 = std::max(x0 + 1, columns[cx + 1]);
+                unsigned s = 0;
+                for (int x = x0; x < x1; ++x)
+                    s += line[x];
+                sums[cx] += s;
+            }
+        }
+        for (int cx = 0; cx < W; ++cx) {
+            const int x0 = std::min(xWidth - 1, columns[cx]);
+            const unsigned n = rows * unsigned(std::max(x0 + 1, columns[cx + 1]) - x0);
+            xOut[cy * W + cx] = quint8((sums[cx] + n / 2) / n);
         }
     }
-    for (int i = 0; i < VideoSignatures::kCells; ++i)
-        xOut[i] = quint8(counts[i] ? (sums[i] + counts[i] / 2) / counts[i] : 0);
 }
 
 // The start of a frame as the player reports it: from the start of the
@@ -138,6 +149,9 @@ Result extract(const QString &xFile, const std::function<void(double)> &xProgres
     // Deblocking changes edges by a grey level or two, nothing a 32 x 18
     // average sees; leaving it out saves a good part of the decoding.
     d.codec->skip_loop_filter = AVDISCARD_ALL;
+    // Only the brightness is used: an FFmpeg built with grey decoding leaves
+    // out the colour planes' work; others ignore the flag.
+    d.codec->flags |= AV_CODEC_FLAG_GRAY;
     if (avcodec_open2(d.codec, decoder, nullptr) < 0)
         return failure(Outcome::Unreadable,
                        QStringLiteral("Das Video kann nicht dekodiert werden:\n") + xFile);
@@ -153,23 +167,32 @@ Result extract(const QString &xFile, const std::function<void(double)> &xProgres
     const double duration =
         d.format->duration > 0 ? double(d.format->duration) / AV_TIME_BASE : 0.0;
 
-    struct Entry {
-        double sec;
-        quint8 cells[VideoSignatures::kCells];
-    };
-    std::vector<Entry> frames;
+    // The frames in decoding order, straight into the arrays they end up in:
+    // no allocation per frame, and room for the expected number reserved so
+    // that growing does not copy the pictures again and again.
+    std::vector<double> seconds;
+    std::vector<quint8> pictures;
+    const double rate = av_q2d(st->avg_frame_rate);
+    if (duration > 0 && rate > 0 && rate < 1000) {
+        // A damaged header may claim hours at a high rate: beyond about an
+        // hour the arrays grow as frames come.
+        const size_t expected = size_t(std::min(duration * rate * 1.02 + 16, 100000.0));
+        seconds.reserve(expected);
+        pictures.reserve(expected * VideoSignatures::kCells);
+    }
     double lastReported = -1;
     bool decodeError = false;
 
     const auto takeFrame = [&]() {
         const int w = d.frame->width, h = d.frame->height;
         if (w <= 0 || h <= 0) return;
-        Entry e;
         const int64_t ts = d.frame->best_effort_timestamp;
-        e.sec = ts == AV_NOPTS_VALUE ? (frames.empty() ? 0.0 : frames.back().sec + 1.0 / 25)
-                                     : double(ts) * base - origin;
+        const double sec = ts == AV_NOPTS_VALUE
+                               ? (seconds.empty() ? 0.0 : seconds.back() + 1.0 / 25)
+                               : double(ts) * base - origin;
+        quint8 cells[VideoSignatures::kCells];
         if (lumaPlane(d.frame->format)) {
-            cellMeans(d.frame->data[0], d.frame->linesize[0], w, h, e.cells);
+            cellMeans(d.frame->data[0], d.frame->linesize[0], w, h, cells);
         } else {
             d.sws = sws_getCachedContext(d.sws, w, h, AVPixelFormat(d.frame->format), w, h,
                                          AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr, nullptr);
@@ -183,12 +206,13 @@ Result extract(const QString &xFile, const std::function<void(double)> &xProgres
             }
             sws_scale(d.sws, d.frame->data, d.frame->linesize, 0, h, d.grey->data,
                       d.grey->linesize);
-            cellMeans(d.grey->data[0], d.grey->linesize[0], w, h, e.cells);
+            cellMeans(d.grey->data[0], d.grey->linesize[0], w, h, cells);
         }
-        frames.push_back(e);
-        if (xProgress && duration > 0 && e.sec - lastReported >= duration / 200) {
-            lastReported = e.sec;
-            xProgress(std::clamp(e.sec / duration, 0.0, 1.0));
+        seconds.push_back(sec);
+        pictures.insert(pictures.end(), cells, cells + VideoSignatures::kCells);
+        if (xProgress && duration > 0 && sec - lastReported >= duration / 200) {
+            lastReported = sec;
+            xProgress(std::clamp(sec / duration, 0.0, 1.0));
         }
     };
     const auto receive = [&]() {
@@ -214,25 +238,42 @@ Result extract(const QString &xFile, const std::function<void(double)> &xProgres
     receive();
     Q_UNUSED(decodeError);
 
-    if (frames.empty())
+    if (seconds.empty())
         return failure(Outcome::NoVideo,
                        QStringLiteral("Im Video ist kein Bild zu finden:\n") + xFile);
     // Decoders hand frames out in presentation order; a container with
     // broken time stamps may not. Two frames at one millisecond are one
     // position for the player: the first is kept.
-    std::stable_sort(frames.begin(), frames.end(),
-                     [](const Entry &a, const Entry &b) { return a.sec < b.sec; });
+    std::vector<int> order(seconds.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    const bool inOrder = std::is_sorted(seconds.begin(), seconds.end());
+    if (!inOrder)
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return seconds[size_t(a)] < seconds[size_t(b)]; });
     Result r;
     r.outcome = Outcome::Done;
-    r.signatures.frameMs.reserve(frames.size());
-    r.signatures.pictures.reserve(frames.size() * VideoSignatures::kCells);
-    for (const Entry &e : frames) {
-        const qint64 ms = wholeMs(e.sec);
-        if (!r.signatures.frameMs.empty() && ms <= r.signatures.frameMs.back()) continue;
-        r.signatures.frameMs.push_back(ms);
-        r.signatures.pictures.insert(r.signatures.pictures.end(), e.cells,
-                                     e.cells + VideoSignatures::kCells);
+    VideoSignatures &sig = r.signatures;
+    sig.frameMs.reserve(order.size());
+    // In order (the usual case) the pictures move down in place; else they
+    // are copied over in their new order.
+    std::vector<quint8> sorted;
+    std::vector<quint8> &target = inOrder ? pictures : sorted;
+    if (!inOrder) target.resize(pictures.size());
+    size_t kept = 0;
+    for (const int i : order) {
+        const qint64 ms = wholeMs(seconds[size_t(i)]);
+        if (!sig.frameMs.empty() && ms <= sig.frameMs.back()) continue;
+        sig.frameMs.push_back(ms);
+        if (!inOrder || size_t(i) != kept)
+            std::copy_n(pictures.begin() + qsizetype(i) * VideoSignatures::kCells,
+                        VideoSignatures::kCells,
+                        target.begin() + qsizetype(kept) * VideoSignatures::kCells);
+        ++kept;
     }
+    target.resize(kept * VideoSignatures::kCells);
+    target.shrink_to_fit();
+    sig.pictures = std::move(target);
     if (xProgress) xProgress(1.0);
     return r;
 }

@@ -26,7 +26,6 @@
 #include "common/time_units.h"
 #include "common/user_dialogs.h"
 #include "dialogs/form_position.h"
-#include "evaluation/time_type_pointers.h"
 #include "study/catalogs.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
@@ -35,6 +34,7 @@
 #include "study/recording_engine.h"
 #include "study/study_clock.h"
 #include "study/study_session.h"
+#include "study/time_type_pointers.h"
 #include "study/work_elements.h"
 #include "workbench/workbench.h"
 
@@ -536,6 +536,10 @@ void TZemkvidF::setWorkbench(Workbench *xBench) {
     connect(m_bench, &Workbench::studyRestored, this, &TZemkvidF::studyRestored);
 }
 
+void TZemkvidF::addRecordingRow(QWidget *xRow) {
+    m_recording->addRow(xRow);
+}
+
 void TZemkvidF::editStudy(const QString &xName, const std::function<void()> &xChange) {
     if (m_bench)
         m_bench->edit(xName, xChange);
@@ -718,14 +722,8 @@ void TZemkvidF::closeEvent(QCloseEvent *event) {
         return;
     }
     storeHeaderForm();
-    m_s.CheckSave(StudySession::Closing);
-    m_s.timeUnits().setStudyOrigin(0);
-    m_s.setStudyPath(QString());
+    m_s.FormClose(m_clock);
     storePosition();
-    if (m_clock)
-        m_clock->EndeUhr();
-    else
-        m_s.mainWindow().stopClockTimer();
     event->accept();
     emit closed();
 }

@@ -151,6 +151,8 @@ public:
     QTabWidget *pageControl2() const { return m_pc2; }
     // The view of a grid of the session (nullptr for a grid not shown).
     GridView *viewOf(const StringGrid &xGrid) const;
+    // A row of commands below the recording buttons (the proposals).
+    void addRecordingRow(QWidget *xRow);
     RecordFormBinder *headerForm(bool xSvz) const;
     // The header table the result page shows; empty when it shows none.
     QString shownHeaderTable() const;

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/data_window.h"
 #include "app/printing.h"
+#include "app/proposal_panel.h"
 #include "app/record_view.h"
 #include "app/report_actions.h"
 #include "app/snapshots.h"
@@ -304,6 +305,9 @@ TZIZIVUDIZF::TZIZIVUDIZF(AppContext &xContext, QWidget *parent)
     m_playback->setStudyClock(m_recordingClock);
     m_journal->setUnsavedDirectory(m_ctx.installation().UserParDir);
     buildTimeline();
+    // Proposals of measuring points: commands in "Wiedergabe", ticks on the timeline.
+    m_proposals = new ProposalPanel(*m_bench, m_timeline, this);
+    m_proposals->addCommands(m_playbackMenu, this);
     m_snapshots = new Snapshots(*this);
     m_printing = new Printing(*this);
     m_records = std::make_unique<RecordViewer>(*m_session, this);
@@ -323,6 +327,9 @@ TZIZIVUDIZF::~TZIZIVUDIZF() {
     m_data = nullptr;
     m_studyClock = nullptr;
     m_playback.reset();
+    // The proposals hook into the workbench's recording: they go before it.
+    delete m_proposals;
+    m_proposals = nullptr;
     m_bench.reset();
     // The view renders through the player's core: it goes first.
     delete VlcPlayer;
@@ -654,6 +661,7 @@ void TZIZIVUDIZF::buildMenus() {
     // Playback: the keys an analyst uses to walk the video frame by frame.
     QMenu *wiedergabe = bar->addMenu(QStringLiteral("&Wiedergabe"));
     wiedergabe->setObjectName(QStringLiteral("Wiedergabe1"));
+    m_playbackMenu = wiedergabe;
     addCommand(wiedergabe, QStringLiteral("Start1"), QStringLiteral("Start"),
                QKeySequence(Qt::Key_Space), &TZIZIVUDIZF::tbPlayClick);
     addCommand(wiedergabe, QStringLiteral("Pause1"), QStringLiteral("Pause"),
@@ -883,7 +891,8 @@ void TZIZIVUDIZF::openDataWindow() {
     m_data->setWorkbench(m_bench.get());
     m_data->setTranslator(&m_ctx.translator());
     m_data->setCardsAvailable(m_htmlCards, m_bmpCards);
-    addPlaybackMenu(m_data);
+    m_proposals->addCommands(addPlaybackMenu(m_data), m_data);
+    m_data->addRecordingRow(m_proposals->makeRow(m_data));
     placeWindowsOnFirstStart();
     m_data->show();
     SanduhrAus();
@@ -891,7 +900,7 @@ void TZIZIVUDIZF::openDataWindow() {
 
 // The analyst steps and plays the video from the data window too, where the
 // plain arrow keys and Space belong to the grids.
-void TZIZIVUDIZF::addPlaybackMenu(QMainWindow *xWindow) {
+QMenu *TZIZIVUDIZF::addPlaybackMenu(QMainWindow *xWindow) {
     QMenu *menu = xWindow->menuBar()->addMenu(QStringLiteral("&Wiedergabe"));
     menu->setObjectName(QStringLiteral("Wiedergabe1"));
     for (const PlaybackKey &k : playbackKeys()) {
@@ -902,6 +911,7 @@ void TZIZIVUDIZF::addPlaybackMenu(QMainWindow *xWindow) {
         connect(a, &QAction::triggered, command, &QAction::trigger);
         menu->addAction(a);
     }
+    return menu;
 }
 
 // A study whose recovery journal holds changes newer than its file (the
@@ -1684,8 +1694,8 @@ void TZIZIVUDIZF::tbOpenxClick() {
         name = ValueOf(ext, QStringLiteral("MEDIA"));
         if (name.startsWith(u'.')) name = u'*' + name;
     }
-    const QString dir = video.isEmpty() ? m_ctx.installation().BildDir
-                                        : AddBackslash(QFileInfo(video).path());
+    const QString dir =
+        video.isEmpty() ? m_ctx.installation().BildDir : AddBackslash(QFileInfo(video).path());
     const QString file =
         m_ctx.dialogs().openFileName(m_ctx.messages().GetMsg(QStringLiteral("PGMO02")), dir + name,
                                      filterInLanguage(kVideoFilter, m_ctx.dialogs()));

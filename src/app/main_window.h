@@ -39,6 +39,7 @@ class Snapshots;
 class StudySession;
 class TZemkvidF;
 class TimeUnits;
+class ProposalPanel;
 class Timeline;
 class VideoView;
 class Workbench;
@@ -139,6 +140,8 @@ public:
     Player *player() const;
     VideoView *videoView() const { return VlcPlayer; }
     Timeline *timeline() const { return m_timeline; }
+    // The proposals of measuring points (menu "Wiedergabe", recording page).
+    ProposalPanel *proposals() const { return m_proposals; }
     Workbench &workbench() { return *m_bench; }
     StudySession &session() { return *m_session; }
     WorkElements &workElements() { return *m_work; }
@@ -206,7 +209,7 @@ private:
     void restoreFormPos();
     void storeFormPos();
     void placeWindowsOnFirstStart();
-    void addPlaybackMenu(QMainWindow *xWindow);
+    QMenu *addPlaybackMenu(QMainWindow *xWindow);
 
     // Data window.
     void openDataWindow();
@@ -285,6 +288,8 @@ private:
     QLabel *pnZeitEF = nullptr;
     QSlider *TrackBar1 = nullptr;
     Timeline *m_timeline = nullptr;
+    ProposalPanel *m_proposals = nullptr;
+    QMenu *m_playbackMenu = nullptr;
     QToolButton *tbPlayNext = nullptr, *tbFoto = nullptr, *tbMute = nullptr, *tbOpen = nullptr,
                 *tbDat = nullptr;
     QLineEdit *edPos = nullptr;

@@ -37,6 +37,7 @@ void RecordingPage::build() {
     QGridLayout *grid = nullptr;
     QWidget *page = newPage(&m_w, "tsZeitAnalyse", grid);
     m_page = page;
+    m_grid = grid;
     // The kind of study and the options stand beside the buttons, or below
     // them where the window is too narrow for one row.
     auto *rest = new QWidget(page);
@@ -59,8 +60,13 @@ void RecordingPage::build() {
     if (m_agbPos->text().isEmpty()) m_agbPos->setText(QStringLiteral("Lösch Pos"));
     for (QPushButton *b : {m_agbStopp, m_agbSplitt, m_agbDel, m_agbPos})
         b->setEnabled(false);
+    // "Messung" is the point Enter records: the same hook (a proposal on
+    // screen takes its element and cycle there).
     connect(m_agbStopp, &QPushButton::clicked, this, [this] {
-        m_w.editStudy(QStringLiteral("Messpunkt"), [this] { m_engine->agbStoppClick(); });
+        if (const auto &record = m_w.workElements().hooks().recordPoint)
+            record();
+        else
+            m_w.editStudy(QStringLiteral("Messpunkt"), [this] { m_engine->agbStoppClick(); });
     });
     connect(m_agbSplitt, &QPushButton::clicked, this, [this] {
         m_w.editStudy(QStringLiteral("Splitten"), [this] { m_engine->agbSplittClick(); });
@@ -288,4 +294,9 @@ void RecordingPage::SetMAPos(int xPos) {
         m_workerButtons[size_t(i)]->setStyleSheet(
             i + 1 == xPos ? QStringLiteral("QPushButton { background: #e03030; color: white; }")
                           : QStringLiteral("QPushButton { background: #7fdfff; }"));
+}
+
+void RecordingPage::addRow(QWidget *xRow) {
+    // Below the options, which wrap into the second row on a narrow page.
+    if (m_grid) m_grid->addWidget(xRow, 2, 0, 1, 2);
 }

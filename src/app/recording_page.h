@@ -14,6 +14,7 @@
 #include <array>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -41,6 +42,8 @@ public:
     // "Videosteuerung": hidden (as on its own click) or unticked.
     void hideVideoControl();
     void clearVideoControl();
+    // A row of commands below the recording buttons (the proposals).
+    void addRow(QWidget *xRow);
 
 signals:
     // The work elements should take the focus (the recording goes on there).
@@ -61,6 +64,7 @@ private:
     TZemkvidF &m_w;
     RecordingEngine *m_engine = nullptr;
     QWidget *m_page = nullptr;
+    QGridLayout *m_grid = nullptr;
     QPushButton *m_agbStopp = nullptr, *m_agbDel = nullptr;
     QPushButton *m_agbSplitt = nullptr, *m_agbPos = nullptr;
     QRadioButton *m_rbZyk = nullptr, *m_rbNZyk = nullptr;

@@ -6,9 +6,9 @@
 #include "app/grid_view.h"
 #include "app/page_widgets.h"
 #include "common/installation.h"
-#include "evaluation/simulation.h"
 #include "study/data_module.h"
 #include "study/disturbances.h"
+#include "study/simulation.h"
 #include "study/study_session.h"
 #include "study/work_elements.h"
 

@@ -146,6 +146,15 @@ const TimelineModel &Timeline::model() {
     return m_model;
 }
 
+void Timeline::setProposals(QVector<Proposal> xProposals) {
+    m_proposals = std::move(xProposals);
+    update();
+}
+
+QColor Timeline::proposalColour(double xConfidence) {
+    return QColor::fromHsv(int(std::lround(120 * std::clamp(xConfidence, 0.0, 1.0))), 230, 255);
+}
+
 void Timeline::setLength(qint64 xLength) {
     m_length = std::max<qint64>(0, xLength);
     update();
@@ -250,6 +259,22 @@ void Timeline::paintEvent(QPaintEvent *) {
         const int x0 = xOf(i.begin), x1 = std::max(xOf(i.end), x0 + 1);
         p.fillRect(QRect(x0, r.height() - 5, x1 - x0, 4), QColor(0xe0, 0x40, 0x40));
     }
+    // Proposals: hollow ticks in their confidence's colour above the band
+    // of disturbances, told apart from the white lines of recorded points.
+    if (!m_proposals.isEmpty()) {
+        const auto begin =
+            std::lower_bound(m_proposals.cbegin(), m_proposals.cend(), m_from,
+                             [](const Proposal &xP, qint64 xTime) { return xP.time < xTime; });
+        p.setBrush(Qt::NoBrush);
+        int lastX = -10;
+        for (auto it = begin; it != m_proposals.cend() && it->time <= to; ++it) {
+            const int x = xOf(it->time);
+            if (x - lastX < 2) continue; // more proposals than pixels
+            lastX = x;
+            p.setPen(QPen(proposalColour(it->confidence), 1));
+            p.drawRect(x - 2, top, 4, height - 3);
+        }
+    }
     if (m_dragRow >= 0 && m_dragX >= 0) {
         p.setPen(QPen(QColor(0xff, 0xd0, 0x40), 2, Qt::DashLine));
         p.drawLine(m_dragX, 0, m_dragX, r.height());
@@ -268,6 +293,18 @@ int Timeline::tickNear(int xX) const {
         if (xOf(segs.at(k).end) > xX + kTickReach) break;
         if (d < bestDistance) {
             best = k;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+int Timeline::proposalNear(int xX) const {
+    int best = -1, bestDistance = kTickReach + 1;
+    for (int i = 0; i < m_proposals.size(); ++i) {
+        const int d = std::abs(xOf(m_proposals.at(i).time) - xX);
+        if (d < bestDistance) {
+            best = i;
             bestDistance = d;
         }
     }
@@ -327,7 +364,7 @@ QString Timeline::hint(int xSegment) const {
     QString text = QStringLiteral("Ablaufabschnitt %1, %2 %3")
                        .arg(s.element)
                        .arg(m_session && !m_session->isCyclic() ? QStringLiteral("MA")
-                                                                 : QStringLiteral("Zyklus"))
+                                                                : QStringLiteral("Zyklus"))
                        .arg(s.cycle);
     if (m_units) {
         const int unit = m_units->currentUnit();
@@ -343,6 +380,18 @@ bool Timeline::event(QEvent *event) {
     if (event->type() == QEvent::ToolTip) {
         ensureModel();
         auto *help = static_cast<QHelpEvent *>(event);
+        const int proposal = proposalNear(help->pos().x());
+        if (proposal >= 0) {
+            const Proposal &pr = m_proposals.at(proposal);
+            QToolTip::showText(help->globalPos(),
+                               QStringLiteral("Vorschlag: Ablaufabschnitt %1, Zyklus %2\n"
+                                              "Konfidenz %3 %")
+                                   .arg(pr.element)
+                                   .arg(pr.cycle)
+                                   .arg(int(std::lround(pr.confidence * 100))),
+                               this);
+            return true;
+        }
         const int seg = m_model.segmentAt(timeAt(help->pos().x()));
         if (seg >= 0)
             QToolTip::showText(help->globalPos(), hint(seg), this);

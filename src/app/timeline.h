@@ -1,13 +1,16 @@
 // The study on a timeline under the video: every measured element occurrence
 // as a segment from its start to its measuring point, coloured by its
 // element, interruptions and disturbances in their own style, the measuring
-// points as ticks and the current position as a cursor.
+// points as ticks and the current position as a cursor. Proposals of
+// measuring points not yet recorded show as hollow ticks coloured by their
+// confidence, so that they are never taken for recorded points.
 //
 // A click on a segment positions the video at that point (as a double click
 // on the measured row does); dragging a tick moves the measuring point; the
 // wheel zooms around the mouse; hovering names the element and its time.
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -69,6 +72,20 @@ public:
     // element's own): its value-add category's.
     void setElementColours(std::function<int(int xElement)> xColour);
     TimelineModel &mutableModel() { return m_model; }
+    // A proposed measuring point: study time, confidence in [0, 1], and what
+    // it would close (for the hint).
+    struct Proposal {
+        qint64 time = 0;
+        double confidence = 0;
+        int element = 0;
+        int cycle = 0;
+    };
+    // The proposals shown (in time order); empty: none.
+    void setProposals(QVector<Proposal> xProposals);
+    const QVector<Proposal> &proposals() const { return m_proposals; }
+    // The colour of a proposal's tick: red for doubtful, through yellow, to
+    // green for sure.
+    static QColor proposalColour(double xConfidence);
     // The whole length shown when zoomed out: the medium's, at least the
     // last point's.
     void setLength(qint64 xLength);
@@ -104,11 +121,13 @@ private:
     void ensureModel();
     qint64 fullLength() const;
     int tickNear(int xX) const;
+    int proposalNear(int xX) const;
     QString hint(int xSegment) const;
 
     StudySession *m_session;
     TimeUnits *m_units;
     TimelineModel m_model;
+    QVector<Proposal> m_proposals;
     std::function<int(int)> m_colour;
     bool m_dirty = true;
     qint64 m_length = 0;

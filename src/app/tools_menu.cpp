@@ -1,6 +1,7 @@
 #include "app/tools_menu.h"
 
 #include "app/app_context.h"
+#include "app/data_window.h"
 #include "app/main_window.h"
 #include "app/video_tools.h"
 #include "common/installation.h"
@@ -12,6 +13,32 @@
 #include <QMenu>
 
 #include <functional>
+#include <memory>
+
+namespace {
+
+// The settings dialog learns of the windows only what it needs: the
+// player's frame memory and the data window to refresh after OK.
+SettingsDialogHost settingsHost(TZIZIVUDIZF &xMain) {
+    TZIZIVUDIZF *main = &xMain;
+    return SettingsDialogHost{
+        .context = xMain.context(),
+        .session = xMain.session(),
+        .parent = main,
+        .frameCacheParameter = QLatin1String(TZIZIVUDIZF::kFrameCacheParameter),
+        .frameCacheMB = xMain.frameCacheMB(),
+        .applyFrameCache = [main] { main->applyFrameCacheLimit(); },
+        .settingsApplied =
+            [main] {
+                if (TZemkvidF *w = main->dataWindow()) {
+                    w->settingsChanged();
+                    w->timeUnitChanged();
+                }
+            },
+    };
+}
+
+} // namespace
 
 void connectToolCommands(TZIZIVUDIZF &xMain) {
     const auto wire = [&xMain](const char *xName, std::function<void()> xRun) {
@@ -23,17 +50,19 @@ void connectToolCommands(TZIZIVUDIZF &xMain) {
     TZIZIVUDIZF *main = &xMain;
     // The catalogues are edited where the program reads them (the
     // language's own ones when it brings them).
-    const auto textEdit = [main](QString Installation::*xDir, const char *xCatalogue) {
+    // One editor window for all three entries.
+    const auto openEditor = std::make_shared<QPointer<TZEMKVIMF>>();
+    const auto textEdit = [main, openEditor](QString Installation::*xDir, const char *xCatalogue) {
         AppContext &ctx = main->context();
         const QString file =
             xCatalogue ? ctx.installation().*xDir + QLatin1String(xCatalogue) : QString();
-        TextEdit(main, ctx.parameters(), ctx.installation().UserParDir, ctx.dialogs(), file,
-                 &ctx.translator());
+        TextEdit(*openEditor, main, ctx.parameters(), ctx.installation().UserParDir, ctx.dialogs(),
+                 file, &ctx.translator());
     };
     wire("Zeitarten2", [textEdit] { textEdit(&Installation::ZartDir, "ZEMKZTU0.INA"); });
     wire("Vorgnge2", [textEdit] { textEdit(&Installation::VorgDir, "ZEMKZTA0.INA"); });
     wire("extEditor1", [textEdit] { textEdit(nullptr, nullptr); });
-    wire("Einstellungen1", [main] { openSettingsDialog(*main); });
+    wire("Einstellungen1", [main] { openSettingsDialog(settingsHost(*main)); });
     wire("VideoZeitstempel1", [main] { VideoZeitstempel(*main); });
     wire("Videokonvertieren1", [main] { Videokonvertieren(*main); });
     wire("VideoAufnahmezeitsetzen1", [main] { VideoAufnahmezeitsetzen(*main); });

@@ -8,10 +8,10 @@
 
 #include "evaluation/result_command.h"
 #include "evaluation/svz_results.h"
-#include "evaluation/time_type_pointers.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
 #include "study/study_session.h"
+#include "study/time_type_pointers.h"
 
 int cmdEvaluate(CliContext &ctx, const QStringList &args) {
     QString in;

@@ -7,11 +7,11 @@
 
 #include "common/messages.h"
 #include "evaluation/result_command.h"
-#include "evaluation/time_type_pointers.h"
 #include "evaluation/value_add.h"
 #include "report/study_report.h"
 #include "study/data_module.h"
 #include "study/study_session.h"
+#include "study/time_type_pointers.h"
 
 #include <QFileInfo>
 

@@ -9,9 +9,9 @@
 
 #include "common/numbers.h"
 #include "common/time_units.h"
-#include "evaluation/simulation.h"
 #include "study/data_module.h"
 #include "study/main_window_link.h"
+#include "study/simulation.h"
 #include "study/study_session.h"
 
 #include <QFileInfo>

@@ -1,9 +1,7 @@
 #include "dialogs/settings_dialog.h"
 
 #include "app/app_context.h"
-#include "app/data_window.h"
 #include "app/grid_view.h"
-#include "app/main_window.h"
 #include "app/widget_dialogs.h"
 #include "common/font_color.h"
 #include "common/messages.h"
@@ -12,9 +10,9 @@
 #include "common/text_file.h"
 #include "common/user_dialogs.h"
 #include "dialogs/form_position.h"
-#include "evaluation/time_type_pointers.h"
 #include "evaluation/value_add.h"
 #include "study/study_session.h"
+#include "study/time_type_pointers.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -384,20 +382,20 @@ void TZEMKVIAF::MenuItem22Click() {
     TextToClipboard(lines.join(QLatin1String("\r\n")));
 }
 
-// ---- The command of the main window --------------------------------------------------------
+// ---- The command of the menu entry --------------------------------------------------------
 
-void openSettingsDialog(TZIZIVUDIZF &xMain) {
-    AppContext &ctx = xMain.context();
+void openSettingsDialog(const SettingsDialogHost &xHost) {
+    AppContext &ctx = xHost.context;
     Installation &inst = ctx.installation();
     ProgramParameters &par = ctx.parameters();
     DataModule &data = ctx.data();
-    StudySession &session = xMain.session();
+    StudySession &session = xHost.session;
     const QString prefix =
         SprachFilePrefix(SprachFileNr(data.definitionLines(), GetSprache(inst.ExeDir).name));
     SettingsWriteback wb(par, inst.UserParDir, inst.IniDir, prefix);
 
     // 1.-4.: the page, the grids, the editor's hint.
-    TZEMKVIAF dialog(par, inst.UserParDir, ctx.dialogs(), &xMain);
+    TZEMKVIAF dialog(par, inst.UserParDir, ctx.dialogs(), xHost.parent);
     const SettingsPage shown = wb.readPage();
     dialog.setPage(shown);
     TimeTypePointerTable pointers;
@@ -415,7 +413,7 @@ void openSettingsDialog(TZIZIVUDIZF &xMain) {
     dialog.gridsFilled();
     wb.remember(shown, dialog.StringGridWSP, dialog.StringGridZIZE);
 
-    const int frameCache = xMain.frameCacheMB();
+    const int frameCache = xHost.frameCacheMB;
     dialog.setFrameCacheMB(frameCache);
 
     if (dialog.exec() != QDialog::Accepted) return;
@@ -426,10 +424,10 @@ void openSettingsDialog(TZIZIVUDIZF &xMain) {
     if (dialog.frameCacheMB() != frameCache) {
         // The player's own parameter: stored at once like the fonts, and
         // applied to the player at once.
-        par.setValue(QLatin1String(TZIZIVUDIZF::kFrameCacheParameter), dialog.frameCacheMB());
+        par.setValue(xHost.frameCacheParameter, dialog.frameCacheMB());
         if (!par.save(inst.UserParDir))
             result.errors << inst.UserParDir + QLatin1String(ProgramParameters::kParFileName);
-        xMain.applyFrameCacheLimit();
+        if (xHost.applyFrameCache) xHost.applyFrameCache();
     }
     // 7. The study is saved quietly when it has a file (a study without one
     // keeps its points in memory rather than asking for a name), then the
@@ -443,10 +441,7 @@ void openSettingsDialog(TZIZIVUDIZF &xMain) {
                     ctx.translator().translate(QStringLiteral("Zeitstudie gespeichert: ")) +
                     session.studyPath());
         }
-        if (TZemkvidF *w = xMain.dataWindow()) {
-            w->settingsChanged();
-            w->timeUnitChanged();
-        }
+        if (xHost.settingsApplied) xHost.settingsApplied();
     }
     QApplication::restoreOverrideCursor();
     if (!result.errors.isEmpty()) ctx.dialogs().error(result.errors.join(u'\n'));

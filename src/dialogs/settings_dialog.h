@@ -14,14 +14,18 @@
 #include <QDialog>
 #include <QMap>
 
+#include <functional>
+
+class AppContext;
 class GridView;
 class ProgramParameters;
+class QWidget;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
-class TZIZIVUDIZF;
+class StudySession;
 class UserDialogs;
 
 // A grid whose column 1 is painted in the palette colour its column 2 names
@@ -87,7 +91,23 @@ private:
     GridView *m_vWSP = nullptr, *m_vZIZE = nullptr, *m_vF = nullptr;
 };
 
-// "Einstellungen" of the main window: fills the dialog from the data window
-// and the parameters, shows it, and after OK writes everything back and
-// lets the data window show the new settings.
-void openSettingsDialog(TZIZIVUDIZF &xMain);
+// What the command is handed by the window whose menu opens the dialog:
+// the program's installation and parameters, the open study, the player's
+// memory for decoded frames and who shows settings once they are applied.
+struct SettingsDialogHost {
+    AppContext &context;
+    StudySession &session;
+    QWidget *parent = nullptr;
+    // The parameter that holds the player's frame memory (MB), its value now,
+    // and what lets the player use a changed value (after it is stored).
+    QString frameCacheParameter;
+    int frameCacheMB = 0;
+    std::function<void()> applyFrameCache;
+    // Called after OK changed anything: the windows show the new settings.
+    std::function<void()> settingsApplied;
+};
+
+// "Einstellungen": fills the dialog from the open study and the parameters,
+// shows it, and after OK writes everything back and lets the windows show
+// the new settings.
+void openSettingsDialog(const SettingsDialogHost &xHost);

@@ -411,10 +411,10 @@ void TZEMKVIMF::closeEvent(QCloseEvent *event) {
     event->accept();
 }
 
-TZEMKVIMF *TextEdit(QWidget *xOwner, ProgramParameters &xPar, const QString &xParDir,
-                    UserDialogs &xDialogs, const QString &xFile, Translator *xTranslator) {
-    if (auto *open = xOwner->findChild<TZEMKVIMF *>(QStringLiteral("ZEMKVIMF"),
-                                                    Qt::FindDirectChildrenOnly)) {
+TZEMKVIMF *TextEdit(QPointer<TZEMKVIMF> &gEditor, QWidget *xOwner, ProgramParameters &xPar,
+                    const QString &xParDir, UserDialogs &xDialogs, const QString &xFile,
+                    Translator *xTranslator) {
+    if (TZEMKVIMF *open = gEditor) {
         open->show();
         open->raise();
         open->activateWindow();
@@ -422,6 +422,7 @@ TZEMKVIMF *TextEdit(QWidget *xOwner, ProgramParameters &xPar, const QString &xPa
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto *editor = new TZEMKVIMF(xPar, xParDir, xDialogs, xOwner);
+    gEditor = editor;
     editor->setTranslator(xTranslator);
     editor->show();
     editor->Opentxt(xFile);

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
@@ -109,8 +110,9 @@ private:
     Translator *m_translator = nullptr;
 };
 
-// TextEdit of the main window: the one editor window below xOwner, created
-// and opened on xFile when there is none; an open one is brought to the
-// front and keeps its file.
-TZEMKVIMF *TextEdit(QWidget *xOwner, ProgramParameters &xPar, const QString &xParDir,
-                    UserDialogs &xDialogs, const QString &xFile, Translator *xTranslator = nullptr);
+// TextEdit of the main window: the one editor window, kept in gEditor by
+// whoever opens it, created below xOwner and opened on xFile when there is
+// none; an open one is brought to the front and keeps its file.
+TZEMKVIMF *TextEdit(QPointer<TZEMKVIMF> &gEditor, QWidget *xOwner, ProgramParameters &xPar,
+                    const QString &xParDir, UserDialogs &xDialogs, const QString &xFile,
+                    Translator *xTranslator = nullptr);

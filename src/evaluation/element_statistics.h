@@ -11,7 +11,7 @@
 // number of points.
 #pragma once
 
-#include "evaluation/time_type_pointers.h"
+#include "study/time_type_pointers.h"
 
 #include <QHash>
 #include <QString>

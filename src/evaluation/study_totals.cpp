@@ -7,9 +7,9 @@
 #include "common/string_grid.h"
 #include "common/text_utils.h"
 #include "common/user_dialogs.h"
-#include "evaluation/time_type_pointers.h"
 #include "evaluation/value_add_shares.h"
 #include "study/definition_store.h"
+#include "study/time_type_pointers.h"
 
 #include <charconv>
 #include <cmath>

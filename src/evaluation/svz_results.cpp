@@ -7,12 +7,12 @@
 #include "common/string_grid.h"
 #include "common/text_utils.h"
 #include "common/user_dialogs.h"
-#include "evaluation/time_type_pointers.h"
 #include "evaluation/value_add_shares.h"
 #include "study/current_record.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
 #include "study/study_session.h"
+#include "study/time_type_pointers.h"
 
 namespace {
 

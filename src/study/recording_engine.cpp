@@ -476,37 +476,6 @@ int RecordingEngine::GridSearchPos(const StringGrid &gGrid, const QString &xFeld
     return 1;
 }
 
-int RecordingEngine::SearchPos(qint64 xFZ) const {
-    if (xFZ <= 0) return -1;
-    const StringGrid &g = m_session.StringGrid1;
-    const int col = store().measuredColumns().M_FZ;
-    const int last = LastUsedRow(g);
-    for (int r = last; r >= 1; --r) {
-        const qint64 v = std::abs(timeOf(g.cell(r, col)));
-        if (v > 0 && v < xFZ) return r == last ? g.gridRowCount() : r + 1;
-    }
-    return -1;
-}
-
-int RecordingEngine::MWInsert(qint64 xFZ) {
-    if (xFZ <= 0) return -1;
-    StringGrid &g = m_session.StringGrid1;
-    const MeasuredColumns &mc = store().measuredColumns();
-    const int last = LastUsedRow(g);
-    int row = SearchPos(xFZ);
-    if (row < 0) row = 1;
-    if (row > last) row = last + 1;
-    // The point that follows (or, at the end, the last one) gives element
-    // and cycle.
-    const int from = std::min(row, last);
-    const int aa = from > 0 ? StrToIntLead(g.cell(from, mc.SAA)) : 0;
-    const int zy = from > 0 ? StrToIntLead(g.cell(from, mc.AA_ZY)) : 0;
-    if (row <= last) InsertRow(g, row);
-    MWWrite(row, aa, zy, m_point.ez, xFZ);
-    m_session.setModified();
-    return row;
-}
-
 bool RecordingEngine::WriteUB(int xAA, int xZY, qint64 xEZ, qint64 xFZ, const QString &xZart) {
     return writeInterval(xAA, xZY, xEZ, xFZ, xZart, m_point.clock);
 }

@@ -121,12 +121,6 @@ public:
     // a second name after "," ignored); ok: -1 none, 0 or 1 (empty rows
     // follow) after the last row, 3 insert.
     int GridSearchPos(const StringGrid &gGrid, const QString &xFelder, qint64 xFZ, int &ok) const;
-    // The row of StringGrid1 at which time xFZ belongs: after the last point
-    // whose time is below it; the row count beyond the last point; -1 when
-    // no point lies below it.
-    int SearchPos(qint64 xFZ) const;
-    // Inserts a measured row at the position of xFZ; returns its row.
-    int MWInsert(qint64 xFZ);
     // Writes a measured row.
     void MWWrite(int xRow, int xAA, int xZY, qint64 xEZ, qint64 xFZ);
     // Progressive time of a row: 0 before row 1, the last point's time after

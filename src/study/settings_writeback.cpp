@@ -6,8 +6,8 @@
 #include "common/string_grid.h"
 #include "common/text_file.h"
 #include "common/text_utils.h"
-#include "evaluation/time_type_pointers.h"
-#include "evaluation/value_add.h"
+#include "study/time_type_pointers.h"
+#include "study/value_add_grid.h"
 
 #include <QDir>
 

@@ -11,12 +11,13 @@
 #include "common/text_utils.h"
 #include "common/time_units.h"
 #include "common/user_dialogs.h"
-#include "evaluation/simulation.h"
-#include "evaluation/value_add.h"
 #include "study/catalogs.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
 #include "study/main_window_link.h"
+#include "study/simulation.h"
+#include "study/study_clock.h"
+#include "study/value_add_grid.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -312,7 +313,7 @@ void StudySession::SanduhrAus() {
 }
 
 void StudySession::setCyclic(bool xCyclic) {
-    m_cyclic = xCyclic;
+    m_rec.cyclic = xCyclic;
     emit studyKindChanged(xCyclic);
 }
 
@@ -747,13 +748,13 @@ void StudySession::SetAA(int ok) {
 
     QString title;
     int width = 0;
-    if (ReadGridTab(StringGridAA, table, title, true, true, width) == 0) m_simRating = 100;
+    if (ReadGridTab(StringGridAA, table, title, true, true, width) == 0) m_rec.simRating = 100;
     StringGridAA.setRowSelect(true);
-    m_highestElement = LastUsedRow(StringGridAA);
+    m_rec.highestElement = LastUsedRow(StringGridAA);
     SetAA_AA();
     // The cycle grid follows the elements, and a study without measured
     // values learns which piece each interval falls into.
-    Simulations_Dat(*this, m_simCycles, m_simRating);
+    Simulations_Dat(*this, m_rec.simCycles, m_rec.simRating);
     m_aaLoadedRevision = StringGridAA.revision();
     emit workElementsLoaded();
 }
@@ -815,8 +816,8 @@ bool StudySession::vReadDatList(const QString &xFile) {
     m_analysis = Analysis::ZT;
     m_lowerPage = 0;
     m_measuredIndex = Grid1;
-    m_lastElement = 0;
-    m_lastElementCycle = 0;
+    m_rec.lastElement = 0;
+    m_rec.lastElementCycle = 0;
 
     // 2. The document text.
     m_text = std::move(lines);
@@ -834,11 +835,11 @@ bool StudySession::vReadDatList(const QString &xFile) {
     // 4., 5. Time origin and simulation inputs.
     SetStart();
     const QString lg = TrimBlanks(headerValue(QStringLiteral("DOD_LG")));
-    m_simRating = lg.isEmpty() ? 100 : StrToIntLead(lg);
+    m_rec.simRating = lg.isEmpty() ? 100 : StrToIntLead(lg);
     const QString zyk = TrimBlanks(headerValue(QStringLiteral("DOD_ZYK")));
     // The spin edit's range: a hand-edited count must not make the
     // simulation on loading lay out billions of pieces.
-    m_simCycles =
+    m_rec.simCycles =
         zyk.isEmpty() ? 1 : std::clamp(StrToIntLead(zyk), kMinStudyCycles, kMaxStudyCycles);
 
     // 6. Kind of study.
@@ -874,8 +875,8 @@ bool StudySession::vReadDatList(const QString &xFile) {
         m_measuredInGrid = true;
     }
     MWInit(StringGrid1);
-    if (m_cyclic) setLastProgressive(0, LastFZ());
-    m_elementCount = LastUsedRow(StringGridAA);
+    if (m_rec.cyclic) setLastProgressive(0, LastFZ());
+    m_rec.elementCount = LastUsedRow(StringGridAA);
 
     // 12. Measures.
     ReadGridTab(StringGridO, kZTPO, title, false, true, width);
@@ -927,54 +928,12 @@ bool StudySession::vReadDatList(const QString &xFile) {
     return true;
 }
 
-StudySession::RecordingState StudySession::recordingState() const {
-    RecordingState r;
-    r.workerSlots = m_slots;
-    r.extraSlots = m_extraSlots;
-    r.cycleCounters = m_cycleCounters;
-    r.maxCycle = m_maxCycle;
-    r.pointCycle = m_pointCycle;
-    r.pendingPos = m_pendingPos;
-    r.direction = m_direction;
-    r.split = m_split;
-    r.pointMarker = m_pointMarker;
-    r.nextElement = m_nextElement;
-    r.lastElement = m_lastElement;
-    r.lastElementCycle = m_lastElementCycle;
-    r.highestElement = m_highestElement;
-    r.worker = m_worker;
-    r.lastFZRow = m_lastFZRow;
-    r.lastFZ = m_lastFZ;
-    r.hasMarkers = m_hasMarkers;
-    r.elementCount = m_elementCount;
-    r.simRating = m_simRating;
-    r.simCycles = m_simCycles;
-    r.cyclic = m_cyclic;
-    return r;
-}
-
 void StudySession::setRecordingState(const RecordingState &xState) {
-    m_slots = xState.workerSlots;
-    m_extraSlots = xState.extraSlots;
-    m_cycleCounters = xState.cycleCounters;
-    m_maxCycle = xState.maxCycle;
-    m_pointCycle = xState.pointCycle;
-    m_pendingPos = xState.pendingPos;
-    m_direction = xState.direction;
-    m_split = xState.split;
-    m_pointMarker = xState.pointMarker;
-    m_nextElement = xState.nextElement;
-    m_lastElement = xState.lastElement;
-    m_lastElementCycle = xState.lastElementCycle;
-    m_highestElement = xState.highestElement;
-    m_worker = xState.worker;
-    m_lastFZRow = xState.lastFZRow;
-    m_lastFZ = xState.lastFZ;
-    m_hasMarkers = xState.hasMarkers;
-    m_elementCount = xState.elementCount;
-    m_simRating = xState.simRating;
-    m_simCycles = xState.simCycles;
-    if (m_cyclic != xState.cyclic) setCyclic(xState.cyclic);
+    // The kind of study is announced when it changes.
+    const bool cyclic = m_rec.cyclic;
+    m_rec = xState;
+    m_rec.cyclic = cyclic;
+    if (cyclic != xState.cyclic) setCyclic(xState.cyclic);
 }
 
 void StudySession::loadSvzCatalog() {
@@ -1144,7 +1103,7 @@ void StudySession::writeTimeAnalysis(const QString &xMedia) {
     const QString kind = TrimBlanks(headerValue(QStringLiteral("DOD_P")));
     if (kind.isEmpty() || kind == QLatin1String("ZT") || kind == QLatin1String("SV"))
         setHeaderValue(QStringLiteral("DOD_P"), QStringLiteral("ZT"));
-    const QString pgm = m_cyclic ? QStringLiteral("1") : QStringLiteral("2");
+    const QString pgm = m_rec.cyclic ? QStringLiteral("1") : QStringLiteral("2");
     m_data.parameters().setValue(QStringLiteral("pgm_nr"), pgm);
 
     const int lastPoint = LastUsedRow(StringGrid1);
@@ -1179,7 +1138,7 @@ void StudySession::writeTimeAnalysis(const QString &xMedia) {
     writeRecord(kZT50, take);
 
     MWInit(StringGrid1);
-    if (m_cyclic) {
+    if (m_rec.cyclic) {
         m_units.SetEHT(TimeUnits::HM);
         WriteGridTab(StringGrid3, kZT60);
     }
@@ -1228,13 +1187,13 @@ bool StudySession::CheckSave(int ok) {
     // Saving recomputes the measured values, which would reset the
     // recording: a pending "Lösch Pos" time, the direction and the markers
     // belong to the recording going on and stay.
-    const qint64 pending = m_pendingPos;
-    const QString direction = m_direction, split = m_split, pointMarker = m_pointMarker;
+    const qint64 pending = m_rec.pendingPos;
+    const QString direction = m_rec.direction, split = m_rec.split, pointMarker = m_rec.pointMarker;
     if (DatenSpeichern(file)) m_studyPath = file;
-    m_pendingPos = pending;
-    m_direction = direction;
-    m_split = split;
-    m_pointMarker = pointMarker;
+    m_rec.pendingPos = pending;
+    m_rec.direction = direction;
+    m_rec.split = split;
+    m_rec.pointMarker = pointMarker;
     emit measuredValuesRecomputed();
     return shown;
 }
@@ -1244,11 +1203,14 @@ void StudySession::agbSpeichernClick() {
     CheckSave(Save);
 }
 
-void StudySession::FormClose() {
+void StudySession::FormClose(StudyClock *xClock) {
     CheckSave(Closing);
     m_units.setStudyOrigin(0);
     m_studyPath.clear();
-    m_main.stopClockTimer();
+    if (xClock)
+        xClock->EndeUhr();
+    else
+        m_main.stopClockTimer();
 }
 
 void StudySession::Datei_Neu() {
@@ -1270,14 +1232,14 @@ void StudySession::Datei_Neu() {
     ZADel(StringGrid2, 0);
     ZADel(StringGridAA, 0);
     ZADel(StringGridO, 0);
-    setCyclic(m_cyclic);
+    setCyclic(m_rec.cyclic);
     m_studyPath.clear();
     setCaption(QString());
     m_header.clear();
     ExtractSection(kDod, false, m_data.definitionLines(), m_header);
     SetStart();
-    m_lastElement = 0;
-    m_lastElementCycle = 0;
+    m_rec.lastElement = 0;
+    m_rec.lastElementCycle = 0;
     m_editMode = true;
     StringGridAA.setRowSelect(false);
     StringGridAA.setCell(1, 0, QStringLiteral("1"));
@@ -1297,11 +1259,11 @@ bool StudySession::emptyGrid(StringGrid &aGrid, bool xAsk, bool xClearTarget) {
     if (&aGrid == &StringGrid1) {
         MWInit(StringGrid1);
         SelectRow(StringGridAA, 1);
-        if (m_cyclic) ClearTable(StringGrid3);
+        if (m_rec.cyclic) ClearTable(StringGrid3);
     }
     if (&aGrid == &StringGridAA) {
-        m_elementCount = 0;
-        if (xClearTarget) m_nextElement = 0;
+        m_rec.elementCount = 0;
+        if (xClearTarget) m_rec.nextElement = 0;
     }
     return true;
 }
@@ -1435,15 +1397,15 @@ void StudySession::Read_Daten() {
 // --- Measured values --------------------------------------------------------------------------
 
 StudySession::SlotState &StudySession::slotOf(int xSlot) {
-    if (xSlot >= 0 && xSlot < kWorkerSlots) return m_slots[size_t(xSlot)];
+    if (xSlot >= 0 && xSlot < kWorkerSlots) return m_rec.workerSlots[size_t(xSlot)];
     // A worker number beyond the buttons (a hand-edited study) still gets
     // a slot of its own.
-    return m_extraSlots[xSlot];
+    return m_rec.extraSlots[xSlot];
 }
 
 qint64 StudySession::lastProgressive(int xSlot) const {
-    if (xSlot >= 0 && xSlot < kWorkerSlots) return m_slots[size_t(xSlot)].ms;
-    return m_extraSlots.value(xSlot).ms;
+    if (xSlot >= 0 && xSlot < kWorkerSlots) return m_rec.workerSlots[size_t(xSlot)].ms;
+    return m_rec.extraSlots.value(xSlot).ms;
 }
 
 void StudySession::setLastProgressive(int xSlot, qint64 xTime) {
@@ -1451,16 +1413,16 @@ void StudySession::setLastProgressive(int xSlot, qint64 xTime) {
 }
 
 int StudySession::cycleCounter(int xElement) const {
-    return m_cycleCounters.value(xElement, 0);
+    return m_rec.cycleCounters.value(xElement, 0);
 }
 
 void StudySession::setCycleCounter(int xElement, int xCount) {
-    m_cycleCounters.insert(xElement, xCount);
+    m_rec.cycleCounters.insert(xElement, xCount);
 }
 
 void StudySession::setLastElement(int xElement, int xCycle) {
-    m_lastElement = xElement;
-    m_lastElementCycle = xCycle;
+    m_rec.lastElement = xElement;
+    m_rec.lastElementCycle = xCycle;
 }
 
 StringGrid &StudySession::currentMeasuredGrid() {
@@ -1508,14 +1470,14 @@ void StudySession::recompute(StringGrid &gGrid) {
     // The consolidation finds the interruptions among the measured values by
     // the end of their interval in HM; an interval recorded since the last
     // save has none yet, and an evaluation must count it as a save would.
-    if (m_cyclic) fillIntervalStandardCells();
-    m_maxCycle = 0;
-    m_cycleCounters.clear();
-    m_lastFZ = 0;
-    m_slots.fill(SlotState());
-    m_extraSlots.clear();
-    m_pointCycle = 0;
-    m_hasMarkers = false;
+    if (m_rec.cyclic) fillIntervalStandardCells();
+    m_rec.maxCycle = 0;
+    m_rec.cycleCounters.clear();
+    m_rec.lastFZ = 0;
+    m_rec.workerSlots.fill(SlotState());
+    m_rec.extraSlots.clear();
+    m_rec.pointCycle = 0;
+    m_rec.hasMarkers = false;
 
     const int last = LastUsedRow(gGrid);
     if (last == 0) return;
@@ -1538,17 +1500,17 @@ void StudySession::recompute(StringGrid &gGrid) {
     now.hmDecimals = hmDecimals();
     now.frameMs = m_units.frameDuration();
     now.separator = SystemFormat::instance().decimalSeparator();
-    now.cyclic = m_cyclic;
+    now.cyclic = m_rec.cyclic;
     const quint64 before = gGrid.revision();
     const bool unchanged =
         m_recomputed && m_recomputed->sameInputs(now) && m_recomputed->revision == before;
     if (unchanged && m_recomputed->fixedPoint) {
-        m_maxCycle = m_recomputed->maxCycle;
-        m_cycleCounters = m_recomputed->cycleCounters;
-        m_lastFZ = m_recomputed->lastFZ;
-        m_slots = m_recomputed->slotStates;
-        m_extraSlots = m_recomputed->extraSlots;
-        m_hasMarkers = m_recomputed->hasMarkers;
+        m_rec.maxCycle = m_recomputed->maxCycle;
+        m_rec.cycleCounters = m_recomputed->cycleCounters;
+        m_rec.lastFZ = m_recomputed->lastFZ;
+        m_rec.workerSlots = m_recomputed->slotStates;
+        m_rec.extraSlots = m_recomputed->extraSlots;
+        m_rec.hasMarkers = m_recomputed->hasMarkers;
     } else {
         recomputeRows(gGrid, last, now.hmDecimals);
         now.revision = gGrid.revision();
@@ -1557,19 +1519,19 @@ void StudySession::recompute(StringGrid &gGrid) {
             now.hash = gGrid.contentHash();
             now.fixedPoint = unchanged && m_recomputed->hash == now.hash;
         }
-        now.maxCycle = m_maxCycle;
-        now.cycleCounters = m_cycleCounters;
-        now.lastFZ = m_lastFZ;
-        now.slotStates = m_slots;
-        now.extraSlots = m_extraSlots;
-        now.hasMarkers = m_hasMarkers;
+        now.maxCycle = m_rec.maxCycle;
+        now.cycleCounters = m_rec.cycleCounters;
+        now.lastFZ = m_rec.lastFZ;
+        now.slotStates = m_rec.workerSlots;
+        now.extraSlots = m_rec.extraSlots;
+        now.hasMarkers = m_rec.hasMarkers;
         m_recomputed = std::make_unique<RecomputeMemo>(std::move(now));
     }
 
-    m_pendingPos = 0;
-    m_direction = QStringLiteral("v");
-    m_pointMarker.clear();
-    m_split.clear();
+    m_rec.pendingPos = 0;
+    m_rec.direction = QStringLiteral("v");
+    m_rec.pointMarker.clear();
+    m_rec.split.clear();
 }
 
 void StudySession::recomputeRows(StringGrid &gGrid, int xLast, int xHmDecimals) {
@@ -1585,9 +1547,9 @@ void StudySession::recomputeRows(StringGrid &gGrid, int xLast, int xHmDecimals) 
     for (int r = 1; r <= last; ++r) {
         const int k = StrToIntLead(gGrid.cellView(r, 2));
         int slot = 0;
-        if (m_cyclic) {
-            m_cycleCounters.insert(StrToIntLead(gGrid.cellView(r, 1)), k);
-            m_maxCycle = std::max(m_maxCycle, k);
+        if (m_rec.cyclic) {
+            m_rec.cycleCounters.insert(StrToIntLead(gGrid.cellView(r, 1)), k);
+            m_rec.maxCycle = std::max(m_rec.maxCycle, k);
         } else {
             slot = k;
         }
@@ -1597,7 +1559,7 @@ void StudySession::recomputeRows(StringGrid &gGrid, int xLast, int xHmDecimals) 
         const qint64 m = v < 0 ? -v : v;
         gGrid.setCell(r, mc.M_EZ, signedText(sign, QString::number(m - prev.ms)));
         prev.ms = m;
-        if (!gGrid.cellView(r, mc.SK).isEmpty()) m_hasMarkers = true;
+        if (!gGrid.cellView(r, mc.SK).isEmpty()) m_rec.hasMarkers = true;
         if (m > 0) {
             const QString d = unitText(double(m));
             gGrid.setCell(r, mc.FZEHT, signedText(sign, d));
@@ -1627,8 +1589,8 @@ void StudySession::recomputeRows(StringGrid &gGrid, int xLast, int xHmDecimals) 
             gGrid.setCell(r, mc.FZ, QString());
         }
     }
-    m_lastFZ = m_slots[0].ms;
-    if (m_cyclic && m_hasMarkers) SetMWZyk();
+    m_rec.lastFZ = m_rec.workerSlots[0].ms;
+    if (m_rec.cyclic && m_rec.hasMarkers) SetMWZyk();
 }
 
 int StudySession::hmDecimals() const {
@@ -1649,7 +1611,7 @@ void StudySession::ReadColEHTZeile(StringGrid &gGrid, int xRow, int MSecInd, int
         return;
     }
     int prevRow = xRow - 1;
-    if (!m_cyclic) {
+    if (!m_rec.cyclic) {
         const QString worker = gGrid.cell(xRow, 2);
         while (prevRow > 0 && StrToIntLead(gGrid.cell(prevRow, 2)) != StrToIntLead(worker))
             --prevRow;
@@ -1697,7 +1659,7 @@ void StudySession::ReadColEHT(StringGrid &gGrid, int MSecInd, int MSecFeld) {
     QHash<int, int> lastRowOfWorker;
     for (int r = 1; r < rows; ++r) {
         int prev = r - 1;
-        if (!m_cyclic) {
+        if (!m_rec.cyclic) {
             const int worker = StrToIntLead(gGrid.cell(r, 2));
             prev = lastRowOfWorker.value(worker, 0);
             lastRowOfWorker.insert(worker, r);
@@ -1865,18 +1827,18 @@ qint64 StudySession::studyOrigin() const {
 qint64 StudySession::LastFZ() {
     const int col = m_data.store().measuredColumns().M_FZ;
     const int lastRow = StringGrid1.gridRowCount() - 1;
-    m_lastFZRow = 0;
+    m_rec.lastFZRow = 0;
     if (col < 0 || lastRow < 1) return 0;
     const QString cell = StringGrid1.cell(lastRow, col);
     if (!cell.isEmpty()) {
-        m_lastFZRow = lastRow;
+        m_rec.lastFZRow = lastRow;
         const qint64 v = leadTime(cell);
         return v < 0 ? -v : v;
     }
     for (int r = lastRow - 1; r >= 1; --r) {
         const qint64 v = leadTime(StringGrid1.cell(r, col));
         if (v > 0) {
-            m_lastFZRow = r;
+            m_rec.lastFZRow = r;
             return v;
         }
     }
@@ -1888,5 +1850,5 @@ void StudySession::LastFZPos() {
     if (last <= 0 || last > m_main.mediaLength()) return;
     m_main.SetFramePosM(last + m_units.studyOrigin());
     m_main.SetTrackPos();
-    SelectRow(StringGrid1, m_lastFZRow);
+    SelectRow(StringGrid1, m_rec.lastFZRow);
 }

@@ -28,6 +28,7 @@ class DataModule;
 class DefinitionStore;
 class MainWindowLink;
 class ProgramParameters;
+class StudyClock;
 class TimeUnits;
 class UserDialogs;
 class ValueAddGrid;
@@ -87,7 +88,7 @@ public:
     StringGrid StringGridSVZ; // SVZ code list (ZEMKSVI0 titles)
     StringGrid StringGridMWD; // detail copy of the measured values
     // The value-add grid of the optimisation pages (ZEMKZTWS): a share per
-    // category of the element shown (evaluation/value_add.h).
+    // category of the element shown (value_add_grid.h).
     ValueAddGrid &StringGridWS() { return *m_valueAddGrid; }
 
     // --- Document state ---------------------------------------------------
@@ -135,7 +136,7 @@ public:
     void SanduhrAn();
     void SanduhrAus();
 
-    bool isCyclic() const { return m_cyclic; }
+    bool isCyclic() const { return m_rec.cyclic; }
     // Applies the kind of study (the window's layout switch listens to
     // studyKindChanged).
     void setCyclic(bool xCyclic);
@@ -203,8 +204,8 @@ public:
     // AA_NR, POS and FOLGE renumbered.
     void SetAA_AA();
     // The number of the last non-empty row of the work-element grid.
-    int elementCount() const { return m_elementCount; }
-    void setElementCount(int xCount) { m_elementCount = xCount; }
+    int elementCount() const { return m_rec.elementCount; }
+    void setElementCount(int xCount) { m_rec.elementCount = xCount; }
     // Grid column of AA_NR in the work-element grid (cached after loading).
     int aaNrColumn() const { return m_aaNrColumn; }
     // Grid column of A_TG (or TEGM) remembered for evaluation.
@@ -219,8 +220,9 @@ public:
     // The "Speichern" buttons.
     void agbSpeichernClick();
     // The data window closes for good: asks to save, the time origin
-    // becomes 0, the study path is cleared and the study clock stops.
-    void FormClose();
+    // becomes 0, the study path is cleared and the study clock xClock stops
+    // (without one, the main window's clock display).
+    void FormClose(StudyClock *xClock);
     // Starts a new empty study; the open one is given up without a
     // question (the caller has asked).
     void Datei_Neu();
@@ -239,7 +241,6 @@ public:
                        int xOffset);
     // The measured values into StringGridMWD under the ZEMKZT20 titles.
     void Read_Daten();
-    void Write_Daten() {}
 
     // --- Measured values --------------------------------------------------
 
@@ -267,7 +268,7 @@ public:
     QString startCaption() const { return m_startCaption; }
     // The magnitude of M_FZ of the last measuring point (see LastFZ).
     qint64 LastFZ();
-    int lastFZRow() const { return m_lastFZRow; }
+    int lastFZRow() const { return m_rec.lastFZRow; }
     // The player to the last measuring point (when it lies within the video)
     // and its row selected.
     void LastFZPos();
@@ -275,47 +276,76 @@ public:
     // --- Recording state (filled by the recompute; used by recording) ----
 
     // The highest cycle in use: set by the recompute, raised by recording.
-    int maxCycle() const { return m_maxCycle; }
-    void setMaxCycle(int xCycle) { m_maxCycle = xCycle; }
+    int maxCycle() const { return m_rec.maxCycle; }
+    void setMaxCycle(int xCycle) { m_rec.maxCycle = xCycle; }
     // Cycle counter of element e (0 when none recorded).
     int cycleCounter(int xElement) const;
     void setCycleCounter(int xElement, int xCount);
     // Last progressive time (ms) of a worker slot.
     qint64 lastProgressive(int xSlot) const;
     void setLastProgressive(int xSlot, qint64 xTime);
-    int pointCycle() const { return m_pointCycle; }
-    void setPointCycle(int xCycle) { m_pointCycle = xCycle; }
-    qint64 pendingPosition() const { return m_pendingPos; }
-    void setPendingPosition(qint64 xPos) { m_pendingPos = xPos; }
-    QString directionMarker() const { return m_direction; }
-    void setDirectionMarker(const QString &xMarker) { m_direction = xMarker; }
-    QString splitMarker() const { return m_split; }
-    void setSplitMarker(const QString &xMarker) { m_split = xMarker; }
-    QString pointMarker() const { return m_pointMarker; }
-    void setPointMarker(const QString &xMarker) { m_pointMarker = xMarker; }
+    int pointCycle() const { return m_rec.pointCycle; }
+    void setPointCycle(int xCycle) { m_rec.pointCycle = xCycle; }
+    qint64 pendingPosition() const { return m_rec.pendingPos; }
+    void setPendingPosition(qint64 xPos) { m_rec.pendingPos = xPos; }
+    QString directionMarker() const { return m_rec.direction; }
+    void setDirectionMarker(const QString &xMarker) { m_rec.direction = xMarker; }
+    QString splitMarker() const { return m_rec.split; }
+    void setSplitMarker(const QString &xMarker) { m_rec.split = xMarker; }
+    QString pointMarker() const { return m_rec.pointMarker; }
+    void setPointMarker(const QString &xMarker) { m_rec.pointMarker = xMarker; }
     // The work element the next measuring point closes (0: none chosen).
-    int nextElement() const { return m_nextElement; }
-    void setNextElement(int xElement) { m_nextElement = xElement; }
-    int lastElement() const { return m_lastElement; }
-    int lastElementCycle() const { return m_lastElementCycle; }
+    int nextElement() const { return m_rec.nextElement; }
+    void setNextElement(int xElement) { m_rec.nextElement = xElement; }
+    int lastElement() const { return m_rec.lastElement; }
+    int lastElementCycle() const { return m_rec.lastElementCycle; }
     void setLastElement(int xElement, int xCycle);
-    int highestElement() const { return m_highestElement; }
-    void setHighestElement(int xElement) { m_highestElement = xElement; }
-    int currentWorker() const { return m_worker; }
-    void setCurrentWorker(int xWorker) { m_worker = xWorker; }
+    int highestElement() const { return m_rec.highestElement; }
+    void setHighestElement(int xElement) { m_rec.highestElement = xElement; }
+    int currentWorker() const { return m_rec.worker; }
+    void setCurrentWorker(int xWorker) { m_rec.worker = xWorker; }
 
+    // The last point's progressive time of a worker slot: in ms, in the
+    // display unit and in hundredths of a minute.
+    struct SlotState {
+        qint64 ms = 0;
+        double display = 0;
+        double hm = 0;
+    };
     // All the state the recording goes on from, and the figures kept beside
     // the tables (elements in use, simulation inputs, kind of study): what an
     // edit leaves, to be put back with the tables it belongs to.
-    struct RecordingState;
-    RecordingState recordingState() const;
+    struct RecordingState {
+        std::array<SlotState, kWorkerSlots> workerSlots{};
+        QHash<int, SlotState> extraSlots;
+        QHash<int, int> cycleCounters; // element -> cycles recorded
+        int maxCycle = 0;
+        int pointCycle = 0;
+        qint64 pendingPos = 0;
+        QString direction = QStringLiteral("v");
+        QString split;
+        QString pointMarker;
+        int nextElement = 0;
+        int lastElement = 0;
+        int lastElementCycle = 0;
+        int highestElement = 0;
+        int worker = 1;
+        int lastFZRow = 0;
+        qint64 lastFZ = 0;
+        bool hasMarkers = false;
+        int elementCount = 0;
+        int simRating = 100;
+        int simCycles = 1;
+        bool cyclic = true;
+    };
+    const RecordingState &recordingState() const { return m_rec; }
     void setRecordingState(const RecordingState &xState);
 
     // Simulation inputs kept in the header (DOD_LG, DOD_ZYK).
-    int simulationRating() const { return m_simRating; }
-    void setSimulationRating(int xRating) { m_simRating = xRating; }
-    int simulationCycles() const { return m_simCycles; }
-    void setSimulationCycles(int xCycles) { m_simCycles = xCycles; }
+    int simulationRating() const { return m_rec.simRating; }
+    void setSimulationRating(int xRating) { m_rec.simRating = xRating; }
+    int simulationCycles() const { return m_rec.simCycles; }
+    void setSimulationCycles(int xCycles) { m_rec.simCycles = xCycles; }
 
     // --- Window state the logic keeps -----------------------------------
 
@@ -364,11 +394,6 @@ private:
     // The data lines of a table in the definition's field order, those
     // whose first cell is below "1" left out.
     QStringList tableRows(const QString &xTabName, const QStringList &xFields);
-    struct SlotState {
-        qint64 ms = 0;
-        double display = 0;
-        double hm = 0;
-    };
     // A record section in edit: its lines (title, record, any further lines),
     // the field names of its title line and the table's fields in definition
     // order.
@@ -441,7 +466,6 @@ private:
     bool m_loading = false;
     bool m_busy = false;
     int m_busyDepth = 0;
-    bool m_cyclic = true;
     Analysis m_analysis = Analysis::ZT;
     int m_measuredIndex = Grid1;
     int m_measuredWidth = 0;
@@ -450,59 +474,16 @@ private:
     bool m_videoControl = false;
     int m_tableChooser = 0;
 
-    int m_elementCount = 0;
     int m_aaNrColumn = -1;
     int m_atgColumn = -1;
 
-    // Recording state.
-    std::array<SlotState, kWorkerSlots> m_slots{};
-    QHash<int, SlotState> m_extraSlots;
-    QHash<int, int> m_cycleCounters; // element -> cycles recorded
-    int m_maxCycle = 0;
-    int m_pointCycle = 0;
-    qint64 m_pendingPos = 0;
-    QString m_direction = QStringLiteral("v");
-    QString m_split;
-    QString m_pointMarker;
-    int m_nextElement = 0;
-    int m_lastElement = 0;
-    int m_lastElementCycle = 0;
-    int m_highestElement = 0;
+    // The recording state and the figures beside the tables, one struct so
+    // that an undo snapshot is a plain copy.
+    RecordingState m_rec;
     // The work-element grid's revision when its table was loaded.
     quint64 m_aaLoadedRevision = 0;
-    int m_worker = 1;
-    int m_lastFZRow = 0;
-    qint64 m_lastFZ = 0;
-    bool m_hasMarkers = false;
     struct RecomputeMemo;
     std::unique_ptr<RecomputeMemo> m_recomputed;
 
     std::unique_ptr<ValueAddGrid> m_valueAddGrid;
-
-    int m_simRating = 100;
-    int m_simCycles = 1;
-};
-
-struct StudySession::RecordingState {
-    std::array<SlotState, kWorkerSlots> workerSlots{};
-    QHash<int, SlotState> extraSlots;
-    QHash<int, int> cycleCounters;
-    int maxCycle = 0;
-    int pointCycle = 0;
-    qint64 pendingPos = 0;
-    QString direction;
-    QString split;
-    QString pointMarker;
-    int nextElement = 0;
-    int lastElement = 0;
-    int lastElementCycle = 0;
-    int highestElement = 0;
-    int worker = 1;
-    int lastFZRow = 0;
-    qint64 lastFZ = 0;
-    bool hasMarkers = false;
-    int elementCount = 0;
-    int simRating = 100;
-    int simCycles = 1;
-    bool cyclic = true;
 };

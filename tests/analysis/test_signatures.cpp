@@ -129,6 +129,79 @@ private slots:
         QCOMPARE(cacheFiles().size(), 1);
     }
 
+    // Each cell the mean brightness of its part of the picture: compared
+    // with the luma that ffmpeg decodes, at a size where cells are sampled,
+    // at one that the grid does not divide, below the grid's size (pixels
+    // shared by cells, none left empty), and from a picture without a luma
+    // plane.
+    void thumbnails_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QStringList>("codec");
+        QTest::addColumn<int>("tolerance"); // grey levels; sampled rows differ a little
+        // The luma plane as it is (yuv420p: its first plane), or the
+        // picture made grey as the signatures make it (gray); decoded as the
+        // signatures decode it, without deblocking.
+        QTest::addColumn<QString>("raw");
+        const QStringList h264{"-c:v", "libx264", "-pix_fmt", "yuv420p"};
+        QTest::newRow("1080p") << 1920 << 1080 << h264 << 3 << "yuv420p";
+        QTest::newRow("odd size") << 100 << 58 << h264 << 1 << "yuv420p";
+        QTest::newRow("smaller than the grid") << 20 << 10 << h264 << 1 << "yuv420p";
+        QTest::newRow("rgb") << 64 << 36 << QStringList{"-c:v", "png", "-pix_fmt", "rgb24"} << 1
+                             << "gray";
+    }
+    void thumbnails() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QStringList, codec);
+        QFETCH(int, tolerance);
+        QFETCH(QString, raw);
+        const QString file =
+            m_dir.filePath(QStringLiteral("cells-%1x%2.mkv").arg(width).arg(height));
+        const int frames = 3;
+        QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i",
+                                   QStringLiteral("testsrc2=s=%1x%2:r=5").arg(width).arg(height),
+                                   "-frames:v", QString::number(frames)} +
+                       codec + QStringList{file}));
+        const auto r = SignatureExtraction::extract(file);
+        QCOMPARE(int(r.outcome), int(SignatureExtraction::Outcome::Done));
+        QCOMPARE(r.signatures.frameCount(), frames);
+
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-skip_loop_filter", "all", "-i", file,
+                                           "-f", "rawvideo", "-pix_fmt", raw, "-"});
+        QVERIFY(p.waitForFinished(60000));
+        const QByteArray grey = p.readAllStandardOutput();
+        const int frameBytes = raw == QStringLiteral("gray")
+                                   ? width * height
+                                   : width * height + 2 * ((width + 1) / 2) * ((height + 1) / 2);
+        QCOMPARE(grey.size(), frames * frameBytes);
+        constexpr int W = VideoSignatures::kWidth, H = VideoSignatures::kHeight;
+        const auto bounds = [](int xCell, int xCells, int xSize) {
+            const int lo = std::min(xSize - 1, xCell * xSize / xCells);
+            return std::pair{lo, std::max(lo + 1, (xCell + 1) * xSize / xCells)};
+        };
+        for (int f = 0; f < frames; ++f)
+            for (int cy = 0; cy < H; ++cy)
+                for (int cx = 0; cx < W; ++cx) {
+                    const auto [x0, x1] = bounds(cx, W, width);
+                    const auto [y0, y1] = bounds(cy, H, height);
+                    qint64 sum = 0;
+                    for (int y = y0; y < y1; ++y)
+                        for (int x = x0; x < x1; ++x)
+                            sum += quint8(grey[f * frameBytes + y * width + x]);
+                    const double mean = double(sum) / ((x1 - x0) * (y1 - y0));
+                    const int got = r.signatures.picture(f)[cy * W + cx];
+                    QVERIFY2(std::abs(got - mean) <= tolerance,
+                             qPrintable(QStringLiteral("frame %1 cell %2,%3: %4, not %5")
+                                            .arg(f)
+                                            .arg(cx)
+                                            .arg(cy)
+                                            .arg(got)
+                                            .arg(mean)));
+                }
+    }
+
     void refused_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("ffmpegArgs"); // empty: a file of junk

@@ -21,6 +21,7 @@
 #include "temporary_registry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -414,6 +416,55 @@ private slots:
         QCOMPARE(m_data->parameters().value("cbAA"), QString("1"));
         fill->click();
         QCOMPARE(m_data->parameters().value("cbLGFuellen"), QString("0"));
+    }
+
+    // The pages are joined through the window: what the user does on one
+    // shows on another.
+    void pagesFollowEachOther() {
+        m_data->parameters().setValue("cbPLZ", "0");
+        makeWindow();
+        loadDemo();
+        showWindow();
+        w().activateWindow();
+        QApplication::setActiveWindow(&w());
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+
+        // "PLZ-Anz." on the recording page shows the activity list in the
+        // measured-value panel.
+        auto *activities = w().findChild<QWidget *>("pnVORG");
+        auto *plz = w().findChild<QCheckBox *>("cbPLZ");
+        QVERIFY(activities && plz);
+        QVERIFY(!activities->isVisible());
+        QTest::mouseClick(plz, Qt::LeftButton, {}, plz->rect().center());
+        QVERIFY(activities->isVisible());
+
+        // "Enter+Stop" hands the focus to the work elements.
+        auto *enterStop = w().findChild<QCheckBox *>("cbEnterST");
+        QVERIFY(enterStop && enterStop->isVisible());
+        QTest::mouseClick(enterStop, Qt::LeftButton, {}, enterStop->rect().center());
+        QCOMPARE(QApplication::focusWidget(), w().viewOf(s().StringGridAA));
+
+        // The panel height of the recording page and of the simulation page
+        // are one setting.
+        auto *height = w().findChild<QSpinBox *>("seMW");
+        auto *simulationHeight = w().findChild<QSpinBox *>("seMW1");
+        QVERIFY(height && simulationHeight);
+        height->setFocus();
+        QTest::keyClick(height, Qt::Key_Up);
+        QCOMPARE(simulationHeight->value(), height->value());
+        QCOMPARE(m_data->parameters().value("DatenMW"), QString::number(height->value()));
+
+        // On " Daten " the element form follows the selected element row.
+        w().pageControl1()->setCurrentIndex(TZemkvidF::PageDaten);
+        auto *description = w().findChild<QLineEdit *>("f10_BESCHR1");
+        QVERIFY(description && description->isVisible());
+        GridView *elements = w().viewOf(s().StringGridAA);
+        const QModelIndex row4 = elements->indexOf(4, col(s().StringGridAA, "BESCHR1"));
+        elements->scrollTo(row4);
+        QTest::mouseClick(elements->viewport(), Qt::LeftButton, {},
+                          elements->visualRect(row4).center());
+        QCOMPARE(s().StringGridAA.currentRow(), 4);
+        QCOMPARE(description->text(), QString("Bohren"));
     }
 };
 

@@ -13,10 +13,10 @@
 #include "common/registry.h"
 #include "common/user_dialogs.h"
 #include "dialogs/settings_dialog.h"
-#include "evaluation/time_type_pointers.h"
 #include "player/video_view.h"
 #include "study/definition_store.h"
 #include "study/study_session.h"
+#include "study/time_type_pointers.h"
 
 #include <QAction>
 #include <QApplication>

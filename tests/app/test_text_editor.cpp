@@ -86,6 +86,7 @@ private:
     ProgramParameters m_par;
     ScriptedDialogs m_dialogs;
     std::unique_ptr<QWidget> m_owner;
+    QPointer<TZEMKVIMF> m_editor; // the one editor TextEdit keeps
     // The answers of the file dialog, consumed from the front.
     QStringList m_files;
     QStringList m_offered; // the proposed paths
@@ -110,7 +111,7 @@ void TestTextEditor::cleanup() {
 }
 
 TZEMKVIMF *TestTextEditor::open(const QString &xFile) {
-    TZEMKVIMF *e = TextEdit(m_owner.get(), m_par, m_dir.filePath("par/"), m_dialogs, xFile);
+    TZEMKVIMF *e = TextEdit(m_editor, m_owner.get(), m_par, m_dir.filePath("par/"), m_dialogs, xFile);
     e->fileDialog = [this](bool, const QString &xProposed, const QString &, QString *) {
         m_offered << xProposed;
         return m_files.isEmpty() ? QString() : m_files.takeFirst();
@@ -265,13 +266,23 @@ void TestTextEditor::oneWindowOnly() {
     other->show();
     other->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(other));
-    TZEMKVIMF *second = TextEdit(m_owner.get(), m_par, QString(), m_dialogs, b);
+    TZEMKVIMF *second = TextEdit(m_editor, m_owner.get(), m_par, QString(), m_dialogs, b);
     QCOMPARE(second, first);
     QCOMPARE(m_owner->findChildren<TZEMKVIMF *>().size(), 1);
     QCOMPARE(first->editorFile(), a);
     QCOMPARE(first->editor()->toPlainText(), QString("eins"));
     QVERIFY(QTest::qWaitForWindowActive(first));
     delete other;
+
+    // Once the window is closed (and gone), the next call opens a new one
+    // on the file asked for.
+    QPointer<TZEMKVIMF> closed = first;
+    first->close();
+    QTRY_VERIFY(closed.isNull());
+    TZEMKVIMF *third = open(b);
+    QVERIFY(third);
+    QCOMPARE(third->editorFile(), b);
+    QCOMPARE(m_owner->findChildren<TZEMKVIMF *>().size(), 1);
 }
 
 void TestTextEditor::lastFileWithoutName() {

@@ -11,8 +11,8 @@
 #include "common/string_grid.h"
 #include "common/user_dialogs.h"
 #include "evaluation/study_totals.h"
-#include "evaluation/time_type_pointers.h"
 #include "study/definition_store.h"
+#include "study/time_type_pointers.h"
 
 #include <QTest>
 

@@ -10,12 +10,12 @@
 #include "common/table_export.h"
 #include "evaluation/excel_export.h"
 #include "evaluation/result_command.h"
-#include "evaluation/time_type_pointers.h"
 #include "evaluation/value_add.h"
 #include "libre_office.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
 #include "study/study_session.h"
+#include "study/time_type_pointers.h"
 #include "study_fixture.h"
 #include "zip_reader.h"
 

@@ -8,7 +8,7 @@
 #include "common/numbers.h"
 #include "evaluation/result_command.h"
 #include "evaluation/study_totals.h"
-#include "evaluation/time_type_pointers.h"
+#include "study/time_type_pointers.h"
 
 class TestInterruptionResults : public QObject {
     Q_OBJECT

@@ -10,11 +10,11 @@
 #include "common/time_units.h"
 #include "common/user_dialogs.h"
 #include "evaluation/result_command.h"
-#include "evaluation/time_type_pointers.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
 #include "study/main_window_link.h"
 #include "study/study_session.h"
+#include "study/time_type_pointers.h"
 #include "study_fixture.h"
 #include "temporary_registry.h"
 

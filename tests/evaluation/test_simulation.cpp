@@ -4,9 +4,9 @@
 // study with the intervals told which piece took them.
 #include "common/numbers.h"
 #include "common/string_grid.h"
-#include "evaluation/simulation.h"
 #include "evaluation_fixture.h"
 #include "study/definition_store.h"
+#include "study/simulation.h"
 #include "study/study_session.h"
 #include "study_fixture.h"
 

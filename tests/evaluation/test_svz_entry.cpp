@@ -5,9 +5,9 @@
 #include "common/program_parameters.h"
 #include "common/string_grid.h"
 #include "evaluation/svz_entry.h"
-#include "evaluation/time_type_pointers.h"
 #include "study/definition_store.h"
 #include "study/study_session.h"
+#include "study/time_type_pointers.h"
 #include "study_fixture.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 // The time-type pointer table: the longest matching key wins, the defaults,
 // the order of its three sources and its display in a grid.
-#include "evaluation/time_type_pointers.h"
+#include "study/time_type_pointers.h"
 
 #include "common/program_parameters.h"
 #include "common/string_grid.h"

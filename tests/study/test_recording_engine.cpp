@@ -497,22 +497,6 @@ private slots:
         QCOMPARE(result, ok);
     }
 
-    // A point inserted by its time goes between its neighbours and takes
-    // element and cycle of the point that follows.
-    void insertByTime() {
-        RecordingFixture f;
-        f.load(studyDocument(true, 3, 0));
-        for (qint64 pos : {20000, 40000, 50000})
-            f.point(pos);
-        QCOMPARE(f.engine->SearchPos(60000), f.g1().gridRowCount());
-        QCOMPARE(f.engine->SearchPos(10000), -1);
-        QCOMPARE(f.engine->MWInsert(30000), 2);
-        QCOMPARE(f.points("M_FZ"), texts("20000,30000,40000,50000"));
-        QCOMPARE(f.points("SAA"), texts("1,2,2,3"));
-        QCOMPARE(f.g1().cell(4, 0), QString("4"));
-        QCOMPARE(f.cell(f.g1(), 2, "FZEHT"), QString("30.00"));
-    }
-
     // "Messwert einfügen" and "Messwert löschen" work only with the player
     // paused; an inserted row gets its time from the next "Messung". In a
     // non-cyclic study the element rows go along.
@@ -546,6 +530,9 @@ private slots:
         f.point(30000);
         QCOMPARE(f.points("M_FZ"), texts("20000,30000,40000,50000"));
         QCOMPARE(f.points("M_EZ"), texts("20000,10000,10000,10000"));
+        // The rows are numbered again and the new point shows its time.
+        QCOMPARE(f.g1().cell(4, 0), QString("4"));
+        QCOMPARE(f.cell(f.g1(), 2, "FZEHT"), QString("30.00"));
         QCOMPARE(f.points("AA_ZY"), cyclic ? texts("1,2,1,1") : texts("1,1,1,1"));
 
         f.g1().setCurrentRow(2);
@@ -563,6 +550,28 @@ private slots:
             QCOMPARE(f.points("SAA"), texts("1,2,3"));
             QCOMPARE(f.s->elementCount(), 3);
         }
+    }
+
+    // The data window closed for good: unsaved points are asked about, the
+    // running study clock stops with the main window's display, and the
+    // time origin and the study's file are forgotten.
+    void closingTheStudy() {
+        RecordingFixture f;
+        const QString file = f.load(studyDocument(true, 3, 2000));
+        f.clock->StartUhr();
+        f.ticks += 5000;
+        f.engine->agbStoppClick();
+        QVERIFY(f.s->isModified());
+        f.s->timeUnits().setStudyOrigin(2000);
+        f.dialogs.answers = {UserDialogs::Answer::No};
+        f.s->FormClose(f.clock.get());
+        QCOMPARE(f.dialogs.questions.size(), 1);
+        QVERIFY(f.dialogs.questions.first().startsWith(file));
+        QVERIFY(!f.clock->isRunning());
+        QVERIFY(!f.main.clockRunning);
+        QVERIFY(f.clock->displayText().isEmpty());
+        QCOMPARE(f.s->studyOrigin(), qint64(0));
+        QVERIFY(f.s->studyPath().isEmpty());
     }
 
     // Without a video the study clock gives the time: its start sets the

@@ -9,9 +9,9 @@
 #include "common/sections.h"
 #include "common/string_grid.h"
 #include "common/text_file.h"
-#include "evaluation/time_type_pointers.h"
 #include "evaluation/value_add.h"
 #include "study/definition_store.h"
+#include "study/time_type_pointers.h"
 
 #include <QDir>
 #include <QFile>

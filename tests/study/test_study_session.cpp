@@ -1171,7 +1171,7 @@ private slots:
         const QString file = e.s->studyPath();
         const QByteArray bytes = readBytes(file);
         e.main.clockRunning = true;
-        e.s->FormClose();
+        e.s->FormClose(nullptr); // no study clock: the main window's display stops
         QCOMPARE(e.units.studyOrigin(), qint64(0));
         QCOMPARE(e.s->studyPath(), QString());
         QVERIFY(!e.main.clockRunning);

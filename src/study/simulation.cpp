@@ -1,4 +1,4 @@
-#include "evaluation/simulation.h"
+#include "study/simulation.h"
 
 #include "common/numbers.h"
 #include "common/string_grid.h"

@@ -1,4 +1,4 @@
-#include "evaluation/time_type_pointers.h"
+#include "study/time_type_pointers.h"
 
 #include "common/numbers.h"
 #include "common/sections.h"

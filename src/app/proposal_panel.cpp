@@ -1,0 +1,434 @@
+#include "app/proposal_panel.h"
+
+#include "analysis/signature_job.h"
+#include "analysis/study_proposals.h"
+#include "app/timeline.h"
+#include "common/program_parameters.h"
+#include "common/user_dialogs.h"
+#include "study/main_window_link.h"
+#include "study/recording_engine.h"
+#include "study/study_session.h"
+#include "study/work_elements.h"
+#include "workbench/workbench.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <cmath>
+
+const char *const ProposalPanel::kMinConfidenceKey = "Vorschlag_Konfidenz";
+
+ProposalPanel::ProposalPanel(Workbench &xBench, Timeline *xTimeline, QObject *parent)
+    : QObject(parent), m_bench(xBench), m_timeline(xTimeline), m_job(new SignatureJob(this)) {
+    connect(m_job, &SignatureJob::progress, this, [this](double xShare) {
+        if (m_progress) m_progress->setValue(int(std::lround(xShare * 1000)));
+    });
+    connect(m_job, &SignatureJob::finished, this, &ProposalPanel::analysisFinished);
+    // Every edit, undo and redo: the proposals follow the recorded points.
+    connect(&m_bench.undoStack(), &QUndoStack::indexChanged, this, &ProposalPanel::studyChanged);
+    // Another study: its video is another, and so are its cycles.
+    connect(&m_bench.session(), &StudySession::studyOpened, this, [this] {
+        m_job->cancel();
+        clear();
+    });
+    // "Messung" and Enter on a proposal record it as its element and cycle,
+    // wherever the work-element selection stands.
+    WorkElementHooks &hooks = m_bench.workElements().hooks();
+    m_recordPoint = hooks.recordPoint;
+    hooks.recordPoint = [this] {
+        if (!recordHere() && m_recordPoint) m_recordPoint();
+    };
+}
+
+ProposalPanel::~ProposalPanel() {
+    m_bench.workElements().hooks().recordPoint = m_recordPoint;
+    m_job->cancel();
+    ++m_generation;
+    joinAlignment();
+}
+
+void ProposalPanel::joinAlignment() {
+    if (m_align.joinable()) m_align.join();
+}
+
+bool ProposalPanel::running() const {
+    return m_job->running() || m_aligning;
+}
+
+bool ProposalPanel::fromCache() const {
+    return m_job->fromCache();
+}
+
+double ProposalPanel::minConfidence() const {
+    const int percent = m_bench.session().parameters().intValue(
+        QLatin1String(kMinConfidenceKey),
+        int(std::lround(CycleAligner::kDefaultMinConfidence * 100)));
+    return std::clamp(percent, 0, 100) / 100.0;
+}
+
+void ProposalPanel::setMinConfidence(double xConfidence) {
+    const int percent = int(std::lround(std::clamp(xConfidence, 0.0, 1.0) * 100));
+    m_bench.session().parameters().setValue(QLatin1String(kMinConfidenceKey), percent);
+    if (m_confidence && m_confidence->value() != percent) m_confidence->setValue(percent);
+    publish();
+}
+
+// ---- Commands -------------------------------------------------------------------------------
+
+void ProposalPanel::addCommands(QMenu *xMenu, QWidget *xOwner) {
+    xMenu->addSeparator();
+    const auto add = [&](const char *xName, const QString &xText, const QKeySequence &xKey,
+                         void (ProposalPanel::*xSlot)()) {
+        auto *a = new QAction(xText, xOwner);
+        a->setObjectName(QLatin1String(xName));
+        if (!xKey.isEmpty()) a->setShortcut(xKey);
+        connect(a, &QAction::triggered, this, xSlot);
+        xMenu->addAction(a);
+        m_actions << a;
+    };
+    add("Vorschlaege1", QStringLiteral("Vorschläge"), QKeySequence(Qt::Key_F7),
+        &ProposalPanel::propose);
+    add("NaechsterVorschlag1", QStringLiteral("Nächster Vorschlag"), QKeySequence(Qt::Key_F8),
+        &ProposalPanel::nextProposal);
+    add("VorherigerVorschlag1", QStringLiteral("Vorheriger Vorschlag"),
+        QKeySequence(Qt::SHIFT | Qt::Key_F8), &ProposalPanel::previousProposal);
+    add("AlleUebernehmen1", QStringLiteral("Alle übernehmen"), QKeySequence(),
+        &ProposalPanel::acceptAll);
+    publish();
+}
+
+QWidget *ProposalPanel::makeRow(QWidget *xParent) {
+    auto *row = new QWidget(xParent);
+    row->setObjectName(QStringLiteral("pnVorschlaege"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    const auto button = [row](const char *xName, const QString &xText, const QString &xHint) {
+        auto *b = new QPushButton(xText, row);
+        b->setObjectName(QLatin1String(xName));
+        b->setToolTip(xHint);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::TabFocus);
+        return b;
+    };
+    m_propose = button("agbVorschlaege", QStringLiteral("Vorschläge"),
+                       QStringLiteral("Messpunkte der weiteren Zyklen im Video suchen (F7)"));
+    m_progress = new QProgressBar(row);
+    m_progress->setObjectName(QStringLiteral("pbVorschlaege"));
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumWidth(160);
+    m_cancel = button("agbVorschlaegeAbbrechen", QStringLiteral("Abbrechen"),
+                      QStringLiteral("Die Analyse des Videos abbrechen"));
+    m_accept = button("agbAlleUebernehmen", QStringLiteral("Alle übernehmen"),
+                      QStringLiteral("Alle Vorschläge ab der Mindestkonfidenz als Messpunkte "
+                                     "aufnehmen (ein Schritt zum Rückgängigmachen)"));
+    m_confidence = new QSpinBox(row);
+    m_confidence->setObjectName(QStringLiteral("seVorschlagKonfidenz"));
+    m_confidence->setRange(0, 100);
+    m_confidence->setSuffix(QStringLiteral(" %"));
+    m_confidence->setPrefix(QStringLiteral("ab "));
+    m_confidence->setToolTip(QStringLiteral("Mindestkonfidenz zum Übernehmen"));
+    m_confidence->setValue(int(std::lround(minConfidence() * 100)));
+    m_label = new QLabel(row);
+    m_label->setObjectName(QStringLiteral("lbVorschlaege"));
+    layout->addWidget(m_propose);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_cancel);
+    layout->addWidget(m_accept);
+    layout->addWidget(m_confidence);
+    layout->addWidget(m_label, 1);
+    connect(m_propose, &QPushButton::clicked, this, &ProposalPanel::propose);
+    connect(m_cancel, &QPushButton::clicked, this, &ProposalPanel::cancel);
+    connect(m_accept, &QPushButton::clicked, this, &ProposalPanel::acceptAll);
+    connect(m_confidence, &QSpinBox::valueChanged, this,
+            [this](int xPercent) { setMinConfidence(xPercent / 100.0); });
+    publish();
+    return row;
+}
+
+QString ProposalPanel::inLanguage(const QString &xText) const {
+    return m_bench.session().dialogs().tr(xText);
+}
+
+void ProposalPanel::refuse(const QString &xWhy) {
+    m_state = xWhy;
+    publish();
+    m_bench.session().dialogs().message(xWhy);
+}
+
+void ProposalPanel::propose() {
+    if (running()) return;
+    StudySession &s = m_bench.session();
+    const QString why = StudyProposals::checkStudy(s);
+    if (!why.isEmpty()) {
+        clear();
+        refuse(why);
+        return;
+    }
+    clear(inLanguage(QStringLiteral("Video wird analysiert …")));
+    m_videoFile = s.videoFile();
+    if (m_progress) m_progress->setValue(0);
+    m_job->start(m_videoFile);
+    publish();
+}
+
+void ProposalPanel::cancel() {
+    if (m_aligning) {
+        clear(inLanguage(QStringLiteral("Analyse abgebrochen: keine Vorschläge.")));
+        return;
+    }
+    if (!running()) return;
+    m_job->cancel();
+}
+
+void ProposalPanel::analysisFinished() {
+    const SignatureExtraction::Result &r = m_job->result();
+    if (r.outcome == SignatureExtraction::Outcome::Cancelled) {
+        clear(inLanguage(QStringLiteral("Analyse abgebrochen: keine Vorschläge.")));
+        return;
+    }
+    if (r.outcome != SignatureExtraction::Outcome::Done) {
+        const QString why = r.message;
+        clear();
+        refuse(why.isEmpty() ? QStringLiteral("Das Video kann nicht gelesen werden.") : why);
+        return;
+    }
+    StudySession &s = m_bench.session();
+    // The study may have changed its video while the analysis ran.
+    if (s.videoFile() != m_videoFile) {
+        clear(inLanguage(
+            QStringLiteral("Das Video der Zeitaufnahme hat gewechselt: keine Vorschläge.")));
+        return;
+    }
+    auto sig = std::make_shared<const VideoSignatures>(m_job->takeSignatures());
+    StudyProposals::Recorded recorded;
+    QString error;
+    if (!StudyProposals::readRecorded(s, *sig, recorded, error)) {
+        clear();
+        refuse(error);
+        return;
+    }
+    // Aligning a long video takes a while: the window stays responsive.
+    joinAlignment();
+    m_aligning = true;
+    const int generation = ++m_generation;
+    m_state = inLanguage(QStringLiteral("Vorschläge werden gesucht …"));
+    m_align = std::thread([this, sig, recorded, generation] {
+        auto aligner = std::make_shared<CycleAligner>(*sig, recorded.references);
+        auto open = std::make_shared<std::vector<ElementProposal>>(
+            aligner->align(recorded.lastFrame, recorded.lastCycle, recorded.lastElement));
+        QMetaObject::invokeMethod(
+            this,
+            [this, sig, aligner, open, recorded, generation] {
+                if (generation != m_generation) return;
+                joinAlignment();
+                m_aligning = false;
+                m_aligner.reset();
+                m_sig = sig;
+                m_aligner = aligner;
+                m_history.clear();
+                m_remembered.clear();
+                m_key = Key(recorded.lastFrame, recorded.lastCycle, recorded.lastElement);
+                m_open = std::move(*open);
+                publish();
+                // Points recorded meanwhile: the proposals go on from them.
+                studyChanged();
+                // The video window's status line too: "Vorschläge" may come
+                // from its menu.
+                m_bench.session().dialogs().status(m_state);
+            },
+            Qt::QueuedConnection);
+    });
+    publish();
+}
+
+void ProposalPanel::clear(const QString &xState) {
+    if (m_aligning) {
+        ++m_generation;
+        m_aligning = false;
+    }
+    m_aligner.reset();
+    m_sig.reset();
+    m_open.clear();
+    m_history.clear();
+    m_remembered.clear();
+    m_key = Key(-1, 0, 0);
+    m_state = xState;
+    publish();
+}
+
+void ProposalPanel::remember() {
+    if (!m_history.contains(m_key)) {
+        m_remembered.push_back(m_key);
+        // A long session would keep a list for every point recorded: the
+        // last states are the ones an undo returns to.
+        if (m_remembered.size() > kRemembered) {
+            m_history.erase(m_remembered.front());
+            m_remembered.pop_front();
+        }
+    }
+    m_history[m_key] = m_open;
+}
+
+// The recorded points changed (an edit, an undo, a redo): the proposals go on
+// from the last point as it is now.
+void ProposalPanel::studyChanged() {
+    if (!m_aligner) return;
+    StudySession &s = m_bench.session();
+    if (s.videoFile() != m_videoFile) {
+        clear();
+        return;
+    }
+    StudyProposals::Recorded recorded;
+    QString error;
+    if (!StudyProposals::readRecorded(s, *m_sig, recorded, error)) {
+        // No complete cycle any more: nothing to propose until there is one.
+        remember();
+        m_key = Key(-1, 0, 0);
+        m_open.clear();
+        publish();
+        return;
+    }
+    const Key key(recorded.lastFrame, recorded.lastCycle, recorded.lastElement);
+    if (key == m_key) return;
+    remember();
+    m_key = key;
+    if (const auto known = m_history.find(key); known != m_history.end()) {
+        m_open = known->second;
+    } else {
+        const auto recordedHere =
+            std::find_if(m_open.begin(), m_open.end(), [&](const ElementProposal &p) {
+                return p.cycle == recorded.lastCycle && p.element == recorded.lastElement;
+            });
+        if (recordedHere != m_open.end())
+            m_open =
+                m_aligner->realign(m_open, int(recordedHere - m_open.begin()), recorded.lastFrame);
+        else
+            m_open = m_aligner->align(recorded.lastFrame, recorded.lastCycle, recorded.lastElement);
+        // Points are recorded in time order: what lies before the last one
+        // can no longer be recorded.
+        std::erase_if(m_open,
+                      [&](const ElementProposal &p) { return p.frame <= recorded.lastFrame; });
+    }
+    publish();
+}
+
+void ProposalPanel::publish() {
+    const bool busy = running();
+    const bool open = !m_open.empty();
+    if (!busy && open) {
+        const auto sure =
+            std::count_if(m_open.begin(), m_open.end(), [&](const ElementProposal &p) {
+                return p.confidence >= minConfidence();
+            });
+        m_state = inLanguage(QStringLiteral("%1 Vorschläge, %2 davon ab der Mindestkonfidenz"))
+                      .arg(m_open.size())
+                      .arg(sure);
+    } else if (!busy && m_aligner) {
+        m_state = inLanguage(QStringLiteral("Keine offenen Vorschläge: nach dem letzten Messpunkt "
+                                            "findet sich im Video kein weiterer Zyklus."));
+    }
+    if (m_propose) m_propose->setEnabled(!busy);
+    if (m_progress) {
+        m_progress->setVisible(busy);
+        // Aligning has no share to show: the bar only says it works.
+        m_progress->setRange(0, m_aligning ? 0 : 1000);
+    }
+    if (m_cancel) m_cancel->setVisible(busy);
+    if (m_accept) m_accept->setEnabled(!busy && open);
+    if (m_label) m_label->setText(m_state);
+    for (const QPointer<QAction> &a : std::as_const(m_actions)) {
+        if (!a) continue;
+        a->setEnabled(a->objectName() == QLatin1String("Vorschlaege1") ? !busy : !busy && open);
+    }
+    if (m_timeline) {
+        QVector<Timeline::Proposal> ticks;
+        ticks.reserve(qsizetype(m_open.size()));
+        const qint64 origin = m_bench.session().studyOrigin();
+        for (const ElementProposal &p : m_open)
+            ticks.push_back({p.ms - origin, p.confidence, p.element, p.cycle});
+        m_timeline->setProposals(std::move(ticks));
+    }
+    emit changed();
+}
+
+// ---- Reviewing ------------------------------------------------------------------------------
+
+void ProposalPanel::jumpTo(int xIndex) {
+    MainWindowLink &main = m_bench.session().mainWindow();
+    if (main.IsPlaying()) main.btnPause();
+    main.SetFramePosM(m_open[size_t(xIndex)].ms);
+}
+
+void ProposalPanel::nextProposal() {
+    if (m_open.empty()) return;
+    const qint64 at = m_bench.session().mainWindow().mediaPosition();
+    const auto it = std::find_if(m_open.begin(), m_open.end(),
+                                 [at](const ElementProposal &p) { return p.ms > at; });
+    if (it != m_open.end()) jumpTo(int(it - m_open.begin()));
+}
+
+void ProposalPanel::previousProposal() {
+    if (m_open.empty()) return;
+    const qint64 at = m_bench.session().mainWindow().mediaPosition();
+    const auto it = std::find_if(m_open.rbegin(), m_open.rend(),
+                                 [at](const ElementProposal &p) { return p.ms < at; });
+    if (it != m_open.rend()) jumpTo(int(m_open.rend() - it) - 1);
+}
+
+// A point recorded while the player stands on the first open proposal (or
+// where the analyst nudged it, short of the next one) closes that
+// proposal's element and cycle.
+bool ProposalPanel::recordHere() {
+    if (m_open.empty() || !m_aligner || m_bench.isRestoring()) return false;
+    StudySession &s = m_bench.session();
+    RecordingEngine &engine = m_bench.recordingEngine();
+    if (engine.clockRuns()) return false;
+    const qint64 at = s.mainWindow().mediaPosition();
+    const int lastFrame = std::get<0>(m_key);
+    if (lastFrame < 0 || at <= m_sig->frameMs[size_t(lastFrame)]) return false;
+    if (m_open.size() > 1 && at >= m_open[1].ms) return false;
+    ElementProposal p = m_open.front();
+    p.ms = at;
+    p.frame = m_sig->frameAt(at);
+    p.confidence = 1;
+    QString error;
+    m_bench.edit(QStringLiteral("Messpunkt"),
+                 [&] { StudyProposals::record(s, engine, {p}, 0, error); });
+    if (!error.isEmpty()) s.dialogs().message(error);
+    return true;
+}
+
+void ProposalPanel::acceptAll() {
+    if (running() || m_open.empty()) return;
+    StudySession &s = m_bench.session();
+    MainWindowLink &main = s.mainWindow();
+    if (main.IsPlaying()) main.btnPause();
+    const double least = minConfidence();
+    if (m_open.front().confidence < least) {
+        s.dialogs().message(
+            inLanguage(QStringLiteral("Der nächste Vorschlag liegt unter der "
+                                      "Mindestkonfidenz von %1 %: nichts übernommen."))
+                .arg(int(std::lround(least * 100))));
+        return;
+    }
+    QString error;
+    int taken = 0;
+    s.dialogs().busy(true);
+    m_bench.edit(QStringLiteral("Alle übernehmen"), [&] {
+        taken = StudyProposals::record(s, m_bench.recordingEngine(), m_open, least, error);
+    });
+    s.dialogs().busy(false);
+    if (!error.isEmpty()) s.dialogs().message(error);
+    s.dialogs().status(inLanguage(QStringLiteral("%1 Vorschläge übernommen")).arg(taken));
+}

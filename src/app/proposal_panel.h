@@ -1,0 +1,130 @@
+// Proposals of measuring points at the windows: "Vorschläge" analyses the
+// study's video in a worker thread (the cached signatures when there are
+// any) with a progress bar and "Abbrechen", aligns the cycles not yet
+// recorded against the complete ones and shows the proposals on the timeline.
+// The analyst walks from proposal to proposal with keys, nudges with the
+// usual frame keys and records with "Messung" or Enter as any point is
+// recorded; "Alle übernehmen" records every proposal down to a chosen
+// confidence as one edit that one undo takes back.
+//
+// Proposals are never part of the study: they follow from its recorded
+// points. Whenever an edit changes the last recorded point, what follows it
+// is aligned again (a corrected proposal realigns the rest; an undo brings
+// back what the earlier state proposed).
+#pragma once
+
+#include "analysis/cycle_alignment.h"
+#include "analysis/video_signatures.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+class SignatureJob;
+class Timeline;
+class Workbench;
+
+class ProposalPanel : public QObject {
+    Q_OBJECT
+public:
+    // The parameter that keeps the minimum confidence of "Alle übernehmen"
+    // (in percent).
+    static const char *const kMinConfidenceKey; // "Vorschlag_Konfidenz"
+
+    // xTimeline (may be null) shows the proposals. The panel takes part in
+    // the workbench's recording ("Messung", Enter): xBench must outlive it.
+    ProposalPanel(Workbench &xBench, Timeline *xTimeline, QObject *parent = nullptr);
+    ~ProposalPanel() override;
+
+    // The commands "Vorschläge", "Nächster Vorschlag", "Vorheriger
+    // Vorschlag" and "Alle übernehmen" at the end of xMenu, as actions of
+    // xOwner, so that their keys work in that window.
+    void addCommands(QMenu *xMenu, QWidget *xOwner);
+    // The row of the recording page: "Vorschläge", the progress with
+    // "Abbrechen", "Alle übernehmen" with its minimum confidence, and what
+    // the analysis found. Made once.
+    QWidget *makeRow(QWidget *xParent);
+
+    bool running() const;
+    // The open proposals, in time order (media times).
+    const std::vector<ElementProposal> &proposals() const { return m_open; }
+    // The minimum confidence of "Alle übernehmen" in [0, 1].
+    double minConfidence() const;
+    void setMinConfidence(double xConfidence);
+    // Whether the signatures of the last analysis came from the cache.
+    bool fromCache() const;
+    // What the last run said (the number of proposals, or why there are none).
+    QString stateText() const { return m_state; }
+
+public slots:
+    void propose();
+    void cancel();
+    void nextProposal();
+    void previousProposal();
+    void acceptAll();
+
+signals:
+    // The analysis started or ended, or the proposals changed.
+    void changed();
+
+private:
+    using Key = std::tuple<int, int, int>; // frame, cycle and element of the last point
+
+    void analysisFinished();
+    void joinAlignment();
+    void remember();
+    void studyChanged();
+    void clear(const QString &xState = QString());
+    void publish();
+    bool recordHere();
+    void jumpTo(int xIndex);
+    void refuse(const QString &xWhy);
+    // A text the panel puts in place while it runs, in the program language.
+    QString inLanguage(const QString &xText) const;
+
+    Workbench &m_bench;
+    QPointer<Timeline> m_timeline;
+    SignatureJob *m_job;
+    QString m_videoFile;
+    // The aligner refers to the signatures: both are shared with the thread
+    // that makes them, and replaced together.
+    std::shared_ptr<const VideoSignatures> m_sig;
+    std::shared_ptr<CycleAligner> m_aligner;
+    // The first alignment of a long video runs in a thread of its own; a
+    // result of an earlier generation (cancelled, another study) is dropped.
+    std::thread m_align;
+    bool m_aligning = false;
+    int m_generation = 0;
+    std::vector<ElementProposal> m_open;
+    Key m_key{-1, 0, 0};
+    // What each state of the recorded points proposed: an undo brings its
+    // proposals back without aligning again.
+    std::map<Key, std::vector<ElementProposal>> m_history;
+    std::deque<Key> m_remembered; // the keys of m_history, oldest first
+    static constexpr size_t kRemembered = 64;
+    QString m_state;
+    std::function<void()> m_recordPoint; // the recording before the panel took part
+
+    QPointer<QPushButton> m_propose;
+    QPointer<QProgressBar> m_progress;
+    QPointer<QPushButton> m_cancel;
+    QPointer<QPushButton> m_accept;
+    QPointer<QSpinBox> m_confidence;
+    QPointer<QLabel> m_label;
+    QList<QPointer<QAction>> m_actions;
+};
