@@ -388,8 +388,10 @@ private slots:
     void undoAfterSaveAsks() {
         start();
         typeCell(1, "BESCHR", QStringLiteral("Gespeichert"));
-        QVERIFY(w().workbench().saveStudy(s().studyPath()));
+        showPage(TZemkvidF::PageVideo, TZemkvidF::PageZeit);
+        click("agbSpeichern");
         QVERIFY(!s().isModified());
+        QCOMPARE(data().windowHandle()->title(), data().windowTitle());
         keyOn(&data(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(s().isModified());
         m_app->dialogs.answers = {UserDialogs::Answer::No};
