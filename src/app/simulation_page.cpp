@@ -132,8 +132,11 @@ void SimulationPage::rbZAClick(bool xSvz) {
 
 void SimulationPage::cbTABELLEChange(int xIndex) {
     if (m_w.applying() || xIndex < 0) return;
-    m_w.session().setTableChooser(xIndex);
-    m_w.session().SetAA(0);
+    // Another table of work elements shown in the grid: undoable like any edit.
+    m_w.editStudy(QStringLiteral("Tabelle wählen"), [&] {
+        m_w.session().setTableChooser(xIndex);
+        m_w.session().SetAA(0);
+    });
 }
 
 // The rating and the cycles are header values of the study: a change is an
