@@ -6,6 +6,8 @@
 // parameters' window values, the recent studies and the window position.
 #pragma once
 
+#include "app/main_menus.h"
+#include "app/recent_files.h"
 #include "playback/playback_control.h"
 #include "study/main_window_link.h"
 
@@ -48,7 +50,7 @@ class TZIZIVUDIZF : public QMainWindow, public MainWindowLink, private PlaybackW
     Q_OBJECT
 public:
     static constexpr int kTrackMax = 1000;
-    static constexpr int kMaxRecentFiles = 20;
+    static constexpr int kMaxRecentFiles = RecentFiles::kMaxFiles;
 
     explicit TZIZIVUDIZF(AppContext &xContext, QWidget *parent = nullptr);
     ~TZIZIVUDIZF() override;
@@ -148,13 +150,18 @@ public:
     TZemkvidF *dataWindow() const { return m_data; }
     QString studyPath() const { return m_studyPath; }
     QString videoPath() const { return m_playback->videoPath(); }
-    QStringList recentFiles() const { return m_recent; }
+    QStringList recentFiles() const { return m_recent->files(); }
     // The data window has been opened on the chosen study (first paint).
     bool firstPainted() const { return m_firstPaint; }
     bool soundOn() const { return m_playback->soundOn(); }
     int volumeLevel() const { return m_playback->volume(); }
-    // The menu or button action of that objectName (e.g. "NaechstesBild1").
+    // The menu bar's entries.
+    const MainMenus &menus() const { return m_menus; }
+    // The entry of that objectName (e.g. "NaechstesBild1"), for tests and
+    // translation checks that know the entries by name.
     QAction *action(const QString &xName) const;
+    // The snapshot button, which the snapshots part of the window serves.
+    QToolButton *fotoButton() const { return tbFoto; }
 
 public slots:
     void tbPlayClick();
@@ -213,11 +220,6 @@ private:
     void readStudy(const QString &xFile);
     void offerRecovery(const QString &xFile);
     void updateDataButton();
-
-    // Recent files.
-    void readRecentFiles();
-    void writeRecentFiles() const;
-    void rebuildRecentMenu();
 
     // Playback.
     QSize videoSize() const { return {m_playback->videoWidth(), m_playback->videoHeight()}; }
@@ -294,9 +296,7 @@ private:
     QToolButton *bnRate = nullptr, *bnEHT = nullptr;
     QLabel *pnLen = nullptr, *pnLenF = nullptr;
     QLabel *StatusPanel1 = nullptr;
-    QMenu *Reopen1 = nullptr;
-    QAction *N8 = nullptr;
-    QAction *Sprache1 = nullptr;
+    MainMenus m_menus;
     QTimer *Timer1 = nullptr;
     QTimer *Timer2 = nullptr;
 
@@ -304,7 +304,7 @@ private:
     QString m_studyPath;
     QString m_picturePath;
     QString m_dataCaption;
-    QStringList m_recent;
+    RecentFiles *m_recent = nullptr;
     bool m_firstShow = true;
     bool m_firstPaint = false;
     bool m_htmlCards = false;
