@@ -5,6 +5,7 @@
 #include "app/report_actions.h"
 #include "app/tools_menu.h"
 #include "app/undo_actions.h"
+#include "playback/playback_control.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -36,6 +37,16 @@ QAction *TZIZIVUDIZF::addCommand(QMenu *xMenu, const QString &xName, const QStri
     else
         a->setEnabled(false); // provided by a part of the program not present here
     xMenu->addAction(a);
+    return a;
+}
+
+QAction *TZIZIVUDIZF::addPlaybackCommand(QMenu *xMenu, const QString &xName, const QString &xText,
+                                         const QKeySequence &xKey,
+                                         const std::function<void(PlaybackControl &)> &xRun) {
+    QAction *a = addCommand(xMenu, xName, xText, xKey, nullptr);
+    a->setEnabled(true);
+    PlaybackControl *playback = m_playback;
+    connect(a, &QAction::triggered, playback, [playback, xRun] { xRun(*playback); });
     return a;
 }
 
@@ -88,41 +99,47 @@ void TZIZIVUDIZF::buildMenus() {
     m_menus.Programmende1 = quit;
 
     // Playback: the keys an analyst uses to walk the video frame by frame.
+    // They go to the playback control itself, which moves the recording's
+    // rows and the player; a frame step goes through the window, which may
+    // step through pictures instead.
     QMenu *wiedergabe = bar->addMenu(QStringLiteral("&Wiedergabe"));
     wiedergabe->setObjectName(QStringLiteral("Wiedergabe1"));
     m_menus.Wiedergabe1 = wiedergabe;
-    m_menus.Start1 = addCommand(wiedergabe, QStringLiteral("Start1"), QStringLiteral("Start"),
-                                QKeySequence(Qt::Key_Space), &TZIZIVUDIZF::tbPlayClick);
-    m_menus.Pause1 = addCommand(wiedergabe, QStringLiteral("Pause1"), QStringLiteral("Pause"),
-                                QKeySequence(Qt::Key_Pause), &TZIZIVUDIZF::tbPauseClick);
-    m_menus.PlayNext1 =
-        addCommand(wiedergabe, QStringLiteral("PlayNext1"),
-                   QStringLiteral("Widergabe bis zum nächsten Meßpunkt"),
-                   QKeySequence(Qt::CTRL | Qt::Key_Space), &TZIZIVUDIZF::tbPlayNextClick);
+    m_menus.Start1 =
+        addPlaybackCommand(wiedergabe, QStringLiteral("Start1"), QStringLiteral("Start"),
+                           QKeySequence(Qt::Key_Space), [](PlaybackControl &p) { p.play(); });
+    m_menus.Pause1 =
+        addPlaybackCommand(wiedergabe, QStringLiteral("Pause1"), QStringLiteral("Pause"),
+                           QKeySequence(Qt::Key_Pause), [](PlaybackControl &p) { p.btnPause(); });
+    m_menus.PlayNext1 = addPlaybackCommand(wiedergabe, QStringLiteral("PlayNext1"),
+                                           QStringLiteral("Widergabe bis zum nächsten Meßpunkt"),
+                                           QKeySequence(Qt::CTRL | Qt::Key_Space),
+                                           [](PlaybackControl &p) { p.playNext(); });
     wiedergabe->addSeparator();
-    m_menus.VorherigerMesspunkt1 =
-        addCommand(wiedergabe, QStringLiteral("VorherigerMesspunkt1"),
-                   QStringLiteral("Vorheriger Messpunkt / Beginn"), QKeySequence(Qt::Key_PageUp),
-                   &TZIZIVUDIZF::tbMvClick);
-    m_menus.VorherigeZeiteinheit1 =
-        addCommand(wiedergabe, QStringLiteral("VorherigeZeiteinheit1"),
-                   QStringLiteral("Vorherige Zeiteinheit"), QKeySequence(Qt::SHIFT | Qt::Key_Left),
-                   &TZIZIVUDIZF::tbEvClick);
+    m_menus.VorherigerMesspunkt1 = addPlaybackCommand(
+        wiedergabe, QStringLiteral("VorherigerMesspunkt1"),
+        QStringLiteral("Vorheriger Messpunkt / Beginn"), QKeySequence(Qt::Key_PageUp),
+        [](PlaybackControl &p) { p.measuringPointStep(-1); });
+    m_menus.VorherigeZeiteinheit1 = addPlaybackCommand(
+        wiedergabe, QStringLiteral("VorherigeZeiteinheit1"),
+        QStringLiteral("Vorherige Zeiteinheit"), QKeySequence(Qt::SHIFT | Qt::Key_Left),
+        [](PlaybackControl &p) { p.unitStep(-1); });
     m_menus.VorherigesBild1 =
         addCommand(wiedergabe, QStringLiteral("VorherigesBild1"), QStringLiteral("Vorheriges Bild"),
                    QKeySequence(Qt::Key_Left), &TZIZIVUDIZF::tbBvClick);
-    m_menus.Beenden1 = addCommand(wiedergabe, QStringLiteral("Beenden1"), QStringLiteral("Beenden"),
-                                  QKeySequence(Qt::Key_Home), &TZIZIVUDIZF::tbStopClick);
+    m_menus.Beenden1 =
+        addPlaybackCommand(wiedergabe, QStringLiteral("Beenden1"), QStringLiteral("Beenden"),
+                           QKeySequence(Qt::Key_Home), [](PlaybackControl &p) { p.btnStop(); });
     m_menus.NaechstesBild1 =
         addCommand(wiedergabe, QStringLiteral("NaechstesBild1"), QStringLiteral("Nächstes Bild"),
                    QKeySequence(Qt::Key_Right), &TZIZIVUDIZF::tbBnClick);
-    m_menus.NaechsteZeiteinheit1 = addCommand(
+    m_menus.NaechsteZeiteinheit1 = addPlaybackCommand(
         wiedergabe, QStringLiteral("NaechsteZeiteinheit1"), QStringLiteral("Nächste Zeiteinheit"),
-        QKeySequence(Qt::SHIFT | Qt::Key_Right), &TZIZIVUDIZF::tbEnClick);
-    m_menus.NaechsterMesspunkt1 =
-        addCommand(wiedergabe, QStringLiteral("NaechsterMesspunkt1"),
-                   QStringLiteral("Nächster Messpunkt / Ende"), QKeySequence(Qt::Key_PageDown),
-                   &TZIZIVUDIZF::tbMnClick);
+        QKeySequence(Qt::SHIFT | Qt::Key_Right), [](PlaybackControl &p) { p.unitStep(1); });
+    m_menus.NaechsterMesspunkt1 = addPlaybackCommand(
+        wiedergabe, QStringLiteral("NaechsterMesspunkt1"),
+        QStringLiteral("Nächster Messpunkt / Ende"), QKeySequence(Qt::Key_PageDown),
+        [](PlaybackControl &p) { p.measuringPointStep(1); });
     m_menus.LetzterMesspunkt1 = addCommand(wiedergabe, QStringLiteral("LetzterMesspunkt1"),
                                            QStringLiteral("Letzter Messpunkt"),
                                            QKeySequence(Qt::Key_End), &TZIZIVUDIZF::pnLenDblClick);

@@ -5,12 +5,9 @@
 #include "app/glyph_icons.h"
 #include "app/printing.h"
 #include "app/record_view.h"
-#include "app/report_actions.h"
 #include "app/snapshots.h"
 #include "app/timeline.h"
-#include "app/tools_menu.h"
 #include "app/translate_window.h"
-#include "app/undo_actions.h"
 #include "app/widget_dialogs.h"
 #include "app/window_placement.h"
 #include "common/file_utils.h"
@@ -18,7 +15,6 @@
 #include "common/messages.h"
 #include "common/numbers.h"
 #include "common/program_parameters.h"
-#include "common/registry.h"
 #include "common/sections.h"
 #include "common/string_grid.h"
 #include "common/system_format.h"
@@ -46,27 +42,16 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QScreen>
 #include <QSlider>
-#include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +88,8 @@ TZIZIVUDIZF::TZIZIVUDIZF(AppContext &xContext, QWidget *parent)
     setObjectName(QLatin1String(kFormName));
     setWindowTitle(QStringLiteral("ZiziVudiz-Analyse"));
     m_player = new MpvPlayer(m_ctx.audioOutput, this);
-    m_bench = std::make_unique<Workbench>(m_ctx.data(), m_ctx.units(), m_ctx.dialogs(), *this);
+    m_bench = std::make_unique<Workbench>(m_ctx.data(), m_ctx.units(), m_ctx.dialogs());
+    m_playback = &m_bench->playback();
     buildWidgets();
     buildMenus();
     m_session = &m_bench->session();
@@ -112,19 +98,13 @@ TZIZIVUDIZF::TZIZIVUDIZF(AppContext &xContext, QWidget *parent)
     m_engine = &m_bench->recordingEngine();
     m_disturbances = &m_bench->disturbances();
     m_journal = &m_bench->journal();
-    PlaybackWindows &shown = *this;
-    m_playback = std::make_unique<PlaybackControl>(*m_player, m_ctx.units(), *m_session,
-                                                   m_ctx.dialogs(), shown);
+    m_playback->attachPlayer(m_player);
+    m_playback->attachWindows(this);
     setStudyClock(m_recordingClock);
-    m_playback->setStudyClock(m_recordingClock);
-    m_journal->setUnsavedDirectory(m_ctx.installation().UserParDir);
     buildTimeline();
     m_snapshots = new Snapshots(*this);
     m_printing = new Printing(*this);
     m_records = std::make_unique<RecordViewer>(*m_session, this);
-    // Positioning from the tables sets the row the next play-to-next runs to.
-    connect(m_engine, &RecordingEngine::rowPositioned, this,
-            [this](double xPos) { m_playback->setRowProgressive(xPos); });
     if (auto *widgetDialogs = dynamic_cast<WidgetDialogs *>(&m_ctx.dialogs())) {
         widgetDialogs->setParentWidget(this);
         widgetDialogs->setStatusSink([this](const QString &s) { StatusPanel1->setText(s); });
@@ -137,7 +117,11 @@ TZIZIVUDIZF::~TZIZIVUDIZF() {
     delete m_data;
     m_data = nullptr;
     m_studyClock = nullptr;
-    m_playback.reset();
+    // The workbench outlives nothing of this window: nothing shows
+    // playback, and the player goes below.
+    m_playback->attachWindows(nullptr);
+    m_playback->attachPlayer(nullptr);
+    m_playback = nullptr;
     m_bench.reset();
     // The view renders through the player's core: it goes first.
     delete VlcPlayer;

@@ -1,15 +1,14 @@
 // The main window TZIZIVUDIZF: the video (or a picture, or the clock when no
 // video is used), the playback controls and the main menu. It owns the
-// player, the current media position and length, the study session with its
-// work elements, and the data window TZemkvidF, which it drives and which
-// calls back into it through MainWindowLink. It keeps the program
+// player, the workbench with the open study and its playback control (to
+// which it attaches the player and itself as the windows that show
+// playback), and the data window TZemkvidF. It keeps the program
 // parameters' window values, the recent studies and the window position.
 #pragma once
 
 #include "app/main_menus.h"
 #include "app/recent_files.h"
 #include "playback/playback_control.h"
-#include "study/main_window_link.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -18,6 +17,7 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class AppContext;
@@ -46,7 +46,7 @@ class VideoView;
 class Workbench;
 class WorkElements;
 
-class TZIZIVUDIZF : public QMainWindow, public MainWindowLink, private PlaybackWindows {
+class TZIZIVUDIZF : public QMainWindow, private PlaybackWindows {
     Q_OBJECT
 public:
     static constexpr int kTrackMax = 1000;
@@ -61,17 +61,20 @@ public:
     // height, centred. An empty rectangle when the size is not known.
     static QRect FitVideoRect(QSize xVideo, QSize xArea, int xStrip);
 
-    // --- MainWindowLink ---------------------------------------------------
-    void SetFramePosM(qint64 xPos) override;
-    void btnPause() override;
-    void btnStop() override;
-    bool IsPause() const override;
-    bool IsPlaying() const override;
-    qint64 mediaPosition() const override { return m_playback->position(); }
-    qint64 mediaLength() const override { return m_playback->length(); }
-    bool OpenFile(const QString &xFile) override;
-    void SetTrackPos() override;
-    void SetpnUhr() override;
+    // --- Player -------------------------------------------------------------
+    // The playback control's state and commands, as the window's parts and
+    // the tests ask for them.
+    void SetFramePosM(qint64 xPos);
+    void btnPause();
+    void btnStop();
+    bool IsPause() const;
+    bool IsPlaying() const;
+    qint64 mediaPosition() const { return m_playback->position(); }
+    qint64 mediaLength() const { return m_playback->length(); }
+    bool OpenFile(const QString &xFile);
+    // The track bar and the time display at the current position.
+    void SetTrackPos();
+    void SetpnUhr();
     void setLengthText(const QString &xText) override;
     void startClockTimer() override;
     void stopClockTimer() override;
@@ -213,6 +216,10 @@ private:
     void restoreFormPos();
     void storeFormPos();
     void placeWindowsOnFirstStart();
+    // A command of "Wiedergabe" that goes to the playback control itself.
+    QAction *addPlaybackCommand(QMenu *xMenu, const QString &xName, const QString &xText,
+                                const QKeySequence &xKey,
+                                const std::function<void(PlaybackControl &)> &xRun);
     void addPlaybackMenu(QMainWindow *xWindow);
 
     // Data window.
@@ -230,8 +237,9 @@ private:
 
     // --- PlaybackWindows ----------------------------------------------------
     void showPlaying(bool xPlaying) override;
-    void showPosition() override { SetpnUhr(); }
+    void showPosition() override { SetpnUhrCaption(); }
     void showTrackFraction(double xFraction) override;
+    void showTrackPosition() override;
     void showLength() override { showLengthText(); }
     void showControls(bool xVisible) override { VideoButton(xVisible); }
     void showVideo() override { SetVideo(true); }
@@ -240,17 +248,8 @@ private:
     void showOpenedNote(const QString &xFile) override;
     void videoClosed() override;
     bool hasDataWindow() const override { return m_data != nullptr; }
-    void setRowStart(qint64 xMs) override;
-    void clearExplicitSelection() override;
-    void selectFirstMeasuredRow() override;
-    double selectedRowProgressive() override;
     void selectFirstElementQuietly() override;
-    void setElementRowSelect() override;
-    void syncElementRow() override;
-    void resetFollowedTime() override;
     void hideVideoControl() override;
-    void stepMeasuringPoint(int xDirection, double xLengthHM) override;
-    void positionTyped(double xMs) override;
 
     void TrackBar1MouseDown();
     void TrackBar1MouseMove(int xValue);
@@ -274,7 +273,8 @@ private:
     Printing *m_printing = nullptr;
     TZemkvidF *m_data = nullptr;
     MpvPlayer *m_player = nullptr;
-    std::unique_ptr<PlaybackControl> m_playback;
+    // The workbench's, with the player and this window attached.
+    PlaybackControl *m_playback = nullptr;
 
     // Widgets, named as the window names them.
     QFrame *pnVideo_Anz_Main = nullptr;

@@ -123,8 +123,7 @@ void TZIZIVUDIZF::SetpnUhrCaption() {
 }
 
 void TZIZIVUDIZF::SetpnUhr() {
-    SetpnUhrCaption();
-    if (m_data) m_data->SetTimeVar(m_playback->position(), m_playback->playToNextTarget() > -1);
+    m_playback->SetpnUhr();
 }
 
 void TZIZIVUDIZF::setLengthText(const QString &xText) {
@@ -147,6 +146,10 @@ void TZIZIVUDIZF::showLengthText() {
 }
 
 void TZIZIVUDIZF::SetTrackPos() {
+    m_playback->SetTrackPos();
+}
+
+void TZIZIVUDIZF::showTrackPosition() {
     const qint64 len = m_playback->length();
     if (len > 0) {
         const double fraction = double(m_playback->position()) / double(len);
@@ -156,7 +159,6 @@ void TZIZIVUDIZF::SetTrackPos() {
             SetpnUhrCaption();
         }
     } else {
-        m_playback->refreshFromPlayer();
         SetpnUhrCaption();
     }
 }
@@ -245,48 +247,12 @@ void TZIZIVUDIZF::videoClosed() {
     StatusPanel1->clear();
 }
 
-void TZIZIVUDIZF::setRowStart(qint64 xMs) {
-    if (m_data) m_data->SetRowStart(xMs);
-}
-
-void TZIZIVUDIZF::clearExplicitSelection() {
-    if (m_data) m_data->clearExplicitSelection();
-}
-
-void TZIZIVUDIZF::selectFirstMeasuredRow() {
-    if (m_data) m_data->selectFirstMeasuredRow();
-}
-
-double TZIZIVUDIZF::selectedRowProgressive() {
-    return m_data ? m_data->GetRowFZHM() : 0;
-}
-
 void TZIZIVUDIZF::selectFirstElementQuietly() {
     if (m_data) m_data->selectFirstElementQuietly();
 }
 
-void TZIZIVUDIZF::setElementRowSelect() {
-    if (m_data) m_data->setElementRowSelect();
-}
-
-void TZIZIVUDIZF::syncElementRow() {
-    if (m_data) m_data->SyncAA();
-}
-
-void TZIZIVUDIZF::resetFollowedTime() {
-    if (m_data) m_data->resetFollowedTime();
-}
-
 void TZIZIVUDIZF::hideVideoControl() {
     if (m_data) m_data->hideVideoControl();
-}
-
-void TZIZIVUDIZF::stepMeasuringPoint(int xDirection, double xLengthHM) {
-    if (m_data) m_data->SetFrameMW(xDirection, xLengthHM);
-}
-
-void TZIZIVUDIZF::positionTyped(double xMs) {
-    if (m_data) m_data->SetFramePos(xMs);
 }
 
 // ---- Video area and controls ----------------------------------------------------------------
