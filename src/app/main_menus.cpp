@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 const QList<MainMenus::PlaybackKey> &MainMenus::playbackKeys() {
     static const QList<PlaybackKey> keys = {
         {&MainMenus::Start1, QKeySequence(Qt::Key_F5)},
@@ -241,6 +243,14 @@ void TZIZIVUDIZF::buildMenus() {
         if (!a->shortcut().isEmpty())
             button->setToolTip(button->toolTip() + QLatin1String(" (") +
                                a->shortcut().toString(QKeySequence::NativeText) + u')');
+    }
+
+    // The playback buttons are the commands of their keys: a click goes to
+    // the playback control as the key does.
+    for (QToolButton *button : {tbPlay, tbPause, tbPlayNext, tbMv, tbEv, tbStop, tbEn, tbMn}) {
+        const auto keyedEntry = std::find_if(keyed.begin(), keyed.end(),
+                                             [button](const auto &k) { return k.first == button; });
+        connect(button, &QToolButton::clicked, keyedEntry->second, &QAction::trigger);
     }
 }
 

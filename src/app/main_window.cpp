@@ -240,8 +240,11 @@ void TZIZIVUDIZF::openDataWindow() {
     connect(m_data, &TZemkvidF::visibilityChanged, this, [this] { updateDataButton(); });
     connect(m_data, &TZemkvidF::hiddenByClose, this, [this] { updateDataButton(); });
     connect(m_data, &TZemkvidF::openPictureRequested, this, &TZIZIVUDIZF::OpenBild);
-    connect(m_data, &TZemkvidF::playToggleRequested, this, [this] { btnStart(0); });
-    connect(m_data, &TZemkvidF::checkEndeRequested, this, &TZIZIVUDIZF::CheckEnde);
+    // The data window's start and positioning go to the playback control.
+    PlaybackControl *playback = m_playback;
+    connect(m_data, &TZemkvidF::playToggleRequested, playback,
+            [playback] { playback->btnStart(0); });
+    connect(m_data, &TZemkvidF::checkEndeRequested, playback, &PlaybackControl::CheckEnde);
     connect(m_data, &TZemkvidF::showVideoRequested, this, [this] { SetVideo(true); });
     connect(m_data, &TZemkvidF::newStudyRequested, this, &TZIZIVUDIZF::Neu1Click);
     connect(m_data, &TZemkvidF::recordViewRequested, this, [this](const QString &xTable, int xRow) {
@@ -535,30 +538,6 @@ bool TZIZIVUDIZF::OpenFile(const QString &xFile) {
     return m_playback->OpenFile(xFile);
 }
 
-void TZIZIVUDIZF::tbPlayClick() {
-    m_playback->play();
-}
-
-void TZIZIVUDIZF::tbPlayNextClick() {
-    m_playback->playNext();
-}
-
-void TZIZIVUDIZF::tbPauseClick() {
-    m_playback->btnPause();
-}
-
-void TZIZIVUDIZF::tbStopClick() {
-    m_playback->btnStop();
-}
-
-void TZIZIVUDIZF::tbMvClick() {
-    m_playback->measuringPointStep(-1);
-}
-
-void TZIZIVUDIZF::tbMnClick() {
-    m_playback->measuringPointStep(1);
-}
-
 void TZIZIVUDIZF::tbBvClick() {
     if (m_snapshots->stepPicture(-1)) return;
     m_playback->frameStep(-1);
@@ -567,14 +546,6 @@ void TZIZIVUDIZF::tbBvClick() {
 void TZIZIVUDIZF::tbBnClick() {
     if (m_snapshots->stepPicture(1)) return;
     m_playback->frameStep(1);
-}
-
-void TZIZIVUDIZF::tbEvClick() {
-    m_playback->unitStep(-1);
-}
-
-void TZIZIVUDIZF::tbEnClick() {
-    m_playback->unitStep(1);
 }
 
 void TZIZIVUDIZF::TrackBar1MouseDown() {

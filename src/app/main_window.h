@@ -167,16 +167,8 @@ public:
     QToolButton *fotoButton() const { return tbFoto; }
 
 public slots:
-    void tbPlayClick();
-    void tbPlayNextClick();
-    void tbPauseClick();
-    void tbStopClick();
-    void tbMvClick();
-    void tbEvClick();
     void tbBvClick();
     void tbBnClick();
-    void tbEnClick();
-    void tbMnClick();
     void bnRateClick();
     void bnEHTClick();
     void EinAus1Click();

@@ -253,16 +253,8 @@ void TZIZIVUDIZF::buildWidgets() {
     Timer2->setInterval(1000);
     connect(Timer2, &QTimer::timeout, this, &TZIZIVUDIZF::Timer2Timer);
 
-    connect(tbPlay, &QToolButton::clicked, this, &TZIZIVUDIZF::tbPlayClick);
-    connect(tbPause, &QToolButton::clicked, this, &TZIZIVUDIZF::tbPauseClick);
-    connect(tbPlayNext, &QToolButton::clicked, this, &TZIZIVUDIZF::tbPlayNextClick);
-    connect(tbStop, &QToolButton::clicked, this, &TZIZIVUDIZF::tbStopClick);
-    connect(tbMv, &QToolButton::clicked, this, &TZIZIVUDIZF::tbMvClick);
-    connect(tbEv, &QToolButton::clicked, this, &TZIZIVUDIZF::tbEvClick);
     connect(tbBv, &QToolButton::clicked, this, &TZIZIVUDIZF::tbBvClick);
     connect(tbBn, &QToolButton::clicked, this, &TZIZIVUDIZF::tbBnClick);
-    connect(tbEn, &QToolButton::clicked, this, &TZIZIVUDIZF::tbEnClick);
-    connect(tbMn, &QToolButton::clicked, this, &TZIZIVUDIZF::tbMnClick);
     connect(tbOpen, &QToolButton::clicked, this, &TZIZIVUDIZF::tbOpenxClick);
     connect(tbDat, &QToolButton::clicked, this, &TZIZIVUDIZF::tbDatxClick);
     connect(tbMute, &QToolButton::clicked, this, &TZIZIVUDIZF::EinAus1Click);
