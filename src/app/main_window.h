@@ -1,13 +1,14 @@
 // The main window TZIZIVUDIZF: the video (or a picture, or the clock when no
 // video is used), the playback controls and the main menu. It owns the
-// player, the current media position and length, the study session with its
-// work elements, and the data window TZemkvidF, which it drives and which
-// calls back into it through MainWindowLink. It keeps the program
+// player, the workbench with the open study and its playback control (to
+// which it attaches the player and itself as the windows that show
+// playback), and the data window TZemkvidF. It keeps the program
 // parameters' window values, the recent studies and the window position.
 #pragma once
 
+#include "app/main_menus.h"
+#include "app/recent_files.h"
 #include "playback/playback_control.h"
-#include "study/main_window_link.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -16,6 +17,7 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class AppContext;
@@ -45,11 +47,11 @@ class VideoView;
 class Workbench;
 class WorkElements;
 
-class TZIZIVUDIZF : public QMainWindow, public MainWindowLink, private PlaybackWindows {
+class TZIZIVUDIZF : public QMainWindow, private PlaybackWindows {
     Q_OBJECT
 public:
     static constexpr int kTrackMax = 1000;
-    static constexpr int kMaxRecentFiles = 20;
+    static constexpr int kMaxRecentFiles = RecentFiles::kMaxFiles;
 
     explicit TZIZIVUDIZF(AppContext &xContext, QWidget *parent = nullptr);
     ~TZIZIVUDIZF() override;
@@ -60,17 +62,20 @@ public:
     // height, centred. An empty rectangle when the size is not known.
     static QRect FitVideoRect(QSize xVideo, QSize xArea, int xStrip);
 
-    // --- MainWindowLink ---------------------------------------------------
-    void SetFramePosM(qint64 xPos) override;
-    void btnPause() override;
-    void btnStop() override;
-    bool IsPause() const override;
-    bool IsPlaying() const override;
-    qint64 mediaPosition() const override { return m_playback->position(); }
-    qint64 mediaLength() const override { return m_playback->length(); }
-    bool OpenFile(const QString &xFile) override;
-    void SetTrackPos() override;
-    void SetpnUhr() override;
+    // --- Player -------------------------------------------------------------
+    // The playback control's state and commands, as the window's parts and
+    // the tests ask for them.
+    void SetFramePosM(qint64 xPos);
+    void btnPause();
+    void btnStop();
+    bool IsPause() const;
+    bool IsPlaying() const;
+    qint64 mediaPosition() const { return m_playback->position(); }
+    qint64 mediaLength() const { return m_playback->length(); }
+    bool OpenFile(const QString &xFile);
+    // The track bar and the time display at the current position.
+    void SetTrackPos();
+    void SetpnUhr();
     void setLengthText(const QString &xText) override;
     void startClockTimer() override;
     void stopClockTimer() override;
@@ -151,25 +156,22 @@ public:
     TZemkvidF *dataWindow() const { return m_data; }
     QString studyPath() const { return m_studyPath; }
     QString videoPath() const { return m_playback->videoPath(); }
-    QStringList recentFiles() const { return m_recent; }
+    QStringList recentFiles() const { return m_recent->files(); }
     // The data window has been opened on the chosen study (first paint).
     bool firstPainted() const { return m_firstPaint; }
     bool soundOn() const { return m_playback->soundOn(); }
     int volumeLevel() const { return m_playback->volume(); }
-    // The menu or button action of that objectName (e.g. "NaechstesBild1").
+    // The menu bar's entries.
+    const MainMenus &menus() const { return m_menus; }
+    // The entry of that objectName (e.g. "NaechstesBild1"), for tests and
+    // translation checks that know the entries by name.
     QAction *action(const QString &xName) const;
+    // The snapshot button, which the snapshots part of the window serves.
+    QToolButton *fotoButton() const { return tbFoto; }
 
 public slots:
-    void tbPlayClick();
-    void tbPlayNextClick();
-    void tbPauseClick();
-    void tbStopClick();
-    void tbMvClick();
-    void tbEvClick();
     void tbBvClick();
     void tbBnClick();
-    void tbEnClick();
-    void tbMnClick();
     void bnRateClick();
     void bnEHTClick();
     void EinAus1Click();
@@ -209,6 +211,10 @@ private:
     void restoreFormPos();
     void storeFormPos();
     void placeWindowsOnFirstStart();
+    // A command of "Wiedergabe" that goes to the playback control itself.
+    QAction *addPlaybackCommand(QMenu *xMenu, const QString &xName, const QString &xText,
+                                const QKeySequence &xKey,
+                                const std::function<void(PlaybackControl &)> &xRun);
     QMenu *addPlaybackMenu(QMainWindow *xWindow);
 
     // Data window.
@@ -216,11 +222,6 @@ private:
     void readStudy(const QString &xFile);
     void offerRecovery(const QString &xFile);
     void updateDataButton();
-
-    // Recent files.
-    void readRecentFiles();
-    void writeRecentFiles() const;
-    void rebuildRecentMenu();
 
     // Playback.
     QSize videoSize() const { return {m_playback->videoWidth(), m_playback->videoHeight()}; }
@@ -231,8 +232,9 @@ private:
 
     // --- PlaybackWindows ----------------------------------------------------
     void showPlaying(bool xPlaying) override;
-    void showPosition() override { SetpnUhr(); }
+    void showPosition() override { SetpnUhrCaption(); }
     void showTrackFraction(double xFraction) override;
+    void showTrackPosition() override;
     void showLength() override { showLengthText(); }
     void showControls(bool xVisible) override { VideoButton(xVisible); }
     void showVideo() override { SetVideo(true); }
@@ -241,17 +243,8 @@ private:
     void showOpenedNote(const QString &xFile) override;
     void videoClosed() override;
     bool hasDataWindow() const override { return m_data != nullptr; }
-    void setRowStart(qint64 xMs) override;
-    void clearExplicitSelection() override;
-    void selectFirstMeasuredRow() override;
-    double selectedRowProgressive() override;
     void selectFirstElementQuietly() override;
-    void setElementRowSelect() override;
-    void syncElementRow() override;
-    void resetFollowedTime() override;
     void hideVideoControl() override;
-    void stepMeasuringPoint(int xDirection, double xLengthHM) override;
-    void positionTyped(double xMs) override;
 
     void TrackBar1MouseDown();
     void TrackBar1MouseMove(int xValue);
@@ -275,7 +268,8 @@ private:
     Printing *m_printing = nullptr;
     TZemkvidF *m_data = nullptr;
     MpvPlayer *m_player = nullptr;
-    std::unique_ptr<PlaybackControl> m_playback;
+    // The workbench's, with the player and this window attached.
+    PlaybackControl *m_playback = nullptr;
 
     // Widgets, named as the window names them.
     QFrame *pnVideo_Anz_Main = nullptr;
@@ -289,7 +283,6 @@ private:
     QSlider *TrackBar1 = nullptr;
     Timeline *m_timeline = nullptr;
     ProposalPanel *m_proposals = nullptr;
-    QMenu *m_playbackMenu = nullptr;
     QToolButton *tbPlayNext = nullptr, *tbFoto = nullptr, *tbMute = nullptr, *tbOpen = nullptr,
                 *tbDat = nullptr;
     QLineEdit *edPos = nullptr;
@@ -299,9 +292,7 @@ private:
     QToolButton *bnRate = nullptr, *bnEHT = nullptr;
     QLabel *pnLen = nullptr, *pnLenF = nullptr;
     QLabel *StatusPanel1 = nullptr;
-    QMenu *Reopen1 = nullptr;
-    QAction *N8 = nullptr;
-    QAction *Sprache1 = nullptr;
+    MainMenus m_menus;
     QTimer *Timer1 = nullptr;
     QTimer *Timer2 = nullptr;
 
@@ -309,7 +300,7 @@ private:
     QString m_studyPath;
     QString m_picturePath;
     QString m_dataCaption;
-    QStringList m_recent;
+    RecentFiles *m_recent = nullptr;
     bool m_firstShow = true;
     bool m_firstPaint = false;
     bool m_htmlCards = false;

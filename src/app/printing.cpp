@@ -43,16 +43,15 @@ Printing::Printing(TZIZIVUDIZF &xWindow)
     : QObject(&xWindow), m_w(xWindow),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     struct Command {
-        const char *name;
+        QAction *MainMenus::*entry;
         void (*run)(Printing &);
     };
-    const Command commands[] = {{"Drucken1", [](Printing &p) { p.Drucken1Click(); }},
-                                {"DruckeBild1", [](Printing &p) { p.DruckeBild1Click(); }},
-                                {"Druckeinstellungen1",
-                                 [](Printing &p) { p.Druckeinstellungen1Click(); }}};
+    const Command commands[] = {
+        {&MainMenus::Drucken1, [](Printing &p) { p.Drucken1Click(); }},
+        {&MainMenus::DruckeBild1, [](Printing &p) { p.DruckeBild1Click(); }},
+        {&MainMenus::Druckeinstellungen1, [](Printing &p) { p.Druckeinstellungen1Click(); }}};
     for (const Command &command : commands) {
-        QAction *a = m_w.action(QLatin1String(command.name));
-        if (!a) continue;
+        QAction *a = m_w.menus().*command.entry;
         a->setEnabled(true);
         const auto run = command.run;
         connect(a, &QAction::triggered, this, [this, run] { run(*this); });
@@ -82,9 +81,8 @@ bool Printing::printImage(QPrinter &xPrinter, const QImage &xImage, int xZoom) {
     if (xImage.isNull()) return false;
     QPainter painter;
     if (!painter.begin(&xPrinter)) return false;
-    const QRect rect =
-        printRect(xImage.size(), QSize(painter.device()->width(), painter.device()->height()),
-                  xZoom);
+    const QRect rect = printRect(
+        xImage.size(), QSize(painter.device()->width(), painter.device()->height()), xZoom);
     painter.drawImage(rect, xImage);
     return painter.end();
 }

@@ -24,18 +24,15 @@
 #include <algorithm>
 
 Snapshots::Snapshots(TZIZIVUDIZF &xWindow) : QObject(&xWindow), m_w(xWindow) {
-    if (QAction *save = m_w.action(QStringLiteral("FotoSpeichern1"))) {
-        save->setEnabled(true);
-        connect(save, &QAction::triggered, this, [this] { FotoSpeichernClick(); });
-    }
-    if (QAction *show = m_w.action(QStringLiteral("FotoAnzeigen1"))) {
-        show->setEnabled(true);
-        connect(show, &QAction::triggered, this, &Snapshots::FotoAnzeigenClick);
-    }
-    if (auto *button = m_w.findChild<QToolButton *>(QStringLiteral("tbFoto"))) {
-        button->setEnabled(true);
-        button->installEventFilter(this);
-    }
+    QAction *save = m_w.menus().FotoSpeichern1;
+    save->setEnabled(true);
+    connect(save, &QAction::triggered, this, [this] { FotoSpeichernClick(); });
+    QAction *show = m_w.menus().FotoAnzeigen1;
+    show->setEnabled(true);
+    connect(show, &QAction::triggered, this, &Snapshots::FotoAnzeigenClick);
+    QToolButton *button = m_w.fotoButton();
+    button->setEnabled(true);
+    button->installEventFilter(this);
 }
 
 // The right button shows, any other saves (tbFotoxMouseDown); the second

@@ -41,13 +41,12 @@ SettingsDialogHost settingsHost(TZIZIVUDIZF &xMain) {
 } // namespace
 
 void connectToolCommands(TZIZIVUDIZF &xMain) {
-    const auto wire = [&xMain](const char *xName, std::function<void()> xRun) {
-        QAction *a = xMain.action(QLatin1String(xName));
-        if (!a) return;
+    const auto wire = [&xMain](QAction *a, std::function<void()> xRun) {
         a->setEnabled(true);
         QObject::connect(a, &QAction::triggered, &xMain, std::move(xRun));
     };
     TZIZIVUDIZF *main = &xMain;
+    const MainMenus &menus = xMain.menus();
     // The catalogues are edited where the program reads them (the
     // language's own ones when it brings them).
     // One editor window for all three entries.
@@ -59,25 +58,23 @@ void connectToolCommands(TZIZIVUDIZF &xMain) {
         TextEdit(*openEditor, main, ctx.parameters(), ctx.installation().UserParDir, ctx.dialogs(),
                  file, &ctx.translator());
     };
-    wire("Zeitarten2", [textEdit] { textEdit(&Installation::ZartDir, "ZEMKZTU0.INA"); });
-    wire("Vorgnge2", [textEdit] { textEdit(&Installation::VorgDir, "ZEMKZTA0.INA"); });
-    wire("extEditor1", [textEdit] { textEdit(nullptr, nullptr); });
-    wire("Einstellungen1", [main] { openSettingsDialog(settingsHost(*main)); });
-    wire("VideoZeitstempel1", [main] { VideoZeitstempel(*main); });
-    wire("Videokonvertieren1", [main] { Videokonvertieren(*main); });
-    wire("VideoAufnahmezeitsetzen1", [main] { VideoAufnahmezeitsetzen(*main); });
-    wire("Videobearbeiten1", [main] { Videobearbeiten(*main); });
+    wire(menus.Zeitarten2, [textEdit] { textEdit(&Installation::ZartDir, "ZEMKZTU0.INA"); });
+    wire(menus.Vorgnge2, [textEdit] { textEdit(&Installation::VorgDir, "ZEMKZTA0.INA"); });
+    wire(menus.extEditor1, [textEdit] { textEdit(nullptr, nullptr); });
+    wire(menus.Einstellungen1, [main] { openSettingsDialog(settingsHost(*main)); });
+    wire(menus.VideoZeitstempel1, [main] { VideoZeitstempel(*main); });
+    wire(menus.Videokonvertieren1, [main] { Videokonvertieren(*main); });
+    wire(menus.VideoAufnahmezeitsetzen1, [main] { VideoAufnahmezeitsetzen(*main); });
+    wire(menus.Videobearbeiten1, [main] { Videobearbeiten(*main); });
 
     // Whether there is a video editor is looked at whenever the menu opens:
     // the settings may have named one since.
-    QAction *editor = xMain.action(QStringLiteral("Videobearbeiten1"));
+    QAction *editor = menus.Videobearbeiten1;
     const auto update = [main, editor] {
         updateVideoEditorAction(editor,
                                 main->context().parameters().value(QStringLiteral("EditVideoEXE")));
     };
     update();
-    if (auto *tools = xMain.findChild<QMenu *>(QStringLiteral("Tools1"))) {
-        tools->setToolTipsVisible(true);
-        QObject::connect(tools, &QMenu::aboutToShow, &xMain, update);
-    }
+    menus.Tools1->setToolTipsVisible(true);
+    QObject::connect(menus.Tools1, &QMenu::aboutToShow, &xMain, update);
 }

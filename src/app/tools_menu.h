@@ -6,5 +6,5 @@
 
 class TZIZIVUDIZF;
 
-// Connects the entries (found by their objectNames) and enables them.
+// Connects the entries and enables them.
 void connectToolCommands(TZIZIVUDIZF &xMain);

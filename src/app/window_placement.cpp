@@ -58,4 +58,25 @@ QSize minimumFrame(const QWidget *xWindow, const QSize &xGuess) {
     return client.grownBy(m);
 }
 
+void restoreMain(QWidget *xMain, const ProgramParameters &xPar, const QString &xName) {
+    if (RestoreFormPos(xMain, xPar, xName)) return;
+    QRect main, data;
+    defaultFrames(availableArea(xMain), minimumFrame(xMain, kFrameGuess), QSize(), &main, &data);
+    PlaceFrame(xMain, main);
+}
+
+void placeOnFirstStart(QWidget *xMain, const QString &xMainName, QWidget *xData,
+                       const QString &xDataName, const ProgramParameters &xPar) {
+    const bool mainStored = !StoredFrame(xPar, xMainName).isEmpty();
+    if (!StoredFrame(xPar, xDataName).isEmpty()) return;
+    QRect main, data;
+    defaultFrames(availableArea(xMain), minimumFrame(xMain, kFrameGuess),
+                  minimumFrame(xData, kFrameGuess), &main, &data);
+    if (!mainStored)
+        PlaceFrame(xMain, main);
+    else
+        data = FitFrameInto(data, availableArea(xMain));
+    PlaceFrame(xData, data);
+}
+
 } // namespace WindowPlacement

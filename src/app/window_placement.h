@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QSize>
 
+class ProgramParameters;
+class QString;
 class QWidget;
 
 namespace WindowPlacement {
@@ -27,5 +29,21 @@ QRect availableArea(const QWidget *xWindow);
 // borders, or with xGuess added (the width and height a frame usually adds)
 // where the window manager has not framed the window yet.
 QSize minimumFrame(const QWidget *xWindow, const QSize &xGuess);
+
+// What a window manager adds around a window, until it has framed one:
+// borders and a title bar of the usual desktops.
+inline constexpr QSize kFrameGuess(10, 40);
+
+// The video window xMain (stored as xName) where the user left it; on a
+// first start at the left of the screen, before the data window's smallest
+// width is known (placeOnFirstStart places it again).
+void restoreMain(QWidget *xMain, const ProgramParameters &xPar, const QString &xName);
+
+// The data window xData (stored as xDataName) beside the video window xMain
+// (stored as xMainName) on a first start: both side by side when neither
+// has a stored place, the data window alone inside the screen when the
+// video window has one. A data window with a stored place stays there.
+void placeOnFirstStart(QWidget *xMain, const QString &xMainName, QWidget *xData,
+                       const QString &xDataName, const ProgramParameters &xPar);
 
 } // namespace WindowPlacement

@@ -26,10 +26,16 @@ int cmdRecompute(CliContext &ctx, const QStringList &args);
 
 class DataModule;
 class StudySession;
-// Opens study xIn as the data window does, without a video, and runs work
-// on it; xBeforeLoad (when given) prepares the session before it reads the
-// study. A missing file, an unusable definition or a document that is no
-// study is told on standard error and gives exit code 1; otherwise work's.
+class Workbench;
+// Opens study xIn as the data window does, in a workbench without a player,
+// and runs work on it; xBeforeLoad (when given) prepares the session before
+// it reads the study. A missing file, an unusable definition or a document
+// that is no study is told on standard error and gives exit code 1;
+// otherwise work's.
+int withWorkbench(CliContext &ctx, const QString &xIn,
+                  const std::function<int(Workbench &, DataModule &)> &xWork,
+                  const std::function<void(StudySession &)> &xBeforeLoad = {});
+// The same for work on the study's session alone.
 int withStudy(CliContext &ctx, const QString &xIn,
               const std::function<int(StudySession &, DataModule &)> &xWork,
               const std::function<void(StudySession &)> &xBeforeLoad = {});

@@ -8,8 +8,8 @@
 #include "common/time_units.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
-#include "study/main_window_link.h"
 #include "study/study_session.h"
+#include "workbench/workbench.h"
 
 #include <QFileInfo>
 
@@ -44,8 +44,8 @@ int cmdExport(CliContext &ctx, const QStringList &args) {
     }
     TimeUnits units;
     InitTimeUnits(units, data);
-    NoVideoMainWindow main;
-    StudySession session(data, units, ctx.dialogs, main);
+    Workbench bench(data, units, ctx.dialogs);
+    StudySession &session = bench.session();
     session.documentText() = std::move(read.lines);
 
     // A grid of its own (the session's grids keep their tables).

@@ -12,7 +12,7 @@
 #include "common/numbers.h"
 #include "study/recording_engine.h"
 #include "study/study_session.h"
-#include "study/work_elements.h"
+#include "workbench/workbench.h"
 
 #include <QFileInfo>
 
@@ -45,7 +45,8 @@ int cmdPropose(CliContext &ctx, const QStringList &args) {
                    .arg(CycleAligner::kDefaultMinConfidence));
         return 2;
     }
-    return withStudy(ctx, files.at(0), [&](StudySession &session, DataModule &) {
+    return withWorkbench(ctx, files.at(0), [&](Workbench &bench, DataModule &) {
+        StudySession &session = bench.session();
         const auto fail = [](const QString &xWhy) {
             cliErr(QStringLiteral("zizivudiz-cli: propose: %1\n").arg(xWhy));
             return 1;
@@ -62,10 +63,8 @@ int cmdPropose(CliContext &ctx, const QStringList &args) {
         const std::vector<ElementProposal> proposals =
             aligner.align(recorded.lastFrame, recorded.lastCycle, recorded.lastElement, cycles);
 
-        WorkElements elements(session);
-        RecordingEngine engine(session, elements);
-        engine.resetForStudy();
-        const int taken = StudyProposals::record(session, engine, proposals, minConfidence, error);
+        const int taken = StudyProposals::record(session, bench.recordingEngine(), proposals,
+                                                 minConfidence, error);
         // The proposals recorded are the first `taken`.
         for (size_t i = 0; i < proposals.size(); ++i) {
             const ElementProposal &p = proposals[i];

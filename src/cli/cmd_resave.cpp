@@ -5,14 +5,15 @@
 
 #include "common/time_units.h"
 #include "study/data_module.h"
-#include "study/main_window_link.h"
+#include "study/recording_engine.h"
 #include "study/study_session.h"
+#include "workbench/workbench.h"
 
 #include <QFileInfo>
 
-int withStudy(CliContext &ctx, const QString &xIn,
-              const std::function<int(StudySession &, DataModule &)> &xWork,
-              const std::function<void(StudySession &)> &xBeforeLoad) {
+int withWorkbench(CliContext &ctx, const QString &xIn,
+                  const std::function<int(Workbench &, DataModule &)> &xWork,
+                  const std::function<void(StudySession &)> &xBeforeLoad) {
     if (!QFileInfo(xIn).isFile()) {
         cliErr(QStringLiteral("zizivudiz-cli: no such file: %1\n").arg(xIn));
         return 1;
@@ -26,21 +27,34 @@ int withStudy(CliContext &ctx, const QString &xIn,
     }
     TimeUnits units;
     InitTimeUnits(units, data);
-    NoVideoMainWindow main;
-    StudySession session(data, units, ctx.dialogs, main);
+    // The same open study as in the windows, without a player: nothing
+    // plays, positions are only remembered.
+    Workbench bench(data, units, ctx.dialogs);
+    StudySession &session = bench.session();
     if (xBeforeLoad) xBeforeLoad(session);
     session.setStudyPath(in);
     // A document that cannot be read, or is no study, would load as an empty
     // study; working on that would only spread the damage. The loader has
-    // said why.
+    // said why. (Read without the recovery journal: a batch run leaves no
+    // journal behind.)
     if (!session.vReadDatList(in)) return 1;
-    return xWork(session, data);
+    bench.recordingEngine().resetForStudy();
+    return xWork(bench, data);
+}
+
+int withStudy(CliContext &ctx, const QString &xIn,
+              const std::function<int(StudySession &, DataModule &)> &xWork,
+              const std::function<void(StudySession &)> &xBeforeLoad) {
+    return withWorkbench(
+        ctx, xIn,
+        [&](Workbench &xBench, DataModule &xData) { return xWork(xBench.session(), xData); },
+        xBeforeLoad);
 }
 
 int rewriteStudy(CliContext &ctx, const QString &xIn, const QString &xOut,
                  const std::function<bool(StudySession &)> &change) {
-    const QString out = xOut.isEmpty() ? QFileInfo(xIn).absoluteFilePath()
-                                       : QFileInfo(xOut).absoluteFilePath();
+    const QString out =
+        xOut.isEmpty() ? QFileInfo(xIn).absoluteFilePath() : QFileInfo(xOut).absoluteFilePath();
     return withStudy(ctx, xIn, [&](StudySession &session, DataModule &) {
         // A change that did not go through leaves the study as it is on disk.
         if (change && !change(session)) return 1;

@@ -16,8 +16,8 @@ int cmdText(CliContext &ctx, const QStringList &args) {
         cliErr(QStringLiteral("zizivudiz-cli: no such file: %1\n").arg(file));
         return 1;
     }
-    const QString password = ctx.inst->ReadGstValue(QLatin1String(kDodPasswordSection),
-                                                    QLatin1String(kDodPasswordKey));
+    const QString password =
+        ctx.inst->ReadGstValue(QLatin1String(kDodPasswordSection), QLatin1String(kDodPasswordKey));
     const DodReadResult r = readDodChecked(file, password);
     if (!r.ok()) {
         cliErr(r.error + u'\n');

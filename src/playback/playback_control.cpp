@@ -8,6 +8,7 @@
 #include "common/user_dialogs.h"
 #include "playback/frame_index.h"
 #include "player/player.h"
+#include "study/recording_engine.h"
 #include "study/study_clock.h"
 #include "study/study_session.h"
 
@@ -47,13 +48,82 @@ void pause(int xMs) {
 
 } // namespace
 
+PlaybackControl::PlaybackControl(TimeUnits &xUnits, UserDialogs &xDialogs, QObject *parent)
+    : QObject(parent), m_units(xUnits), m_dialogs(xDialogs) {}
+
 PlaybackControl::PlaybackControl(Player &xPlayer, TimeUnits &xUnits, StudySession &xSession,
                                  UserDialogs &xDialogs, PlaybackWindows &xWindows, QObject *parent)
-    : QObject(parent), m_player(xPlayer), m_units(xUnits), m_session(xSession), m_dialogs(xDialogs),
-      m_windows(xWindows) {
-    connect(&m_player, &Player::timeChanged, this, &PlaybackControl::onTimeChanged);
-    connect(&m_player, &Player::positionChanged, this, &PlaybackControl::onPositionChanged);
-    connect(&m_player, &Player::endReached, this, &PlaybackControl::onEndReached);
+    : PlaybackControl(xUnits, xDialogs, parent) {
+    setStudy(&xSession, nullptr, nullptr);
+    attachPlayer(&xPlayer);
+    attachWindows(&xWindows);
+}
+
+void PlaybackControl::setStudy(StudySession *xSession, RecordingEngine *xEngine,
+                               StudyClock *xClock) {
+    m_session = xSession;
+    m_engine = xEngine;
+    m_studyClock = xClock;
+}
+
+void PlaybackControl::attachPlayer(Player *xPlayer) {
+    if (m_player) disconnect(m_player, nullptr, this, nullptr);
+    m_player = xPlayer;
+    if (!m_player) return;
+    connect(m_player, &Player::timeChanged, this, &PlaybackControl::onTimeChanged);
+    connect(m_player, &Player::positionChanged, this, &PlaybackControl::onPositionChanged);
+    connect(m_player, &Player::endReached, this, &PlaybackControl::onEndReached);
+    // A player that goes away takes its video with it.
+    connect(m_player, &QObject::destroyed, this, [this] { m_player = nullptr; });
+}
+
+void PlaybackControl::attachWindows(PlaybackWindows *xWindows) {
+    m_windows = xWindows;
+}
+
+bool PlaybackControl::movesRows() const {
+    return m_engine && m_session && m_windows && m_windows->hasDataWindow();
+}
+
+int PlaybackControl::playerState() const {
+    return m_player ? m_player->GetState() : Player::StateNothing;
+}
+
+void PlaybackControl::showPosition() {
+    if (m_windows) m_windows->showPosition();
+    if (movesRows()) m_engine->SetTimeVar(m_pos, m_playNext > -1);
+}
+
+// ---- What only a window shows -----------------------------------------------------------
+
+void PlaybackControl::SetTrackPos() {
+    // While the length is unknown the track bar follows the player itself.
+    if (m_len <= 0) refreshFromPlayer();
+    if (m_windows) m_windows->showTrackPosition();
+}
+
+void PlaybackControl::SetpnUhr() {
+    showPosition();
+}
+
+void PlaybackControl::setLengthText(const QString &xText) {
+    if (m_windows) m_windows->setLengthText(xText);
+}
+
+void PlaybackControl::startClockTimer() {
+    if (m_windows) m_windows->startClockTimer();
+}
+
+void PlaybackControl::stopClockTimer() {
+    if (m_windows) m_windows->stopClockTimer();
+}
+
+void PlaybackControl::AddFRecentFile(const QString &xFile) {
+    if (m_windows) m_windows->AddFRecentFile(xFile);
+}
+
+void PlaybackControl::setCaption(const QString &xCaption) {
+    if (m_windows) m_windows->setCaption(xCaption);
 }
 
 // Reading the frame starts walks the whole file: it runs beside the window
@@ -97,8 +167,8 @@ void PlaybackControl::applyFrameStarts(int xGeneration, const QList<qint64> &xSt
     m_indexPending = false;
     if (!xStarts.isEmpty() && !m_videoPath.isEmpty()) {
         m_units.setFrameStarts(xStarts);
-        m_windows.showLength();
-        m_windows.showPosition();
+        if (m_windows) m_windows->showLength();
+        showPosition();
     }
     emit frameIndexDone();
 }
@@ -111,11 +181,11 @@ bool PlaybackControl::isPictureFile(const QString &xFile) {
 // ---- State and sound ----------------------------------------------------------------------
 
 bool PlaybackControl::IsPause() const {
-    return m_player.GetState() == Player::StatePaused;
+    return playerState() == Player::StatePaused;
 }
 
 bool PlaybackControl::IsPlaying() const {
-    const int state = m_player.GetState();
+    const int state = playerState();
     return state == Player::StatePlaying || state == Player::StateBuffering;
 }
 
@@ -126,12 +196,12 @@ void PlaybackControl::setSound(bool xOn, int xVolume) {
 
 void PlaybackControl::toggleSound() {
     m_sound = !m_sound;
-    m_player.SetAudioVolume(m_sound ? m_volume : 0);
+    if (m_player) m_player->SetAudioVolume(m_sound ? m_volume : 0);
 }
 
 void PlaybackControl::setVolume(int xLevel) {
     m_volume = xLevel;
-    m_player.SetAudioVolume(m_volume);
+    if (m_player) m_player->SetAudioVolume(m_volume);
     m_sound = true;
 }
 
@@ -139,83 +209,84 @@ void PlaybackControl::setVolume(int xLevel) {
 
 void PlaybackControl::SetFramePosM(qint64 xPos) {
     m_pos = xPos;
-    m_player.SetVideoPosInMs(xPos);
-    m_windows.showPosition();
+    if (m_player) m_player->SetVideoPosInMs(xPos);
+    showPosition();
 }
 
 void PlaybackControl::SetVlcPos(qint64 xPos) {
-    m_player.SetVideoPosInMs(qMax<qint64>(0, xPos));
-    m_windows.showPosition();
+    if (m_player) m_player->SetVideoPosInMs(qMax<qint64>(0, xPos));
+    showPosition();
 }
 
 void PlaybackControl::btnPause() {
     if (!IsPlaying()) return;
-    m_player.Pause();
-    m_pos = m_player.GetVideoPosInMs();
-    m_windows.showPlaying(false);
+    m_player->Pause();
+    m_pos = m_player->GetVideoPosInMs();
+    if (m_windows) m_windows->showPlaying(false);
     // The display shows the frame that stays on screen, not the last time
     // reported while playing.
-    m_windows.showPosition();
+    showPosition();
 }
 
 void PlaybackControl::btnResume() {
     if (!IsPause()) return;
-    m_windows.showPlaying(true);
-    m_player.Resume();
+    if (m_windows) m_windows->showPlaying(true);
+    m_player->Resume();
 }
 
 void PlaybackControl::btnStart(int ok) {
-    m_windows.showVideo();
-    const bool data = m_windows.hasDataWindow();
-    if (data) m_windows.clearExplicitSelection();
+    if (m_windows) m_windows->showVideo();
+    const bool rows = movesRows();
+    if (rows) m_engine->clearExplicitSelection();
     if (IsPlaying()) {
         btnPause();
     } else if (IsPause()) {
         btnResume();
     } else {
-        if (data && LastUsedRow(m_session.StringGridAA) > 0) m_windows.selectFirstMeasuredRow();
-        if (!m_videoPath.isEmpty() && QFileInfo(m_videoPath).isFile()) {
-            m_player.Play(m_videoPath);
-            m_windows.showPlaying(true);
+        if (rows && LastUsedRow(m_session->StringGridAA) > 0)
+            SelectRow(m_session->currentMeasuredGrid(), 1);
+        if (m_player && !m_videoPath.isEmpty() && QFileInfo(m_videoPath).isFile()) {
+            m_player->Play(m_videoPath);
+            if (m_windows) m_windows->showPlaying(true);
         }
     }
     const qint64 origin = m_units.studyOrigin();
     if (ok == 0 && origin > 0 && m_pos < origin) SetFramePosM(origin);
     m_lenHM = m_units.Convert(TimeUnits::MSec, TimeUnits::HM, double(m_len));
-    if (data) {
-        m_session.setElementCount(
-            qMax(m_session.elementCount(), LastUsedRow(m_session.StringGridAA)));
-        m_rowFZ = m_windows.selectedRowProgressive();
+    if (rows) {
+        m_session->setElementCount(
+            qMax(m_session->elementCount(), LastUsedRow(m_session->StringGridAA)));
+        m_rowFZ = m_engine->GetRowFZHM();
         if (m_rowFZ < 1) {
-            m_windows.selectFirstElementQuietly();
+            m_windows->selectFirstElementQuietly();
             if (ok == 0 && m_pos != origin) SetFramePosM(origin);
         }
-        m_windows.setElementRowSelect();
-        m_windows.syncElementRow();
+        SetRowSelect(m_session->StringGridAA, true);
+        m_engine->SyncAA();
     }
     m_playNext = -1;
 }
 
 void PlaybackControl::btnStop() {
-    m_windows.showVideo();
+    if (m_windows) m_windows->showVideo();
     btnPause();
-    if (m_windows.hasDataWindow()) {
+    if (movesRows()) {
         SetFramePosM(m_units.studyOrigin());
-        m_windows.resetFollowedTime();
-        m_windows.hideVideoControl();
+        m_engine->setFollowedTime(0);
+        m_windows->hideVideoControl();
         m_rowFZ = 0;
-        m_windows.setRowStart(0);
-        m_windows.syncElementRow();
-        m_windows.showPosition();
-        m_windows.setElementRowSelect();
+        m_engine->SetRowStart(0);
+        m_engine->SyncAA();
+        showPosition();
+        SetRowSelect(m_session->StringGridAA, true);
     } else {
         SetFramePosM(0);
     }
-    m_windows.showTrackFraction(0);
+    if (m_windows) m_windows->showTrackFraction(0);
 }
 
 void PlaybackControl::play() {
-    if (m_windows.hasDataWindow()) m_windows.setRowStart(m_pos - m_units.studyOrigin());
+    if (movesRows()) m_engine->SetRowStart(m_pos - m_units.studyOrigin());
     btnStart(1);
 }
 
@@ -226,17 +297,17 @@ void PlaybackControl::playNext() {
 }
 
 void PlaybackControl::CheckEnde() {
-    const int state = m_player.GetState();
+    const int state = playerState();
     if (state == Player::StatePlaying || state == Player::StatePaused) return;
-    if (m_videoPath.isEmpty() || !QFileInfo(m_videoPath).isFile()) return;
-    m_player.Play(m_videoPath);
+    if (!m_player || m_videoPath.isEmpty() || !QFileInfo(m_videoPath).isFile()) return;
+    m_player->Play(m_videoPath);
     waitForMedium(kMediumTimeoutMs);
     btnPause();
 }
 
 void PlaybackControl::step(qint64 xDelta) {
-    if (m_pos == 0) m_pos = m_player.GetVideoPosInMs();
-    const int state = m_player.GetState();
+    if (m_pos == 0 && m_player) m_pos = m_player->GetVideoPosInMs();
+    const int state = playerState();
     if (xDelta != 0 && m_units.framesPerSecond() > 0 &&
         (state == Player::StatePaused || state == Player::StateEnded)) {
         // A unit shorter than a frame (TMU at 25 frames per second) would
@@ -249,21 +320,21 @@ void PlaybackControl::step(qint64 xDelta) {
         }
     }
     m_pos = qBound<qint64>(0, m_pos + xDelta, qMax<qint64>(0, m_len));
-    m_player.SetVideoPosInMs(m_pos);
-    m_windows.showPosition();
+    if (m_player) m_player->SetVideoPosInMs(m_pos);
+    showPosition();
 }
 
 // A frame is one picture of the video: stepping by the rounded frame length
 // would miss frames whose start lies a fraction of a millisecond later
 // (29.97 frames per second), so a paused player steps by its own frames.
 void PlaybackControl::frameStep(int xDirection) {
-    const int state = m_player.GetState();
+    const int state = playerState();
     if (state == Player::StatePaused || (state == Player::StateEnded && xDirection < 0)) {
         if (xDirection > 0) {
             if (m_len > 0 && m_pos >= m_len) return;
-            m_player.FrameStep();
+            m_player->FrameStep();
         } else {
-            m_player.FrameBackStep();
+            m_player->FrameBackStep();
         }
         return;
     }
@@ -278,8 +349,8 @@ void PlaybackControl::unitStep(int xDirection) {
 }
 
 void PlaybackControl::measuringPointStep(int xDirection) {
-    if (m_windows.hasDataWindow()) {
-        m_windows.stepMeasuringPoint(xDirection, m_lenHM);
+    if (movesRows()) {
+        m_engine->SetFrameMW(xDirection, m_lenHM);
         return;
     }
     if (xDirection < 0)
@@ -292,9 +363,9 @@ QString PlaybackControl::enterPosition(const QString &xText) {
     const TimeUnits::PositionEntry entry = m_units.enterPosition(xText, m_len);
     if (entry.empty) return QString();
     SetFramePosM(entry.target);
-    if (m_windows.hasDataWindow()) {
-        m_windows.positionTyped(double(entry.time));
-        m_windows.syncElementRow();
+    if (movesRows()) {
+        m_engine->SetFramePos(double(entry.time));
+        m_engine->SyncAA();
     }
     return entry.beyondEnd ? entry.lengthText : QString();
 }
@@ -306,7 +377,7 @@ void PlaybackControl::trackMoved(int xValue, int xMaximum) {
 }
 
 void PlaybackControl::refreshFromPlayer() {
-    m_pos = m_player.GetVideoPosInMs();
+    if (m_player) m_pos = m_player->GetVideoPosInMs();
 }
 
 // ---- Player events ------------------------------------------------------------------------
@@ -314,38 +385,40 @@ void PlaybackControl::refreshFromPlayer() {
 void PlaybackControl::onTimeChanged(qint64 xTime) {
     if (m_suppress || m_videoPath.isEmpty()) return;
     m_pos = xTime;
-    m_windows.showPosition();
+    showPosition();
 }
 
 void PlaybackControl::onPositionChanged(float xPosition) {
-    if (m_suppress) return;
-    m_pos = m_player.GetVideoPosInMs();
-    m_windows.showTrackFraction(double(xPosition));
+    if (m_suppress || !m_player) return;
+    m_pos = m_player->GetVideoPosInMs();
+    if (m_windows) m_windows->showTrackFraction(double(xPosition));
 }
 
 qint64 PlaybackControl::videoLength() const {
-    const qint64 own = m_videoPath.isEmpty() ? 0 : m_player.GetVideoLenInMs();
+    const qint64 own = m_videoPath.isEmpty() || !m_player ? 0 : m_player->GetVideoLenInMs();
     return own > 0 ? own : m_len;
 }
 
 void PlaybackControl::onEndReached() {
     m_suppress = false;
-    const qint64 playerTime = m_player.GetVideoPosInMs();
+    const qint64 playerTime = m_player ? m_player->GetVideoPosInMs() : 0;
     if (m_len == 0 && playerTime > 0) {
         m_len = playerTime;
-        m_session.setHeaderValue(QStringLiteral("DOD_vdLen"), QString::number(m_len));
-        m_windows.showLength();
+        if (m_session)
+            m_session->setHeaderValue(QStringLiteral("DOD_vdLen"), QString::number(m_len));
+        if (m_windows) m_windows->showLength();
     }
-    m_windows.showPlaying(false);
+    if (m_windows) m_windows->showPlaying(false);
     SetFramePosM(m_len);
 }
 
 // ---- Opening ------------------------------------------------------------------------------
 
 qint64 PlaybackControl::FGetVideoLen(const QString &xFile) const {
-    const QString len = TrimBlanks(m_session.headerValue(QStringLiteral("DOD_vdLen")));
+    if (!m_session) return 0;
+    const QString len = TrimBlanks(m_session->headerValue(QStringLiteral("DOD_vdLen")));
     if (len.isEmpty() || len == QLatin1String("0")) return 0;
-    const QString stored = TrimBlanks(m_session.headerValue(QStringLiteral("DOD_vdFile")));
+    const QString stored = TrimBlanks(m_session->headerValue(QStringLiteral("DOD_vdFile")));
     if (stored.compare(QFileInfo(xFile).fileName(), Qt::CaseInsensitive) != 0) return 0;
     return qMax<qint64>(0, len.toLongLong());
 }
@@ -353,7 +426,7 @@ qint64 PlaybackControl::FGetVideoLen(const QString &xFile) const {
 bool PlaybackControl::waitForMedium(int xTimeoutMs) {
     return waitUntil(
         [this] {
-            const int s = m_player.GetState();
+            const int s = playerState();
             return s != Player::StateOpening && s != Player::StateNothing;
         },
         xTimeoutMs);
@@ -367,12 +440,12 @@ void PlaybackControl::closeVideo() {
     m_len = 0;
     m_pos = 0;
     m_videoWidth = m_videoHeight = -1;
-    m_player.Stop();
-    m_windows.showPlaying(false);
+    if (m_player) m_player->Stop();
+    if (m_windows) m_windows->showPlaying(false);
     // Nothing of the previous video may stay on display, nor count its frames.
     m_units.setFrameStarts({});
     m_units.resetDisplayPosition();
-    m_windows.videoClosed();
+    if (m_windows) m_windows->videoClosed();
 }
 
 void PlaybackControl::videoFailed(const QString &xFile) {
@@ -396,7 +469,8 @@ bool PlaybackControl::OpenFile(const QString &xFile) {
 }
 
 bool PlaybackControl::OpenFileS(const QString &xFile) {
-    if (xFile.isEmpty() || !QFileInfo(xFile).isFile()) {
+    // Without a player (the command-line program) no video opens.
+    if (!m_player || !m_session || xFile.isEmpty() || !QFileInfo(xFile).isFile()) {
         closeVideo();
         return false;
     }
@@ -405,30 +479,30 @@ bool PlaybackControl::OpenFileS(const QString &xFile) {
     // after this one (only the marker file switches it off for good): a
     // clock that stands still would show a wrong time of day.
     m_units.setStudyOrigin(0);
-    m_player.SetAudioVolume(0);
-    m_windows.videoOpening(xFile);
+    m_player->SetAudioVolume(0);
+    if (m_windows) m_windows->videoOpening(xFile);
     m_len = 0;
 
-    m_player.Play(xFile);
-    if (m_player.GetState() == Player::StateError) {
+    m_player->Play(xFile);
+    if (m_player->GetState() == Player::StateError) {
         videoFailed(xFile);
         return false;
     }
-    m_windows.showControls(true);
+    if (m_windows) m_windows->showControls(true);
     m_len = FGetVideoLen(xFile);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_windows.showOpenedNote(xFile);
+    if (m_windows) m_windows->showOpenedNote(xFile);
 
     // The player must hold the medium before it can be paused at the start;
     // one it cannot read it reports at once.
     const bool started = waitForMedium(kMediumTimeoutMs);
-    if (started && m_player.GetState() != Player::StateError) {
+    if (started && m_player->GetState() != Player::StateError) {
         // A video has its picture size once its first frame is shown;
         // without one the file holds no video (sound only, or junk that
         // happened to pass for a medium).
-        waitUntil([this] { return m_player.GetVideoWidth() > 0; }, kPictureTimeoutMs);
+        waitUntil([this] { return m_player->GetVideoWidth() > 0; }, kPictureTimeoutMs);
     }
-    if (!started || m_player.GetState() == Player::StateError || m_player.GetVideoWidth() <= 0) {
+    if (!started || m_player->GetState() == Player::StateError || m_player->GetVideoWidth() <= 0) {
         videoFailed(xFile);
         return false;
     }
@@ -436,47 +510,47 @@ bool PlaybackControl::OpenFileS(const QString &xFile) {
     if (m_studyClock && m_studyClock->isRunning()) m_studyClock->EndeUhr();
     double fps = 0;
     if (m_len > 0) {
-        fps = StrToFloatAny(m_session.headerValue(QStringLiteral("DOD_vdBilderSek")));
-        m_videoWidth = StrToIntLead(m_session.headerValue(QStringLiteral("DOD_vw")));
-        m_videoHeight = StrToIntLead(m_session.headerValue(QStringLiteral("DOD_vh")));
+        fps = StrToFloatAny(m_session->headerValue(QStringLiteral("DOD_vdBilderSek")));
+        m_videoWidth = StrToIntLead(m_session->headerValue(QStringLiteral("DOD_vw")));
+        m_videoHeight = StrToIntLead(m_session->headerValue(QStringLiteral("DOD_vh")));
     } else {
         m_videoWidth = m_videoHeight = -1;
         // A medium whose length is not known soon (a raw stream) plays on
         // without one.
-        waitUntil([this] { return m_player.GetVideoLenInMs() > 0; }, kPictureTimeoutMs);
-        m_videoWidth = m_player.GetVideoWidth();
-        m_videoHeight = m_player.GetVideoHeight();
-        fps = m_player.GetVideoFps();
-        const qint64 len = m_player.GetVideoLenInMs();
+        waitUntil([this] { return m_player->GetVideoLenInMs() > 0; }, kPictureTimeoutMs);
+        m_videoWidth = m_player->GetVideoWidth();
+        m_videoHeight = m_player->GetVideoHeight();
+        fps = m_player->GetVideoFps();
+        const qint64 len = m_player->GetVideoLenInMs();
         if (len > 0) {
             // Some margin beyond the last frame, as the study has always kept it.
             m_len = len + 500;
-            m_session.setHeaderValue(QStringLiteral("DOD_vdLen"), QString::number(m_len));
-            m_session.setHeaderValue(QStringLiteral("DOD_vdFile"),
-                                     QFileInfo(xFile).fileName().toLower());
-            m_session.setHeaderValue(
+            m_session->setHeaderValue(QStringLiteral("DOD_vdLen"), QString::number(m_len));
+            m_session->setHeaderValue(QStringLiteral("DOD_vdFile"),
+                                      QFileInfo(xFile).fileName().toLower());
+            m_session->setHeaderValue(
                 QStringLiteral("DOD_vdBilderSek"),
                 generalFloatText(fps > 0 ? fps : 15, SystemFormat::instance().decimalSeparator()));
-            m_session.setHeaderValue(QStringLiteral("DOD_vw"), QString::number(m_videoWidth));
-            m_session.setHeaderValue(QStringLiteral("DOD_vh"), QString::number(m_videoHeight));
+            m_session->setHeaderValue(QStringLiteral("DOD_vw"), QString::number(m_videoWidth));
+            m_session->setHeaderValue(QStringLiteral("DOD_vh"), QString::number(m_videoHeight));
         }
     }
     // The picture's shape is the file's own: the size the study kept may be
     // that of another file (a copy converted since), and a 4:3 picture must
     // not be drawn in a 16:9 frame.
-    if (m_player.GetVideoWidth() > 0 && m_player.GetVideoHeight() > 0) {
-        m_videoWidth = m_player.GetVideoWidth();
-        m_videoHeight = m_player.GetVideoHeight();
+    if (m_player->GetVideoWidth() > 0 && m_player->GetVideoHeight() > 0) {
+        m_videoWidth = m_player->GetVideoWidth();
+        m_videoHeight = m_player->GetVideoHeight();
     }
     if (m_videoWidth <= 0 || m_videoHeight <= 0) m_videoWidth = m_videoHeight = -1;
-    m_windows.videoSizeKnown();
+    if (m_windows) m_windows->videoSizeKnown();
     m_units.setFramesPerSecond(float(fps > 0 ? fps : 15));
     startFrameIndex(xFile, fps > 0 ? fps : 15);
-    m_windows.showLength();
-    m_windows.showPosition();
-    m_windows.showTrackFraction(0);
+    if (m_windows) m_windows->showLength();
+    showPosition();
+    if (m_windows) m_windows->showTrackFraction(0);
     m_units.setClockFromVideo(QFileInfo(xFile).lastModified(), m_len);
     btnStop();
-    if (m_sound) m_player.SetAudioVolume(m_volume);
+    if (m_sound) m_player->SetAudioVolume(m_volume);
     return true;
 }

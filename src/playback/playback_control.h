@@ -2,13 +2,18 @@
 // stop, play to the next measuring point, frame and unit steps, the end of
 // the medium, typed positions, and opening a video with its attempts and the
 // clock start from the file's time. It holds the current media position and
-// length that the data window measures with, and drives the Player.
+// length that the recording measures with, and drives the Player.
 //
-// What it shows goes through PlaybackWindows: the main window implements it
-// (buttons, displays, the video area) and forwards the data window's part
-// (the rows that a start or a step selects), so that this class runs the
-// same way in a window and in a test without one.
+// The workbench owns it. It is the study's MainWindowLink: the recording
+// engine and the session move, pause and ask the player through it, and it
+// moves the recording's rows (the engine) as the video moves, without a
+// window in between. What it shows goes through PlaybackWindows, which the
+// main window implements once it has attached itself; without a player and
+// without windows (the command-line program) nothing plays and positions
+// are only remembered.
 #pragma once
+
+#include "study/main_window_link.h"
 
 #include <QList>
 #include <QObject>
@@ -17,24 +22,30 @@
 #include <memory>
 
 class Player;
+class RecordingEngine;
 class StudyClock;
 class StudySession;
 class TimeUnits;
 class UserDialogs;
 
+// What only a window can do for playback: its buttons, displays and video
+// area, its clock timer, the recent-file menu and the caption.
 class PlaybackWindows {
 public:
     virtual ~PlaybackWindows() = default;
 
-    // --- Main window -------------------------------------------------------
     // The Start/Pause buttons (and the data window's start caption).
     virtual void showPlaying(bool xPlaying) = 0;
     // The time display, clock panels and timeline cursor at position().
     virtual void showPosition() = 0;
     // The track bar at a fraction 0..1 of the length.
     virtual void showTrackFraction(double xFraction) = 0;
+    // The track bar at position().
+    virtual void showTrackPosition() = 0;
     // The length display from length().
     virtual void showLength() = 0;
+    // The length display as the study gives it (media length minus origin).
+    virtual void setLengthText(const QString &xText) = 0;
     // The playback controls (true) or the clock panel in their place.
     virtual void showControls(bool xVisible) = 0;
     // The video back in place of a picture.
@@ -47,27 +58,22 @@ public:
     virtual void showOpenedNote(const QString &xFile) = 0;
     // No video any more: the area, the displays and the caption emptied.
     virtual void videoClosed() = 0;
+    // The study clock's timer (the stopwatch display while no video is used).
+    virtual void startClockTimer() = 0;
+    virtual void stopClockTimer() = 0;
+    virtual void AddFRecentFile(const QString &xFile) = 0;
+    // The data window's caption (the study document's path).
+    virtual void setCaption(const QString &xCaption) = 0;
 
-    // --- Data window (nothing to do when there is none) --------------------
+    // The tables are shown: playback moves their rows.
     virtual bool hasDataWindow() const = 0;
-    // Where a play from the current row begins (study milliseconds).
-    virtual void setRowStart(qint64 xMs) = 0;
-    virtual void clearExplicitSelection() = 0;
-    virtual void selectFirstMeasuredRow() = 0;
-    // The progressive time (HM) of the selected measured row.
-    virtual double selectedRowProgressive() = 0;
+    // Selects the first element row without the reactions of a user's
+    // selection.
     virtual void selectFirstElementQuietly() = 0;
-    virtual void setElementRowSelect() = 0;
-    virtual void syncElementRow() = 0;
-    virtual void resetFollowedTime() = 0;
     virtual void hideVideoControl() = 0;
-    // To the previous (-1) or next (1) measuring point.
-    virtual void stepMeasuringPoint(int xDirection, double xLengthHM) = 0;
-    // A typed position (study milliseconds) selects its row.
-    virtual void positionTyped(double xMs) = 0;
 };
 
-class PlaybackControl : public QObject {
+class PlaybackControl : public QObject, public MainWindowLink {
     Q_OBJECT
 public:
     // How long the player may take to hold a medium, and to show its first
@@ -75,13 +81,40 @@ public:
     static constexpr int kMediumTimeoutMs = 10000;
     static constexpr int kPictureTimeoutMs = 2000;
 
+    // Without a study, a player and windows: setStudy, attachPlayer and
+    // attachWindows give them.
+    PlaybackControl(TimeUnits &xUnits, UserDialogs &xDialogs, QObject *parent = nullptr);
     PlaybackControl(Player &xPlayer, TimeUnits &xUnits, StudySession &xSession,
                     UserDialogs &xDialogs, PlaybackWindows &xWindows, QObject *parent = nullptr);
     ~PlaybackControl() override;
 
+    // The study whose rows playback moves (xEngine may be null: no rows
+    // move) and whose clock a video replaces.
+    void setStudy(StudySession *xSession, RecordingEngine *xEngine, StudyClock *xClock);
+    // The player (null: none) and the windows that show playback (null:
+    // nothing shown). A player is attached before a video is opened.
+    void attachPlayer(Player *xPlayer);
+    void attachWindows(PlaybackWindows *xWindows);
+    Player *player() const { return m_player; }
+
+    // --- MainWindowLink: what the study asks of its player and windows --------
+    void SetFramePosM(qint64 xPos) override;
+    void btnPause() override;
+    void btnStop() override;
+    bool IsPause() const override;
+    bool IsPlaying() const override;
+    qint64 mediaPosition() const override { return m_pos; }
+    qint64 mediaLength() const override { return m_len; }
+    bool OpenFile(const QString &xFile) override;
+    void SetTrackPos() override;
+    void SetpnUhr() override;
+    void setLengthText(const QString &xText) override;
+    void startClockTimer() override;
+    void stopClockTimer() override;
+    void AddFRecentFile(const QString &xFile) override;
+    void setCaption(const QString &xCaption) override;
+
     // --- State ---------------------------------------------------------------
-    bool IsPause() const;
-    bool IsPlaying() const;
     qint64 position() const { return m_pos; }
     void setPosition(qint64 xMs) { m_pos = xMs; }
     qint64 length() const { return m_len; }
@@ -101,8 +134,6 @@ public:
     // being read, its video opened).
     void setEventsSuppressed(bool xOn) { m_suppress = xOn; }
     bool eventsSuppressed() const { return m_suppress; }
-    // The recording's study clock, stopped when a video takes over.
-    void setStudyClock(StudyClock *xClock) { m_studyClock = xClock; }
 
     // --- Sound ---------------------------------------------------------------
     bool soundOn() const { return m_sound; }
@@ -116,18 +147,13 @@ public:
     // Play, pause or resume; ok 1 from the Start command, 0 from the data
     // window's start button and from play-to-next.
     void btnStart(int ok);
-    void btnPause();
     void btnResume();
-    // To the study's time origin, paused.
-    void btnStop();
     // Start (1) at the current position; the data window's row start follows.
     void play();
     // Play up to the next measuring point.
     void playNext();
     // Makes sure the player holds the medium (reloaded and paused when not).
     void CheckEnde();
-    // Moves the player to a media position and makes it the current one.
-    void SetFramePosM(qint64 xPos);
     // Track-bar seek: only the position follows.
     void SetVlcPos(qint64 xPos);
     // A frame forward (1) or back (-1); by the player's own frames while
@@ -147,10 +173,9 @@ public:
     void refreshFromPlayer();
 
     // --- Opening -------------------------------------------------------------
-    // Opens a video (with a second attempt when its length is not known
-    // after the first); false for a picture, a missing file or a medium the
-    // player cannot show, each of which leaves no video open.
-    bool OpenFile(const QString &xFile);
+    // OpenFile opens a video (with a second attempt when its length is not
+    // known after the first); false for a picture, a missing file or a
+    // medium the player cannot show, each of which leaves no video open.
     // One attempt to load a video.
     bool OpenFileS(const QString &xFile);
     // Closes the video: the study then records with its clock.
@@ -173,6 +198,13 @@ private:
     void stopFrameIndex();
     void applyFrameStarts(int xGeneration, const QList<qint64> &xStarts);
 
+    // The tables are shown and there is a recording to move.
+    bool movesRows() const;
+    // The displays at the current position, and the row the recording
+    // follows.
+    void showPosition();
+    int playerState() const;
+
     void onTimeChanged(qint64 xTime);
     void onPositionChanged(float xPosition);
     void onEndReached();
@@ -180,11 +212,12 @@ private:
     bool waitForMedium(int xTimeoutMs);
     void videoFailed(const QString &xFile);
 
-    Player &m_player;
+    Player *m_player = nullptr;
     TimeUnits &m_units;
-    StudySession &m_session;
+    StudySession *m_session = nullptr;
+    RecordingEngine *m_engine = nullptr;
     UserDialogs &m_dialogs;
-    PlaybackWindows &m_windows;
+    PlaybackWindows *m_windows = nullptr;
     StudyClock *m_studyClock = nullptr;
 
     QString m_videoPath;

@@ -30,7 +30,7 @@ public:
     };
 
     using QObject::QObject;
-    ~Player() override = default;
+    ~Player() override;
 
     // Starts the file asynchronously; a loaded medium is replaced. Length,
     // size and frame rate may still be 0 on return.

@@ -1,8 +1,10 @@
-// What the data window asks of the main window: the player (move, pause,
-// stop, state), the time and length displays, the study clock's timer,
-// opening the study's video, the recent-file list and the window caption.
-// The main window implements it; NoVideoMainWindow is the stand-in of the
-// command-line program and the tests, a main window without a player.
+// What the study asks of its player and of the windows that show it: move,
+// pause and stop the player, its state, position and length, opening the
+// study's video, the time and length displays, the study clock's timer, the
+// recent-file list and the data window's caption. In the program the
+// workbench's playback control is it (the player part itself, the rest
+// passed on to the windows); NoVideoMainWindow is the stand-in of tests and
+// benchmarks that set the player's state by hand.
 #pragma once
 
 #include <QString>

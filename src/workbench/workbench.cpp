@@ -1,5 +1,6 @@
 #include "workbench/workbench.h"
 
+#include "playback/playback_control.h"
 #include "study/data_module.h"
 #include "study/disturbances.h"
 #include "study/recording_engine.h"
@@ -34,20 +35,39 @@ private:
     bool m_done = false;
 };
 
+Workbench::Workbench(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialogs, QObject *parent)
+    : QObject(parent) {
+    build(xData, xUnits, xDialogs, nullptr, Clocks());
+}
+
 Workbench::Workbench(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialogs,
                      MainWindowLink &xMain, QObject *parent)
-    : Workbench(xData, xUnits, xDialogs, xMain, Clocks(), parent) {}
+    : QObject(parent) {
+    build(xData, xUnits, xDialogs, &xMain, Clocks());
+}
 
 Workbench::Workbench(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialogs,
                      MainWindowLink &xMain, const Clocks &xClocks, QObject *parent)
     : QObject(parent) {
-    m_session = std::make_unique<StudySession>(xData, xUnits, xDialogs, xMain);
+    build(xData, xUnits, xDialogs, &xMain, xClocks);
+}
+
+void Workbench::build(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialogs,
+                      MainWindowLink *xMain, const Clocks &xClocks) {
+    m_playback = std::make_unique<PlaybackControl>(xUnits, xDialogs);
+    m_session =
+        std::make_unique<StudySession>(xData, xUnits, xDialogs, xMain ? *xMain : *m_playback);
     m_work = std::make_unique<WorkElements>(*m_session, xClocks.guard);
     m_clock = std::make_unique<StudyClock>(*m_session, xClocks.ticks, xClocks.now);
     m_engine = std::make_unique<RecordingEngine>(*m_session, *m_work, m_clock.get(), xClocks.guard);
     m_disturbances = std::make_unique<Disturbances>(*m_session, *m_engine);
     m_journal = std::make_unique<RecoveryJournal>(*m_session);
     m_journal->setUnsavedDirectory(xData.installation().UserParDir);
+    m_playback->setStudy(m_session.get(), m_engine.get(), m_clock.get());
+    // Positioning from the tables sets the row the next play-to-next runs to.
+    PlaybackControl *playback = m_playback.get();
+    connect(m_engine.get(), &RecordingEngine::rowPositioned, playback,
+            [playback](double xPos) { playback->setRowProgressive(xPos); });
 
     // The points the work-element list records (Enter with an empty buffer,
     // "Enter+Stop" with a click or a number, "ZA+Stop", "PLZ+Stop", an
@@ -96,6 +116,7 @@ Workbench::~Workbench() {
     m_clock.reset();
     m_work.reset();
     m_session.reset();
+    m_playback.reset();
 }
 
 bool Workbench::isModified() const {

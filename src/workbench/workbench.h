@@ -1,10 +1,13 @@
 // The workbench: one open study and everything that works on it without a
 // widget. It owns the study session, the work elements, the study clock, the
-// recording engine, the disturbances and the recovery journal (created and
-// wired as the main window did), plus the undo stack of the study's edits.
-// The windows are views over it; the command-line program and the tests use
-// it without a player (MainWindowLink is whatever stands in for the main
-// window).
+// recording engine, the disturbances, the recovery journal and the playback
+// control, plus the undo stack of the study's edits. The windows are views
+// over it: the main window attaches the player and itself to the playback
+// control. The core objects reach each other here, never through a window:
+// the playback control is the session's MainWindowLink, so the recording
+// moves and asks the player directly, and playback moves the recording's
+// rows directly. The command-line program uses it without a player; tests
+// may give a MainWindowLink of their own that stands in for the player.
 //
 // The edit path. Every change of the study runs through edit(name, change):
 // the change runs, what it changed is found (StudyChange) and pushed as one
@@ -34,6 +37,7 @@
 class DataModule;
 class Disturbances;
 class MainWindowLink;
+class PlaybackControl;
 class RecordingEngine;
 class RecoveryJournal;
 class StudyChange;
@@ -59,6 +63,12 @@ public:
         StudyClock::Now now;
     };
 
+    // The study's player is the playback control (without a player until
+    // one is attached).
+    Workbench(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialogs,
+              QObject *parent = nullptr);
+    // The study's player is xMain (a stand-in); the playback control still
+    // moves the rows.
     Workbench(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialogs, MainWindowLink &xMain,
               QObject *parent = nullptr);
     Workbench(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialogs, MainWindowLink &xMain,
@@ -71,6 +81,7 @@ public:
     RecordingEngine &recordingEngine() { return *m_engine; }
     Disturbances &disturbances() { return *m_disturbances; }
     RecoveryJournal &journal() { return *m_journal; }
+    PlaybackControl &playback() { return *m_playback; }
     QUndoStack &undoStack() { return m_stack; }
 
     // Runs xChange as one edit named xName (the text after "Rückgängig:").
@@ -114,10 +125,14 @@ signals:
 
 private:
     class EditCommand;
+    void build(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialogs, MainWindowLink *xMain,
+               const Clocks &xClocks);
     void applyChange(const StudyChange &xChange, bool xUndo);
     void syncModified();
     void keepOutsideChanges();
 
+    // First made, last gone: the session refers to it as its player.
+    std::unique_ptr<PlaybackControl> m_playback;
     std::unique_ptr<StudySession> m_session;
     std::unique_ptr<WorkElements> m_work;
     std::unique_ptr<StudyClock> m_clock;

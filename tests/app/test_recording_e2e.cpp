@@ -313,19 +313,34 @@ void TestRecordingE2E::recordedTimesAreTheFramesShown() {
     QCOMPARE(s.StringGrid1.currentRow(), 3);
     QCOMPARE(s.StringGridAA.currentRow(), 3);
 
-    // Previous measuring point: row 2 from the first point's frame on; then
-    // row 1 from the start of the study.
-    QAction *previousPoint = w.action(QStringLiteral("VorherigerMesspunkt1"));
-    QVERIFY(settle(*app, [&] { previousPoint->trigger(); }));
+    // Previous measuring point, with its key in the data window where the
+    // grid has the keys (Ctrl+Page Up): row 2 from the first point's frame
+    // on; then row 1 from the start of the study.
+    app->data().activateWindow();
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &app->data(); }, kSettle));
+    QCOMPARE(QApplication::focusWidget(), points);
+    const auto press = [&](Qt::Key xKey, Qt::KeyboardModifiers xModifiers) {
+        return settle(*app,
+                      [&] { QTest::keyClick(QApplication::focusWidget(), xKey, xModifiers); });
+    };
+    QVERIFY(press(Qt::Key_PageUp, Qt::ControlModifier));
     QCOMPARE(s.StringGrid1.currentRow(), 2);
     QCOMPARE(s.StringGridAA.currentRow(), 2);
     QCOMPARE(shownFrame(*app), frames.at(0));
-    QVERIFY(settle(*app, [&] { previousPoint->trigger(); }));
+    QVERIFY(press(Qt::Key_PageUp, Qt::ControlModifier));
     QCOMPARE(s.StringGrid1.currentRow(), 1);
     QCOMPARE(shownFrame(*app), 0);
-    // Next measuring point beyond the last row: the last point's frame.
+    // Next measuring point with Page Down in the video window: row by row,
+    // beyond the last row the last point's frame.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }, kSettle));
+    QTest::mouseClick(w.videoView(), Qt::LeftButton);
+    QVERIFY(!app->data().isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(press(Qt::Key_PageDown, Qt::NoModifier));
+    QCOMPARE(s.StringGrid1.currentRow(), 2);
+    QCOMPARE(shownFrame(*app), frames.at(0));
     s.StringGrid1.setCurrentRow(3);
-    QVERIFY(settle(*app, [&] { w.action(QStringLiteral("NaechsterMesspunkt1"))->trigger(); }));
+    QVERIFY(press(Qt::Key_PageDown, Qt::NoModifier));
     QCOMPARE(shownFrame(*app), frames.at(2));
 
     // Play to the next measuring point from the start: playback stops once
@@ -564,8 +579,7 @@ void TestRecordingE2E::messungRecordsOrSaysWhy() {
         QVERIFY(QTest::qWaitFor([&] { return !w.player()->IsSeeking(); }, kSettle));
         QTest::qWait(100);
         const int frame = shownFrame(*app);
-        QCOMPARE(measured(*app, QStringLiteral("M_FZ")).last(),
-                 QString::number(m_v25.msOf(frame)));
+        QCOMPARE(measured(*app, QStringLiteral("M_FZ")).last(), QString::number(m_v25.msOf(frame)));
     }
 }
 
@@ -739,7 +753,8 @@ void TestRecordingE2E::timelineShowsAndMovesThePoints() {
     const int y = t->height() / 2;
 
     // A click into the third segment: the player at its start, row 3 chosen.
-    QVERIFY(settle(*app, [&] { QTest::mouseClick(t, Qt::LeftButton, {}, QPoint(t->xOf(500), y)); }));
+    QVERIFY(
+        settle(*app, [&] { QTest::mouseClick(t, Qt::LeftButton, {}, QPoint(t->xOf(500), y)); }));
     QCOMPARE(shownFrame(*app), 10);
     QCOMPARE(s.StringGrid1.currentRow(), 3);
 

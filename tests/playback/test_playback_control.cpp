@@ -1,13 +1,16 @@
 // The playback control without a window: the real libmpv player on
-// generated frame-numbered videos, a real study session, and a record of
-// what the control asked the windows to show.
+// generated frame-numbered videos, attached to a real workbench (the study
+// session and recording engine it moves), and a record of what the control
+// asked the windows to show.
 #include "common/numbers.h"
 #include "common/string_grid.h"
 #include "common/time_units.h"
 #include "playback/playback_control.h"
 #include "player/mpv_player.h"
 #include "player/video_view.h"
+#include "study/recording_engine.h"
 #include "study/study_session.h"
+#include "workbench/workbench.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,14 +30,15 @@ namespace {
 
 constexpr int kSettle = 20000;
 
-// What the control asked the windows to show, and a data window whose
-// measuring-point steps are recorded.
+// What the control asked the windows to show; whether the tables are shown.
 class ShownWindows : public PlaybackWindows {
 public:
     void showPlaying(bool xPlaying) override { playing = xPlaying; }
     void showPosition() override { ++positionsShown; }
     void showTrackFraction(double xFraction) override { track = xFraction; }
+    void showTrackPosition() override {}
     void showLength() override { ++lengthsShown; }
+    void setLengthText(const QString &) override {}
     void showControls(bool xVisible) override { controls = xVisible; }
     void showVideo() override {}
     void videoOpening(const QString &xFile) override { opening << xFile; }
@@ -44,20 +48,13 @@ public:
         ++closed;
         controls = false;
     }
+    void startClockTimer() override {}
+    void stopClockTimer() override {}
+    void AddFRecentFile(const QString &) override {}
+    void setCaption(const QString &) override {}
     bool hasDataWindow() const override { return data; }
-    void setRowStart(qint64 xMs) override { rowStarts << xMs; }
-    void clearExplicitSelection() override {}
-    void selectFirstMeasuredRow() override {}
-    double selectedRowProgressive() override { return 0; }
     void selectFirstElementQuietly() override {}
-    void setElementRowSelect() override {}
-    void syncElementRow() override {}
-    void resetFollowedTime() override {}
     void hideVideoControl() override {}
-    void stepMeasuringPoint(int xDirection, double xLengthHM) override {
-        pointSteps << qMakePair(xDirection, xLengthHM);
-    }
-    void positionTyped(double xMs) override { typed << xMs; }
 
     bool data = false;
     bool playing = false;
@@ -65,24 +62,38 @@ public:
     double track = -1;
     int positionsShown = 0, lengthsShown = 0, sizesKnown = 0, closed = 0;
     QStringList opening;
-    QList<qint64> rowStarts;
-    QList<QPair<int, double>> pointSteps;
-    QList<double> typed;
 };
 
-// The control on a real player with a view to read the frames from, over
-// a study of the fixture's installation.
+// Three points at frames 10, 20 and 30 of a 25 frames per second video.
+QString studyWithPoints() {
+    return QStringLiteral("[DOD]\r\nDOD_P=ZT\r\nDOD_START=0\r\n\r\n"
+                          "[ZEMKZT00]\r\nPGM_NR\tMEDIA\tBESCHR\r\n1\t\tMontage\r\n\r\n"
+                          "[ZEMKZT10]\r\nAA_NR\tZART\tBESCHR1\r\n1\tTB\tGreifen\r\n"
+                          "2\tTB\tFügen\r\n3\tTB\tAblegen\r\n\r\n"
+                          "[ZEMKZT20]\r\nSAA\tAA_ZY\tAA_NR\tM_FZ\tZEIT\r\n"
+                          "1\t1\t1\t400\t08:00:00\r\n2\t1\t2\t800\t08:00:01\r\n"
+                          "3\t1\t3\t1200\t08:00:01\r\n\r\n");
+}
+
+// The control as the program has it: the workbench's, with a real player
+// and the recorded windows attached, over a study of the fixture's
+// installation.
 struct Rig {
     StudyFixture study;
     MpvPlayer player{QStringLiteral("null")};
     VideoView view{&player, nullptr, VideoView::Renderer::Auto};
     ShownWindows windows;
-    PlaybackControl control{player, study.units, *study.s, study.dialogs, windows};
+    Workbench bench{*study.data, study.units, study.dialogs};
+    PlaybackControl &control = bench.playback();
 
     Rig() {
+        control.attachPlayer(&player);
+        control.attachWindows(&windows);
         view.resize(320, 240);
         view.show();
     }
+    ~Rig() { control.attachPlayer(nullptr); }
+    StudySession &session() { return bench.session(); }
     int shownFrame() { return bandNumber(view.grabFrame()); }
     // Runs action and waits until the player has landed.
     template <typename Action> bool settle(Action action) {
@@ -162,7 +173,7 @@ void TestPlaybackControl::opening() {
     QFETCH(qint64, frameStep);
     Rig rig;
     QVERIFY(rig.study.isValid());
-    StudySession &s = *rig.study.s;
+    StudySession &s = rig.session();
     s.setHeaderValue(QStringLiteral("DOD_vdFile"), vdFile);
     s.setHeaderValue(QStringLiteral("DOD_vdLen"), vdLen);
     s.setHeaderValue(QStringLiteral("DOD_vdBilderSek"), fps);
@@ -309,16 +320,23 @@ void TestPlaybackControl::typedPosition() {
     QVERIFY(QTest::qWaitFor([&] { return !rig.player.IsSeeking(); }, kSettle));
     QCOMPARE(rig.shownFrame(), m_v25.frames - 1);
     QCOMPARE(rig.control.position(), m_v25.msOf(m_v25.frames - 1));
-    // Only a data window selects the row of a typed position.
-    QVERIFY(rig.windows.typed.isEmpty());
+    // With the tables shown, a typed position selects the row it lies in.
+    const QString file = rig.study.exe + QStringLiteral("punkte.dod");
+    writeCp1252File(file, studyWithPoints());
+    QVERIFY(rig.bench.openStudy(file));
+    StringGrid &points = rig.session().StringGrid1;
+    points.setCurrentRow(1);
+    QVERIFY(rig.settle([&] { rig.control.enterPosition(QStringLiteral("1")); }));
+    QCOMPARE(points.currentRow(), 1); // without tables no row moves
     rig.windows.data = true;
-    QVERIFY(rig.settle([&] { rig.control.enterPosition(QStringLiteral("0,4")); }));
-    QCOMPARE(rig.windows.typed, QList<double>{400});
-    QCOMPARE(rig.shownFrame(), 10);
+    QVERIFY(rig.settle([&] { rig.control.enterPosition(QStringLiteral("0,6")); }));
+    QCOMPARE(points.currentRow(), 2);
+    QCOMPARE(rig.shownFrame(), 15);
 }
 
 // Without a data window the measuring-point commands go to the start and
-// the end; with one, it moves to its points.
+// the end; with one, they go from point to point of the recording, and the
+// player shows each point's frame.
 void TestPlaybackControl::measuringPointSteps() {
     Rig rig;
     QVERIFY(rig.control.OpenFile(m_v25.file));
@@ -332,14 +350,27 @@ void TestPlaybackControl::measuringPointSteps() {
     QCOMPARE(rig.shownFrame(), 0);
     QCOMPARE(rig.windows.track, 0.0);
 
+    const QString file = rig.study.exe + QStringLiteral("punkte.dod");
+    writeCp1252File(file, studyWithPoints());
+    rig.control.setEventsSuppressed(true);
+    QVERIFY(rig.bench.openStudy(file));
+    rig.control.setEventsSuppressed(false);
     rig.windows.data = true;
-    rig.control.btnStart(1);
-    rig.control.btnPause();
-    rig.control.measuringPointStep(1);
-    rig.control.measuringPointStep(-1);
-    const double lengthHM =
-        rig.study.units.Convert(TimeUnits::MSec, TimeUnits::HM, double(rig.control.length()));
-    QCOMPARE(rig.windows.pointSteps, (QList<QPair<int, double>>{{1, lengthHM}, {-1, lengthHM}}));
+    rig.control.btnStop();
+    StringGrid &points = rig.session().StringGrid1;
+    QCOMPARE(points.currentRow(), 1);
+    // Each step forward selects the next row and shows where it begins (the
+    // point before it); beyond the last row, the last point.
+    const QList<int> frames = {10, 20, 30}, rows = {2, 3, 3};
+    for (int i = 0; i < frames.size(); ++i) {
+        QVERIFY(rig.settle([&] { rig.control.measuringPointStep(1); }));
+        QCOMPARE(points.currentRow(), rows.at(i));
+        QCOMPARE(rig.shownFrame(), frames.at(i));
+        QCOMPARE(rig.control.position(), m_v25.msOf(frames.at(i)));
+    }
+    QVERIFY(rig.settle([&] { rig.control.measuringPointStep(-1); }));
+    QCOMPARE(points.currentRow(), 2);
+    QCOMPARE(rig.shownFrame(), 10);
 }
 
 void TestPlaybackControl::endOfMediumAndStartAgain() {
