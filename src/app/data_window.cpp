@@ -524,7 +524,7 @@ void TZemkvidF::btStartClick(QPushButton *xButton) {
 void TZemkvidF::setWorkbench(Workbench *xBench) {
     m_bench = xBench;
     if (!m_bench) return;
-    addUndoActions(m_editMenu, *m_bench, this);
+    addUndoActions(m_editMenu, *m_bench, this, [this](const QString &xText) { return tx(xText); });
     for (GridView *view : findChildren<GridView *>())
         view->cellDelegate()->setEditPath([this](const std::function<void()> &xChange) {
             editStudy(QStringLiteral("Zelle ändern"), xChange);
@@ -575,43 +575,7 @@ bool TZemkvidF::storeHeaderForm() {
     return m_result->storeHeaderForm();
 }
 
-// --- Time base -------------------------------------------------------------------------------
-
-void TZemkvidF::LastFZPos() {
-    m_s.LastFZPos();
-}
-
-void TZemkvidF::SetTimeVar(qint64 xTime, bool xPlayToNext) {
-    if (m_engine) m_engine->SetTimeVar(xTime, xPlayToNext);
-}
-
-void TZemkvidF::SetFramePos(double xPos) {
-    if (m_engine) m_engine->SetFramePos(xPos);
-}
-
-void TZemkvidF::SetRowStart(qint64 xPos) {
-    if (m_engine) m_engine->SetRowStart(xPos);
-}
-
-void TZemkvidF::SetFrameMW(int ok, double xLengthValue) {
-    if (m_engine) m_engine->SetFrameMW(ok, xLengthValue);
-}
-
-void TZemkvidF::SyncAA() {
-    if (m_engine) m_engine->SyncAA();
-}
-
-double TZemkvidF::GetRowFZHM() {
-    return m_engine ? m_engine->GetRowFZHM() : 0;
-}
-
-void TZemkvidF::clearExplicitSelection() {
-    if (m_engine) m_engine->clearExplicitSelection();
-}
-
-void TZemkvidF::resetFollowedTime() {
-    if (m_engine) m_engine->setFollowedTime(0);
-}
+// --- Playback and positioning ----------------------------------------------------------------
 
 void TZemkvidF::hideVideoControl() {
     m_recording->hideVideoControl();
@@ -638,18 +602,10 @@ void TZemkvidF::positionAtPoint(int xRow) {
     StringGrid1DblClick(m_s.currentMeasuredGrid(), xRow);
 }
 
-void TZemkvidF::selectFirstMeasuredRow() {
-    SelectRow(m_s.currentMeasuredGrid(), 1);
-}
-
 void TZemkvidF::selectFirstElementQuietly() {
     // Only the view follows: no reactions of a user's selection run.
     QSignalBlocker block(m_elements->view());
     SelectRow(m_s.StringGridAA, 1);
-}
-
-void TZemkvidF::setElementRowSelect() {
-    SetRowSelect(m_s.StringGridAA, true);
 }
 
 // --- Main window calls -----------------------------------------------------------------------

@@ -119,31 +119,12 @@ public:
 
     // The captions of the "Start" buttons for the player's state.
     void StartCaption();
-    // The player to the last measuring point.
-    void LastFZPos();
-
-    // Following playback and positioning between player and tables (the
-    // recording engine's time base; without an engine they do nothing and
-    // GetRowFZHM gives 0). xPlayToNext: a play to the next measuring point
-    // is pending; xLengthValue: the media length the main window keeps for
-    // stepping in an empty table.
-    void SetTimeVar(qint64 xTime, bool xPlayToNext = false);
-    void SetFramePos(double xPos);
-    void SetRowStart(qint64 xPos);
-    void SetFrameMW(int ok, double xLengthValue = 0);
-    void SyncAA();
-    double GetRowFZHM();
-    void clearExplicitSelection();
-    void resetFollowedTime();
     // Playback stopped: "Videosteuerung" hides itself as on its own click.
     void hideVideoControl();
 
-    // Row 1 of the current measured grid / of the work-element grid (the
-    // latter without the reactions of a user's selection); the work-element
-    // grid in row-selection mode.
-    void selectFirstMeasuredRow();
+    // Row 1 of the work-element grid without the reactions of a user's
+    // selection.
     void selectFirstElementQuietly();
-    void setElementRowSelect();
 
     // --- Pages and views (also for tests) --------------------------------------
 

@@ -1,5 +1,6 @@
 #include "app/main_menus.h"
 
+#include "app/app_context.h"
 #include "app/main_window.h"
 #include "app/recent_files.h"
 #include "app/report_actions.h"
@@ -178,7 +179,8 @@ void TZIZIVUDIZF::buildMenus() {
 
     QMenu *bearbeiten = bar->addMenu(QStringLiteral("&Bearbeiten"));
     bearbeiten->setObjectName(QStringLiteral("Bearbeiten1"));
-    addUndoActions(bearbeiten, *m_bench, this);
+    addUndoActions(bearbeiten, *m_bench, this,
+                   [this](const QString &xText) { return m_ctx.translator().translate(xText); });
     m_menus.Zeitarten2 = addCommand(bearbeiten, QStringLiteral("Zeitarten2"),
                                     QStringLiteral("Zeitarten"), {}, nullptr);
     m_menus.Vorgnge2 =

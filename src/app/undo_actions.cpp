@@ -104,7 +104,8 @@ private:
 
 } // namespace
 
-UndoActions addUndoActions(QMenu *xMenu, Workbench &xBench, QWidget *xWindow) {
+UndoActions addUndoActions(QMenu *xMenu, Workbench &xBench, QWidget *xWindow,
+                           TextTranslation xTranslate) {
     UndoActions a;
     a.undo = new QAction(QStringLiteral("Rückgängig"), xWindow);
     a.undo->setObjectName(QStringLiteral("Rueckgaengig1"));
@@ -117,13 +118,16 @@ UndoActions addUndoActions(QMenu *xMenu, Workbench &xBench, QWidget *xWindow) {
         action->setShortcutContext(Qt::WindowShortcut);
 
     QUndoStack &stack = xBench.undoStack();
-    const auto update = [a, &stack] {
+    const auto caption = [tx = std::move(xTranslate)](const char *xVerb, bool xCan,
+                                                      const QString &xName) {
+        const QString verb = tx(QString::fromUtf8(xVerb));
+        return xCan ? verb + QStringLiteral(": ") + tx(xName) : verb;
+    };
+    const auto update = [a, &stack, caption] {
         a.undo->setEnabled(stack.canUndo());
-        a.undo->setText(stack.canUndo() ? QStringLiteral("Rückgängig: ") + stack.undoText()
-                                        : QStringLiteral("Rückgängig"));
+        a.undo->setText(caption("Rückgängig", stack.canUndo(), stack.undoText()));
         a.redo->setEnabled(stack.canRedo());
-        a.redo->setText(stack.canRedo() ? QStringLiteral("Wiederholen: ") + stack.redoText()
-                                        : QStringLiteral("Wiederholen"));
+        a.redo->setText(caption("Wiederholen", stack.canRedo(), stack.redoText()));
     };
     QObject::connect(&stack, &QUndoStack::indexChanged, a.undo, update);
     QObject::connect(&stack, &QUndoStack::cleanChanged, a.undo, update);

@@ -5,6 +5,10 @@
 // keeps its own text undo: Qt gives it the key first.
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -15,4 +19,9 @@ struct UndoActions {
     QAction *redo = nullptr;
 };
 
-UndoActions addUndoActions(QMenu *xMenu, Workbench &xBench, QWidget *xWindow);
+// xTranslate puts a German text into the window's language; the captions
+// are put together whenever the stack changes, so "Rückgängig" and the
+// edit's name are translated each on its own.
+using TextTranslation = std::function<QString(const QString &)>;
+UndoActions addUndoActions(QMenu *xMenu, Workbench &xBench, QWidget *xWindow,
+                           TextTranslation xTranslate);

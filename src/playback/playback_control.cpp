@@ -350,7 +350,10 @@ void PlaybackControl::unitStep(int xDirection) {
 
 void PlaybackControl::measuringPointStep(int xDirection) {
     if (movesRows()) {
-        m_engine->SetFrameMW(xDirection, m_lenHM);
+        // The engine picks and selects the row; the player goes there from
+        // here (key -> this -> engine, this -> player).
+        SetFramePosM(m_engine->measuringPointTarget(xDirection, m_lenHM, m_len));
+        SetTrackPos();
         return;
     }
     if (xDirection < 0)

@@ -717,28 +717,37 @@ void RecordingEngine::SetRowStart(qint64 xPos) {
 
 void RecordingEngine::SetFrameMW(int ok, double xLengthValue) {
     MainWindowLink &main = m_session.mainWindow();
+    main.SetFramePosM(measuringPointTarget(ok, xLengthValue, main.mediaLength()));
+    main.SetTrackPos();
+}
+
+qint64 RecordingEngine::measuringPointTarget(int ok, double xLengthValue, qint64 xMediaLength) {
     // The intervals have no "previous point": the measured rows are walked.
     StringGrid &current = m_session.currentMeasuredGrid();
     StringGrid &g = &current == &m_session.StringGrid3 ? m_session.StringGrid1 : current;
     const int last = LastUsedRow(g);
     if (last == 0) {
         if (ok > 0) m_followed = xLengthValue;
-        main.SetFramePosM(main.mediaLength());
-        main.SetTrackPos();
-        return;
+        return xMediaLength;
     }
     const int target = g.currentRow() + ok;
+    double pos = 0;
+    int select = 0;
     if (target <= 1) {
-        SetFramePosRow(0);
-        selectQuietly(g, 1);
+        select = 1;
     } else if (target > last) {
-        SetFramePosRow(
-            double(&g == &m_session.StringGrid1 ? m_session.LastFZ() : rowEndTime(g, last)));
+        pos = double(&g == &m_session.StringGrid1 ? m_session.LastFZ() : rowEndTime(g, last));
     } else {
-        SetFramePosRow(double(rowEndTime(g, target - 1)));
-        selectQuietly(g, target);
+        pos = double(rowEndTime(g, target - 1));
+        select = target;
     }
-    main.SetTrackPos();
+    qint64 media = std::llround(pos) + m_session.studyOrigin();
+    // Never beyond the end of the video.
+    if (xMediaLength > 0) media = std::min(media, xMediaLength);
+    m_followed = pos;
+    emit rowPositioned(pos);
+    if (select > 0) selectQuietly(g, select);
+    return media;
 }
 
 void RecordingEngine::SetPosMGrid() {

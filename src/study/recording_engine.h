@@ -167,6 +167,12 @@ public:
     // The previous (ok -1) or next (ok 1) measuring point. xLengthValue is
     // what the main window keeps of the media length for an empty table.
     void SetFrameMW(int ok, double xLengthValue = 0);
+    // What SetFrameMW does without moving the player: selects and follows
+    // that measuring point's row and returns the media position the player
+    // goes to (xMediaLength: the video's length, 0 when unknown). The
+    // playback control seeks there itself, so a key reaches the engine and
+    // the player straight from it.
+    qint64 measuringPointTarget(int ok, double xLengthValue, qint64 xMediaLength);
     // The player to the start of the current row's time (interval: its
     // begin; measured row: the time of the row above).
     void SetPosMGrid();
