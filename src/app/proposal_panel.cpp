@@ -24,8 +24,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 const char *const ProposalPanel::kMinConfidenceKey = "Vorschlag_Konfidenz";
+const char *const ProposalPanel::kCyclesKey = "Vorschlag_Zyklen";
 
 ProposalPanel::ProposalPanel(Workbench &xBench, Timeline *xTimeline, QObject *parent)
     : QObject(parent), m_bench(xBench), m_timeline(xTimeline), m_job(new SignatureJob(this)) {
@@ -80,6 +82,16 @@ void ProposalPanel::setMinConfidence(double xConfidence) {
     m_bench.session().parameters().setValue(QLatin1String(kMinConfidenceKey), percent);
     if (m_confidence && m_confidence->value() != percent) m_confidence->setValue(percent);
     publish();
+}
+
+int ProposalPanel::cyclesAsked() const {
+    return std::max(0, m_bench.session().parameters().intValue(QLatin1String(kCyclesKey), 0));
+}
+
+void ProposalPanel::setCyclesAsked(int xCycles) {
+    xCycles = std::max(0, xCycles);
+    m_bench.session().parameters().setValue(QLatin1String(kCyclesKey), xCycles);
+    if (m_cycles && m_cycles->value() != xCycles) m_cycles->setValue(xCycles);
 }
 
 // ---- Commands -------------------------------------------------------------------------------
@@ -139,9 +151,19 @@ QWidget *ProposalPanel::makeRow(QWidget *xParent) {
     m_confidence->setPrefix(QStringLiteral("ab "));
     m_confidence->setToolTip(QStringLiteral("Mindestkonfidenz zum Übernehmen"));
     m_confidence->setValue(int(std::lround(minConfidence() * 100)));
+    m_cycles = new QSpinBox(row);
+    m_cycles->setObjectName(QStringLiteral("seVorschlagZyklen"));
+    m_cycles->setRange(0, 9999);
+    m_cycles->setSuffix(QStringLiteral(" Zyklen"));
+    // 0 asks for every cycle the video holds.
+    m_cycles->setSpecialValueText(QStringLiteral("alle Zyklen"));
+    m_cycles->setToolTip(
+        QStringLiteral("Wie viele Zyklen vorgeschlagen werden (alle: bis zum Ende des Videos)"));
+    m_cycles->setValue(cyclesAsked());
     m_label = new QLabel(row);
     m_label->setObjectName(QStringLiteral("lbVorschlaege"));
     layout->addWidget(m_propose);
+    layout->addWidget(m_cycles);
     layout->addWidget(m_progress);
     layout->addWidget(m_cancel);
     layout->addWidget(m_accept);
@@ -152,6 +174,7 @@ QWidget *ProposalPanel::makeRow(QWidget *xParent) {
     connect(m_accept, &QPushButton::clicked, this, &ProposalPanel::acceptAll);
     connect(m_confidence, &QSpinBox::valueChanged, this,
             [this](int xPercent) { setMinConfidence(xPercent / 100.0); });
+    connect(m_cycles, &QSpinBox::valueChanged, this, &ProposalPanel::setCyclesAsked);
     publish();
     return row;
 }
@@ -223,13 +246,14 @@ void ProposalPanel::analysisFinished() {
     m_aligning = true;
     const int generation = ++m_generation;
     m_state = inLanguage(QStringLiteral("Vorschläge werden gesucht …"));
-    m_align = std::thread([this, sig, recorded, generation] {
+    const int cycles = cyclesAsked();
+    m_align = std::thread([this, sig, recorded, generation, cycles] {
         auto aligner = std::make_shared<CycleAligner>(*sig, recorded.references);
         auto open = std::make_shared<std::vector<ElementProposal>>(
-            aligner->align(recorded.lastFrame, recorded.lastCycle, recorded.lastElement));
+            aligner->align(recorded.lastFrame, recorded.lastCycle, recorded.lastElement, cycles));
         QMetaObject::invokeMethod(
             this,
-            [this, sig, aligner, open, recorded, generation] {
+            [this, sig, aligner, open, recorded, generation, cycles] {
                 if (generation != m_generation) return;
                 joinAlignment();
                 m_aligning = false;
@@ -240,6 +264,10 @@ void ProposalPanel::analysisFinished() {
                 m_remembered.clear();
                 m_key = Key(recorded.lastFrame, recorded.lastCycle, recorded.lastElement);
                 m_open = std::move(*open);
+                // Asked for N cycles: the one of the first proposal and the
+                // N - 1 after it, however the points are corrected later.
+                m_lastCycle = cycles > 0 && !m_open.empty() ? m_open.front().cycle + cycles - 1
+                                                            : std::numeric_limits<int>::max();
                 publish();
                 // Points recorded meanwhile: the proposals go on from them.
                 studyChanged();
@@ -260,6 +288,7 @@ void ProposalPanel::clear(const QString &xState) {
     m_aligner.reset();
     m_sig.reset();
     m_open.clear();
+    m_lastCycle = std::numeric_limits<int>::max();
     m_history.clear();
     m_remembered.clear();
     m_key = Key(-1, 0, 0);
@@ -317,8 +346,9 @@ void ProposalPanel::studyChanged() {
             m_open = m_aligner->align(recorded.lastFrame, recorded.lastCycle, recorded.lastElement);
         // Points are recorded in time order: what lies before the last one
         // can no longer be recorded.
-        std::erase_if(m_open,
-                      [&](const ElementProposal &p) { return p.frame <= recorded.lastFrame; });
+        std::erase_if(m_open, [&](const ElementProposal &p) {
+            return p.frame <= recorded.lastFrame || p.cycle > m_lastCycle;
+        });
     }
     publish();
 }

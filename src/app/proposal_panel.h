@@ -22,6 +22,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <thread>
@@ -45,6 +46,9 @@ public:
     // The parameter that keeps the minimum confidence of "Alle übernehmen"
     // (in percent).
     static const char *const kMinConfidenceKey; // "Vorschlag_Konfidenz"
+    // The parameter that keeps how many cycles are proposed (0: to the
+    // video's end).
+    static const char *const kCyclesKey; // "Vorschlag_Zyklen"
 
     // xTimeline (may be null) shows the proposals. The panel takes part in
     // the workbench's recording ("Messung", Enter): xBench must outlive it.
@@ -66,6 +70,10 @@ public:
     // The minimum confidence of "Alle übernehmen" in [0, 1].
     double minConfidence() const;
     void setMinConfidence(double xConfidence);
+    // How many cycles "Vorschläge" proposes, counted from the cycle of the
+    // first proposal (0: until the video ends).
+    int cyclesAsked() const;
+    void setCyclesAsked(int xCycles);
     // Whether the signatures of the last analysis came from the cache.
     bool fromCache() const;
     // What the last run said (the number of proposals, or why there are none).
@@ -111,6 +119,8 @@ private:
     bool m_aligning = false;
     int m_generation = 0;
     std::vector<ElementProposal> m_open;
+    // The last cycle proposed when the analyst asked for a number of them.
+    int m_lastCycle = std::numeric_limits<int>::max();
     Key m_key{-1, 0, 0};
     // What each state of the recorded points proposed: an undo brings its
     // proposals back without aligning again.
@@ -125,6 +135,7 @@ private:
     QPointer<QPushButton> m_cancel;
     QPointer<QPushButton> m_accept;
     QPointer<QSpinBox> m_confidence;
+    QPointer<QSpinBox> m_cycles;
     QPointer<QLabel> m_label;
     QList<QPointer<QAction>> m_actions;
 };

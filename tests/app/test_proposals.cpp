@@ -302,6 +302,37 @@ private slots:
         }
     }
 
+    // Asked for one cycle (typed into its spin box, kept in the
+    // parameters): F7 proposes the cycle after the recorded one and no
+    // more; recording its first point realigns the rest of that cycle
+    // without reaching into the next.
+    void askedCycles() {
+        start(studyText(m_truth.file));
+        recordFirstCycle();
+        auto *cycles = data().findChild<QSpinBox *>(QStringLiteral("seVorschlagZyklen"));
+        QVERIFY(cycles);
+        data().activateWindow();
+        cycles->setFocus();
+        cycles->selectAll();
+        QTest::keyClicks(cycles, QStringLiteral("1"));
+        QTest::keyClick(cycles, Qt::Key_Return);
+        QCOMPARE(s().parameters().intValue(QLatin1String(ProposalPanel::kCyclesKey), 0), 1);
+        propose();
+        const std::vector<ElementProposal> one = panel().proposals();
+        QCOMPARE(int(one.size()), 5);
+        for (const ElementProposal &p : one)
+            QCOMPARE(p.cycle, 2);
+        key(&w(), Qt::Key_F8);
+        landsOn(one[0].ms);
+        auto *messung = data().findChild<QPushButton *>(QStringLiteral("agbStopp"));
+        QTest::mouseClick(messung, Qt::LeftButton);
+        QCOMPARE(points().size(), 6);
+        QCOMPARE(int(panel().proposals().size()), 4);
+        for (const ElementProposal &p : panel().proposals())
+            QCOMPARE(p.cycle, 2);
+        cycles->setValue(0);
+    }
+
     // The demonstration study with its first cycle only: "Vorschläge", then
     // "Alle übernehmen" (at 60 %, then down to 0 %) records every further
     // point on the frame the demonstration script put it (the last point of an element where
