@@ -477,20 +477,25 @@ std::vector<ElementProposal> CycleAligner::align(int xFrame, int xCycle, int xLa
         const CycleResult r = alignCycle(start, first);
         if (!r.complete) break;
         ++begun;
-        for (size_t j = 0; j < r.ends.size(); ++j) {
-            ElementProposal p;
-            p.cycle = cycle;
-            p.element = first + int(j) + 1;
-            p.frame = r.ends[j];
-            p.ms = m_sig.frameMs[size_t(p.frame)];
-            p.confidence = r.confidence[j];
-            out.push_back(p);
-        }
+        appendCycle(out, r, cycle, first);
         start = r.ends.back();
         first = 0;
         ++cycle;
     }
     return out;
+}
+
+void CycleAligner::appendCycle(std::vector<ElementProposal> &xOut, const CycleResult &xCycle,
+                               int xCycleNumber, int xFirst) const {
+    for (size_t j = 0; j < xCycle.ends.size(); ++j) {
+        ElementProposal p;
+        p.cycle = xCycleNumber;
+        p.element = xFirst + int(j) + 1;
+        p.frame = xCycle.ends[j];
+        p.ms = m_sig.frameMs[size_t(p.frame)];
+        p.confidence = xCycle.confidence[j];
+        xOut.push_back(p);
+    }
 }
 
 std::vector<ElementProposal> CycleAligner::realign(const std::vector<ElementProposal> &xOld,
@@ -517,15 +522,7 @@ std::vector<ElementProposal> CycleAligner::realign(const std::vector<ElementProp
         const CycleResult r = alignCycle(start, first);
         if (!r.complete) return out;
         ++begun;
-        for (size_t j = 0; j < r.ends.size(); ++j) {
-            ElementProposal p;
-            p.cycle = cycle;
-            p.element = first + int(j) + 1;
-            p.frame = r.ends[j];
-            p.ms = m_sig.frameMs[size_t(p.frame)];
-            p.confidence = r.confidence[j];
-            out.push_back(p);
-        }
+        appendCycle(out, r, cycle, first);
         // Where the old proposals hold this cycle's end at the same frame,
         // the rest would come out as before.
         while (oldPos < xOld.size() &&

@@ -66,6 +66,9 @@ private:
         bool complete = false;
     };
     CycleResult alignCycle(int xStart, int xFirstElement) const;
+    // The ends of one aligned cycle as proposals (elements from xFirst + 1).
+    void appendCycle(std::vector<ElementProposal> &xOut, const CycleResult &xCycle,
+                     int xCycleNumber, int xFirst) const;
     void prepareFeatures();
     // The memoised costs: every cycle's search window overlaps the next
     // one's, so each pair of element and frame would otherwise be compared
