@@ -48,7 +48,7 @@ QAction *TZIZIVUDIZF::addPlaybackCommand(QMenu *xMenu, const QString &xName, con
                                          const std::function<void(PlaybackControl &)> &xRun) {
     QAction *a = addCommand(xMenu, xName, xText, xKey, nullptr);
     a->setEnabled(true);
-    PlaybackControl *playback = m_playback;
+    PlaybackControl *playback = &m_bench->playback();
     connect(a, &QAction::triggered, playback, [playback, xRun] { xRun(*playback); });
     return a;
 }

@@ -90,25 +90,18 @@ TZIZIVUDIZF::TZIZIVUDIZF(AppContext &xContext, QWidget *parent)
     setWindowTitle(QStringLiteral("ZiziVudiz-Analyse"));
     m_player = new MpvPlayer(m_ctx.audioOutput, this);
     m_bench = std::make_unique<Workbench>(m_ctx.data(), m_ctx.units(), m_ctx.dialogs());
-    m_playback = &m_bench->playback();
     buildWidgets();
     buildMenus();
-    m_session = &m_bench->session();
-    m_work = &m_bench->workElements();
-    m_recordingClock = &m_bench->studyClock();
-    m_engine = &m_bench->recordingEngine();
-    m_disturbances = &m_bench->disturbances();
-    m_journal = &m_bench->journal();
-    m_playback->attachPlayer(m_player);
-    m_playback->attachWindows(this);
-    setStudyClock(m_recordingClock);
+    m_bench->playback().attachPlayer(m_player);
+    m_bench->playback().attachWindows(this);
+    setStudyClock(&m_bench->studyClock());
     buildTimeline();
     // Proposals of measuring points: commands in "Wiedergabe", ticks on the timeline.
     m_proposals = new ProposalPanel(*m_bench, m_timeline, this);
     m_proposals->addCommands(m_menus.Wiedergabe1, this);
     m_snapshots = new Snapshots(*this);
     m_printing = new Printing(*this);
-    m_records = std::make_unique<RecordViewer>(*m_session, this);
+    m_records = std::make_unique<RecordViewer>(m_bench->session(), this);
     if (auto *widgetDialogs = dynamic_cast<WidgetDialogs *>(&m_ctx.dialogs())) {
         widgetDialogs->setParentWidget(this);
         widgetDialogs->setStatusSink([this](const QString &s) { StatusPanel1->setText(s); });
@@ -123,9 +116,8 @@ TZIZIVUDIZF::~TZIZIVUDIZF() {
     m_studyClock = nullptr;
     // The workbench outlives nothing of this window: nothing shows
     // playback, and the player goes below.
-    m_playback->attachWindows(nullptr);
-    m_playback->attachPlayer(nullptr);
-    m_playback = nullptr;
+    m_bench->playback().attachWindows(nullptr);
+    m_bench->playback().attachPlayer(nullptr);
     // The proposals hook into the workbench's recording: they go before it.
     delete m_proposals;
     m_proposals = nullptr;
@@ -222,8 +214,9 @@ void TZIZIVUDIZF::FormShow() {
                       ValueAddColours(m_ctx.parameters())};
     m_timeline->setElementColours([this, look](int xElement) {
         if (look.categories.lines().isEmpty()) return -1;
-        const StringGrid &elements = m_session->StringGridAA;
-        const int ws = m_session->store().gridColumn(elements.objectName(), QStringLiteral("WS"));
+        const StringGrid &elements = m_bench->session().StringGridAA;
+        const int ws =
+            m_bench->session().store().gridColumn(elements.objectName(), QStringLiteral("WS"));
         if (ws < 0 || xElement < 1 || xElement >= elements.gridRowCount()) return -1;
         return look.colourOfCode(TrimBlanks(elements.cell(xElement, ws)));
     });
@@ -243,12 +236,12 @@ void TZIZIVUDIZF::FormPaint() {
 void TZIZIVUDIZF::openDataWindow() {
     if (m_data) return;
     SanduhrAn();
-    m_data = new TZemkvidF(*m_session, *m_work);
+    m_data = new TZemkvidF(m_bench->session(), m_bench->workElements());
     connect(m_data, &TZemkvidF::visibilityChanged, this, [this] { updateDataButton(); });
     connect(m_data, &TZemkvidF::hiddenByClose, this, [this] { updateDataButton(); });
     connect(m_data, &TZemkvidF::openPictureRequested, this, &TZIZIVUDIZF::OpenBild);
     // The data window's start and positioning go to the playback control.
-    PlaybackControl *playback = m_playback;
+    PlaybackControl *playback = &m_bench->playback();
     connect(m_data, &TZemkvidF::playToggleRequested, playback,
             [playback] { playback->btnStart(0); });
     connect(m_data, &TZemkvidF::checkEndeRequested, playback, &PlaybackControl::CheckEnde);
@@ -257,7 +250,8 @@ void TZIZIVUDIZF::openDataWindow() {
     connect(m_data, &TZemkvidF::recordViewRequested, this, [this](const QString &xTable, int xRow) {
         m_records->openFromDataWindow(*m_data, xTable, xRow);
     });
-    m_data->setRecording(m_engine, m_disturbances, m_recordingClock);
+    m_data->setRecording(&m_bench->recordingEngine(), &m_bench->disturbances(),
+                         &m_bench->studyClock());
     m_data->setWorkbench(m_bench.get());
     m_data->setTranslator(&m_ctx.translator());
     m_data->setCardsAvailable(m_htmlCards, m_bmpCards);
@@ -273,12 +267,12 @@ void TZIZIVUDIZF::openDataWindow() {
 // A damaged journal is offered with a word on it: what lies before the
 // damage is restored, nothing after it.
 void TZIZIVUDIZF::offerRecovery(const QString &xFile) {
-    if (!m_journal->hasChanges(xFile)) {
-        m_journal->begin(xFile);
+    if (!m_bench->journal().hasChanges(xFile)) {
+        m_bench->journal().begin(xFile);
         return;
     }
-    const QString journal = m_journal->journalFile(xFile);
-    const JournalScan scan = m_journal->scan(xFile);
+    const QString journal = m_bench->journal().journalFile(xFile);
+    const JournalScan scan = m_bench->journal().scan(xFile);
     // One text per line: the translation file holds lines.
     Translator &tx = m_ctx.translator();
     QString text =
@@ -296,88 +290,90 @@ void TZIZIVUDIZF::offerRecovery(const QString &xFile) {
             tx.translate(QStringLiteral("Ja: Wiederherstellen (danach speichern)")) + u'\n' +
             tx.translate(QStringLiteral("Nein: Verwerfen"));
     if (m_ctx.dialogs().question(text) != UserDialogs::Answer::Yes) {
-        m_journal->discard(xFile);
-        m_journal->begin(xFile);
+        m_bench->journal().discard(xFile);
+        m_bench->journal().begin(xFile);
         return;
     }
     SanduhrAn();
-    const int applied = m_journal->replay(xFile);
+    const int applied = m_bench->journal().replay(xFile);
     if (applied > 0) {
         // The recording goes on from the restored points: the player at the
         // last of them and the elements following it.
-        m_session->MWInit(m_session->StringGrid1);
+        m_bench->session().MWInit(m_bench->session().StringGrid1);
         m_bench->markUnsaved();
-        m_session->LastFZPos();
-        m_engine->SyncAA();
+        m_bench->session().LastFZPos();
+        m_bench->recordingEngine().SyncAA();
     }
     // The changes from now on continue the journal where its valid part ends.
-    m_journal->begin(xFile, true);
+    m_bench->journal().begin(xFile, true);
     SanduhrAus();
 }
 
 void TZIZIVUDIZF::readStudy(const QString &xFile) {
     // The open study has been given up (saved, thrown away or unchanged):
     // once another takes its place, its journal has nothing left to restore.
-    const bool replacing = m_journal->active();
-    m_journal->stop();
+    const bool replacing = m_bench->journal().active();
+    m_bench->journal().stop();
     SanduhrAn();
-    const QString previous = m_session->studyPath();
-    m_session->setStudyPath(xFile);
+    const QString previous = m_bench->session().studyPath();
+    m_bench->session().setStudyPath(xFile);
     // The player's reports of the video being opened belong to no row yet.
-    m_playback->setEventsSuppressed(true);
+    m_bench->playback().setEventsSuppressed(true);
     bool read = false;
     if (m_data) {
         read = m_data->vReadDatList(xFile);
     } else {
-        read = m_session->vReadDatList(xFile);
-        if (read) m_engine->resetForStudy();
+        read = m_bench->session().vReadDatList(xFile);
+        if (read) m_bench->recordingEngine().resetForStudy();
     }
     // A document that was refused leaves the open study as it was.
-    if (!read) m_session->setStudyPath(previous);
+    if (!read) m_bench->session().setStudyPath(previous);
     // A study whose video is missing runs without one: the previous
     // study's video must not take its points.
-    if (!xFile.isEmpty() && m_session->studyPath() == xFile && m_session->videoFile().isEmpty() &&
-        !m_playback->videoPath().isEmpty())
-        m_playback->closeVideo();
-    m_playback->setEventsSuppressed(false);
+    if (!xFile.isEmpty() && m_bench->session().studyPath() == xFile &&
+        m_bench->session().videoFile().isEmpty() && !m_bench->playback().videoPath().isEmpty())
+        m_bench->playback().closeVideo();
+    m_bench->playback().setEventsSuppressed(false);
     SanduhrAus();
     // A study that names a video nobody can find says so: the user learns
     // why the clock runs instead of the video.
-    if (read && m_session->studyPath() == xFile && m_session->videoFile().isEmpty() &&
-        !m_session->loadedMedia().trimmed().isEmpty()) {
+    if (read && m_bench->session().studyPath() == xFile &&
+        m_bench->session().videoFile().isEmpty() &&
+        !m_bench->session().loadedMedia().trimmed().isEmpty()) {
         VideoButton(false);
         const UserDialogs &d = m_ctx.dialogs();
         m_ctx.dialogs().message(
             d.tr(QStringLiteral("Das Video der Zeitstudie wurde nicht gefunden: %1"))
-                .arg(QDir::toNativeSeparators(m_session->loadedMedia())) +
+                .arg(QDir::toNativeSeparators(m_bench->session().loadedMedia())) +
             u'\n' +
             d.tr(QStringLiteral(
                 "Die Zeitstudie wird ohne Video geöffnet, die Uhr misst die Zeit.")));
     }
     if (read) {
-        if (replacing) m_journal->discard(previous);
+        if (replacing) m_bench->journal().discard(previous);
         offerRecovery(xFile);
     } else {
-        m_journal->begin(previous, true);
+        m_bench->journal().begin(previous, true);
     }
 }
 
 bool TZIZIVUDIZF::confirmCloseStudy() {
-    if (!m_data || !m_session->isModified() || LastUsedRow(m_session->StringGridAA) == 0)
+    if (!m_data || !m_bench->session().isModified() ||
+        LastUsedRow(m_bench->session().StringGridAA) == 0)
         return true;
     m_data->storeHeaderForm();
-    const QString path = m_session->studyPath();
+    const QString path = m_bench->session().studyPath();
     QString text = m_ctx.messages().GetMsg(QStringLiteral("PGMP11"));
     if (!path.isEmpty()) text = path + QStringLiteral("\n\n") + text;
     switch (m_ctx.dialogs().question(text, true)) {
     case UserDialogs::Answer::Yes:
-        m_session->CheckSave(path.isEmpty() ? StudySession::SaveAs : StudySession::SaveNow);
+        m_bench->session().CheckSave(path.isEmpty() ? StudySession::SaveAs : StudySession::SaveNow);
         // A save that was cancelled or failed keeps the study open.
-        return !m_session->isModified();
+        return !m_bench->session().isModified();
     case UserDialogs::Answer::No:
         // Thrown away on purpose: nothing to restore either.
-        m_session->setModified(false);
-        m_journal->discard(path);
+        m_bench->session().setModified(false);
+        m_bench->journal().discard(path);
         return true;
     case UserDialogs::Answer::Cancel:
         break;
@@ -393,7 +389,7 @@ void TZIZIVUDIZF::openStudy(const QString &xFile) {
     openDataWindow();
     readStudy(xFile);
     // A refused document left the open study, and its path, as they were.
-    m_studyPath = m_session->studyPath();
+    m_studyPath = m_bench->session().studyPath();
     updateDataButton();
     pnVideo_Anz_Main->setFocus();
 }
@@ -430,14 +426,14 @@ void TZIZIVUDIZF::FormClose() {
         m_ctx.dialogs().message(QStringLiteral("Stringliste in Zwischenablage nach Programm-Ende"));
     // Saved or thrown away: a journal is only kept for changes nobody saw
     // through to the end.
-    const QString journalStudy = m_session->studyPath();
-    const bool unsaved = m_session->isModified();
+    const QString journalStudy = m_bench->session().studyPath();
+    const bool unsaved = m_bench->session().isModified();
     if (m_data) {
         m_data->setHideOnClose(false);
         m_data->close();
     }
-    m_journal->stop();
-    if (!unsaved || !m_session->isModified()) m_journal->discard(journalStudy);
+    m_bench->journal().stop();
+    if (!unsaved || !m_bench->session().isModified()) m_bench->journal().discard(journalStudy);
     Timer1->stop();
     Timer2->stop();
     storeFormPos();
@@ -484,15 +480,15 @@ void TZIZIVUDIZF::GetPar() {
     ProgramParameters &par = m_ctx.parameters();
     m_ctx.units().SetEHT(
         par.intValue(QString::fromLatin1(TimeUnits::kUnitIndexKey), TimeUnits::kDefaultUnit));
-    m_playback->setSound(par.intValue(QStringLiteral("Ton"), 0) == 1,
-                         par.intValue(QStringLiteral("Lautstärke"), 20));
+    m_bench->playback().setSound(par.intValue(QStringLiteral("Ton"), 0) == 1,
+                                 par.intValue(QStringLiteral("Lautstärke"), 20));
 }
 
 void TZIZIVUDIZF::SetPar() {
     ProgramParameters &par = m_ctx.parameters();
     par.setValue(QString::fromLatin1(TimeUnits::kUnitIndexKey), m_ctx.units().currentUnit());
-    par.setValue(QStringLiteral("Lautstärke"), m_playback->volume());
-    par.setValue(QStringLiteral("Ton"), m_playback->soundOn() ? 1 : 0);
+    par.setValue(QStringLiteral("Lautstärke"), m_bench->playback().volume());
+    par.setValue(QStringLiteral("Ton"), m_bench->playback().soundOn() ? 1 : 0);
 }
 
 void TZIZIVUDIZF::AddFRecentFile(const QString &xFile) {
@@ -507,61 +503,61 @@ void TZIZIVUDIZF::setCaption(const QString &xCaption) {
 // The playback control does the work; the window shows it.
 
 bool TZIZIVUDIZF::IsPause() const {
-    return m_playback->IsPause();
+    return m_bench->playback().IsPause();
 }
 
 bool TZIZIVUDIZF::IsPlaying() const {
-    return m_playback->IsPlaying();
+    return m_bench->playback().IsPlaying();
 }
 
 void TZIZIVUDIZF::SetFramePosM(qint64 xPos) {
-    m_playback->SetFramePosM(xPos);
+    m_bench->playback().SetFramePosM(xPos);
 }
 
 void TZIZIVUDIZF::SetVlcPos(qint64 xPos) {
-    m_playback->SetVlcPos(xPos);
+    m_bench->playback().SetVlcPos(xPos);
 }
 
 void TZIZIVUDIZF::btnPause() {
-    m_playback->btnPause();
+    m_bench->playback().btnPause();
 }
 
 void TZIZIVUDIZF::btnResume() {
-    m_playback->btnResume();
+    m_bench->playback().btnResume();
 }
 
 void TZIZIVUDIZF::btnStart(int ok) {
-    m_playback->btnStart(ok);
+    m_bench->playback().btnStart(ok);
 }
 
 void TZIZIVUDIZF::btnStop() {
-    m_playback->btnStop();
+    m_bench->playback().btnStop();
 }
 
 void TZIZIVUDIZF::CheckEnde() {
-    m_playback->CheckEnde();
+    m_bench->playback().CheckEnde();
 }
 
 bool TZIZIVUDIZF::OpenFile(const QString &xFile) {
-    return m_playback->OpenFile(xFile);
+    return m_bench->playback().OpenFile(xFile);
 }
 
 void TZIZIVUDIZF::tbBvClick() {
     if (m_snapshots->stepPicture(-1)) return;
-    m_playback->frameStep(-1);
+    m_bench->playback().frameStep(-1);
 }
 
 void TZIZIVUDIZF::tbBnClick() {
     if (m_snapshots->stepPicture(1)) return;
-    m_playback->frameStep(1);
+    m_bench->playback().frameStep(1);
 }
 
 void TZIZIVUDIZF::TrackBar1MouseDown() {
-    if (tbPlay->isVisible()) m_playback->CheckEnde();
+    if (tbPlay->isVisible()) m_bench->playback().CheckEnde();
 }
 
 void TZIZIVUDIZF::TrackBar1MouseMove(int xValue) {
-    m_playback->trackMoved(xValue, TrackBar1->maximum());
+    m_bench->playback().trackMoved(xValue, TrackBar1->maximum());
 }
 
 // ---- Rate, sound and unit -----------------------------------------------------------------
@@ -582,20 +578,22 @@ void TZIZIVUDIZF::bnRateClick() {
 }
 
 void TZIZIVUDIZF::updateMuteButton() {
-    tbMute->setChecked(m_playback->soundOn());
-    tbMute->setIcon(glyphIcon(m_playback->soundOn() ? Glyph::SoundOn : Glyph::SoundOff));
+    tbMute->setChecked(m_bench->playback().soundOn());
+    tbMute->setIcon(glyphIcon(m_bench->playback().soundOn() ? Glyph::SoundOn : Glyph::SoundOff));
 }
 
 void TZIZIVUDIZF::EinAus1Click() {
-    m_playback->toggleSound();
+    m_bench->playback().toggleSound();
     updateMuteButton();
 }
 
 void TZIZIVUDIZF::Einstellen1Click() {
     const QStringList levels = QString::fromLatin1(kVolumeLevels).split(u';');
     const int chosen = m_ctx.dialogs().chooseFromList(
-        QString::fromLatin1(kVolumeLevels), levels.indexOf(QString::number(m_playback->volume())));
-    if (chosen >= 0 && chosen < levels.size()) m_playback->setVolume(levels.at(chosen).toInt());
+        QString::fromLatin1(kVolumeLevels),
+        levels.indexOf(QString::number(m_bench->playback().volume())));
+    if (chosen >= 0 && chosen < levels.size())
+        m_bench->playback().setVolume(levels.at(chosen).toInt());
     updateMuteButton();
 }
 
@@ -609,7 +607,7 @@ void TZIZIVUDIZF::bnEHTClick() {
     if (m_data) {
         SanduhrAn();
         m_data->timeUnitChanged();
-        m_session->SetStart();
+        m_bench->session().SetStart();
         SanduhrAus();
     }
     showLengthText();
@@ -626,7 +624,7 @@ void TZIZIVUDIZF::OhneVideo1Click() {
 }
 
 void TZIZIVUDIZF::pnLenDblClick() {
-    m_session->LastFZPos();
+    m_bench->session().LastFZPos();
     SetTrackPos();
 }
 
@@ -638,14 +636,14 @@ void TZIZIVUDIZF::edPosDblClick() {
         if (Image1->isVisible()) SetVideo(true);
         return;
     }
-    const QString shownLength = m_playback->enterPosition(text);
+    const QString shownLength = m_bench->playback().enterPosition(text);
     if (!shownLength.isEmpty()) edPos->setText(shownLength);
 }
 
 // ---- Opening ------------------------------------------------------------------------------
 
 void TZIZIVUDIZF::tbOpenxClick() {
-    const QString video = m_playback->videoPath();
+    const QString video = m_bench->playback().videoPath();
     QString name = QFileInfo(video).fileName();
     if (name.isEmpty()) {
         QStringList ext;
@@ -660,9 +658,9 @@ void TZIZIVUDIZF::tbOpenxClick() {
                                      filterInLanguage(kVideoFilter, m_ctx.dialogs()));
     if (file.isEmpty() || !QFileInfo(file).isFile()) return;
     SanduhrAn();
-    m_session->setHeaderValue(QStringLiteral("DOD_vdLen"), QString());
-    m_session->setVideoFile(file);
-    m_playback->OpenFile(file);
+    m_bench->session().setHeaderValue(QStringLiteral("DOD_vdLen"), QString());
+    m_bench->session().setVideoFile(file);
+    m_bench->playback().OpenFile(file);
     SanduhrAus();
 }
 
@@ -693,23 +691,23 @@ void TZIZIVUDIZF::Neu1Click() {
     if (!confirmCloseStudy()) return;
     // Emptying the tables is no change of the study: nothing of it goes
     // into a journal, and the old study's journal has served.
-    const QString previous = m_session->studyPath();
-    m_journal->stop();
+    const QString previous = m_bench->session().studyPath();
+    m_bench->journal().stop();
     m_data->Datei_Neu();
-    m_journal->discard(previous);
+    m_bench->journal().discard(previous);
     // The new study has no file yet: its changes go to the journal of
     // studies without one.
-    m_journal->discard(QString());
-    m_journal->begin(m_session->studyPath());
+    m_bench->journal().discard(QString());
+    m_bench->journal().begin(m_bench->session().studyPath());
     btnStop();
 }
 
 void TZIZIVUDIZF::Speichern1Click() {
-    if (m_data) m_session->CheckSave(StudySession::SaveNow);
+    if (m_data) m_bench->session().CheckSave(StudySession::SaveNow);
 }
 
 void TZIZIVUDIZF::Speichernunter1Click() {
-    if (m_data) m_session->CheckSave(StudySession::SaveAs);
+    if (m_data) m_bench->session().CheckSave(StudySession::SaveAs);
 }
 
 // ---- Language and help --------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "app/main_menus.h"
 #include "app/recent_files.h"
 #include "playback/playback_control.h"
+#include "workbench/workbench.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -44,7 +45,6 @@ class TimeUnits;
 class ProposalPanel;
 class Timeline;
 class VideoView;
-class Workbench;
 class WorkElements;
 
 class TZIZIVUDIZF : public QMainWindow, private PlaybackWindows {
@@ -70,8 +70,8 @@ public:
     void btnStop();
     bool IsPause() const;
     bool IsPlaying() const;
-    qint64 mediaPosition() const { return m_playback->position(); }
-    qint64 mediaLength() const { return m_playback->length(); }
+    qint64 mediaPosition() const { return m_bench->playback().position(); }
+    qint64 mediaLength() const { return m_bench->playback().length(); }
     bool OpenFile(const QString &xFile);
     // The track bar and the time display at the current position.
     void SetTrackPos();
@@ -84,7 +84,7 @@ public:
 
     // --- Playback ---------------------------------------------------------
     // Play, pause, seek, step and open: the window's buttons and keys call it.
-    PlaybackControl &playback() { return *m_playback; }
+    PlaybackControl &playback() { return m_bench->playback(); }
     void btnStart(int ok);
     void btnResume();
     void CheckEnde();
@@ -95,17 +95,17 @@ public:
     void SetVideo(bool xSet);
     void SetVlcPos(qint64 xPos);
     void SetpnUhrCaption();
-    double playToNextTarget() const { return m_playback->playToNextTarget(); }
-    double rowProgressive() const { return m_playback->rowProgressive(); }
-    void setRowProgressive(double xMs) { m_playback->setRowProgressive(xMs); }
-    double mediaLengthHM() const { return m_playback->mediaLengthHM(); }
+    double playToNextTarget() const { return m_bench->playback().playToNextTarget(); }
+    double rowProgressive() const { return m_bench->playback().rowProgressive(); }
+    void setRowProgressive(double xMs) { m_bench->playback().setRowProgressive(xMs); }
+    double mediaLengthHM() const { return m_bench->playback().mediaLengthHM(); }
     // The study clock's single time is measured from this point.
     void setLastPointTime(qint64 xMs) { m_lastPoint = xMs; }
     // The study clock of the recording, when there is one: the clock
     // display then shows its position and stopwatch line.
     void setStudyClock(StudyClock *xClock) { m_studyClock = xClock; }
-    void setEventsSuppressed(bool xOn) { m_playback->setEventsSuppressed(xOn); }
-    bool eventsSuppressed() const { return m_playback->eventsSuppressed(); }
+    void setEventsSuppressed(bool xOn) { m_bench->playback().setEventsSuppressed(xOn); }
+    bool eventsSuppressed() const { return m_bench->playback().eventsSuppressed(); }
 
     // --- Opening ----------------------------------------------------------
     // Chooses a study document and opens the data window on it.
@@ -148,19 +148,19 @@ public:
     // The proposals of measuring points (menu "Wiedergabe", recording page).
     ProposalPanel *proposals() const { return m_proposals; }
     Workbench &workbench() { return *m_bench; }
-    StudySession &session() { return *m_session; }
-    WorkElements &workElements() { return *m_work; }
-    RecordingEngine &recordingEngine() { return *m_engine; }
-    Disturbances &disturbances() { return *m_disturbances; }
-    StudyClock &studyClock() { return *m_recordingClock; }
+    StudySession &session() { return m_bench->session(); }
+    WorkElements &workElements() { return m_bench->workElements(); }
+    RecordingEngine &recordingEngine() { return m_bench->recordingEngine(); }
+    Disturbances &disturbances() { return m_bench->disturbances(); }
+    StudyClock &studyClock() { return m_bench->studyClock(); }
     TZemkvidF *dataWindow() const { return m_data; }
     QString studyPath() const { return m_studyPath; }
-    QString videoPath() const { return m_playback->videoPath(); }
+    QString videoPath() const { return m_bench->playback().videoPath(); }
     QStringList recentFiles() const { return m_recent->files(); }
     // The data window has been opened on the chosen study (first paint).
     bool firstPainted() const { return m_firstPaint; }
-    bool soundOn() const { return m_playback->soundOn(); }
-    int volumeLevel() const { return m_playback->volume(); }
+    bool soundOn() const { return m_bench->playback().soundOn(); }
+    int volumeLevel() const { return m_bench->playback().volume(); }
     // The menu bar's entries.
     const MainMenus &menus() const { return m_menus; }
     // The entry of that objectName (e.g. "NaechstesBild1"), for tests and
@@ -224,7 +224,9 @@ private:
     void updateDataButton();
 
     // Playback.
-    QSize videoSize() const { return {m_playback->videoWidth(), m_playback->videoHeight()}; }
+    QSize videoSize() const {
+        return {m_bench->playback().videoWidth(), m_bench->playback().videoHeight()};
+    }
     void fitVideo();
     void placeClockPanel();
     void showLengthText();
@@ -254,22 +256,13 @@ private:
 
     AppContext &m_ctx;
     // The open study, its recording and its undo stack; they live as long
-    // as the window, the data window (deleted first) shows them. The
-    // pointers below are the workbench's parts.
+    // as the window, the data window (deleted first) shows them.
     std::unique_ptr<Workbench> m_bench;
-    StudySession *m_session = nullptr;
-    WorkElements *m_work = nullptr;
-    StudyClock *m_recordingClock = nullptr;
-    RecordingEngine *m_engine = nullptr;
-    Disturbances *m_disturbances = nullptr;
-    RecoveryJournal *m_journal = nullptr;
     std::unique_ptr<RecordViewer> m_records;
     Snapshots *m_snapshots = nullptr;
     Printing *m_printing = nullptr;
     TZemkvidF *m_data = nullptr;
     MpvPlayer *m_player = nullptr;
-    // The workbench's, with the player and this window attached.
-    PlaybackControl *m_playback = nullptr;
 
     // Widgets, named as the window names them.
     QFrame *pnVideo_Anz_Main = nullptr;

@@ -115,7 +115,7 @@ bool TZIZIVUDIZF::eventFilter(QObject *watched, QEvent *event) {
 // ---- Displays -----------------------------------------------------------------------------
 
 void TZIZIVUDIZF::SetpnUhrCaption() {
-    const qint64 pos = m_playback->position();
+    const qint64 pos = m_bench->playback().position();
     if (m_timeline) m_timeline->setCursorTime(pos - m_ctx.units().studyOrigin());
     QString text;
     if (!m_ctx.units().takeDisplayPosition(pos, &text)) return;
@@ -123,13 +123,13 @@ void TZIZIVUDIZF::SetpnUhrCaption() {
 }
 
 void TZIZIVUDIZF::SetpnUhr() {
-    m_playback->SetpnUhr();
+    m_bench->playback().SetpnUhr();
 }
 
 void TZIZIVUDIZF::setLengthText(const QString &xText) {
     // The study gives the media length, which keeps a margin beyond the
     // last frame; while a video is open the window shows the video's own.
-    if (!m_playback->videoPath().isEmpty() && m_playback->videoLength() > 0) {
+    if (!m_bench->playback().videoPath().isEmpty() && m_bench->playback().videoLength() > 0) {
         showLengthText();
         return;
     }
@@ -139,20 +139,20 @@ void TZIZIVUDIZF::setLengthText(const QString &xText) {
 
 void TZIZIVUDIZF::showLengthText() {
     TimeUnits &units = m_ctx.units();
-    const qint64 len = m_playback->videoLength();
+    const qint64 len = m_bench->playback().videoLength();
     if (m_timeline) m_timeline->setLength(len - units.studyOrigin());
     m_lengthText = units.PositionText(units.currentUnit(), len);
     pnLenF->setText(u'/' + m_lengthText);
 }
 
 void TZIZIVUDIZF::SetTrackPos() {
-    m_playback->SetTrackPos();
+    m_bench->playback().SetTrackPos();
 }
 
 void TZIZIVUDIZF::showTrackPosition() {
-    const qint64 len = m_playback->length();
+    const qint64 len = m_bench->playback().length();
     if (len > 0) {
-        const double fraction = double(m_playback->position()) / double(len);
+        const double fraction = double(m_bench->playback().position()) / double(len);
         const int thumb = int(std::lround(fraction * kTrackMax));
         if (thumb != TrackBar1->value()) {
             TrackBar1->setValue(thumb);
@@ -177,11 +177,11 @@ void TZIZIVUDIZF::stopClockTimer() {
 void TZIZIVUDIZF::Timer1Timer() {
     QString text;
     if (m_studyClock) {
-        m_playback->setPosition(m_studyClock->position());
+        m_bench->playback().setPosition(m_studyClock->position());
         text = m_studyClock->displayText();
     } else {
-        m_playback->setPosition(m_clock.isValid() ? m_clock.elapsed() : 0);
-        text = m_ctx.units().stopwatchText(m_playback->position(), m_lastPoint);
+        m_bench->playback().setPosition(m_clock.isValid() ? m_clock.elapsed() : 0);
+        text = m_ctx.units().stopwatchText(m_bench->playback().position(), m_lastPoint);
     }
     if (!m_ctx.units().noClock()) pnZeitEF->setText(text);
     SetpnUhr();
@@ -278,7 +278,7 @@ void TZIZIVUDIZF::VideoButton(bool xVisible) {
 void TZIZIVUDIZF::SetVideo(bool xSet) {
     if (xSet) {
         // Without a video there is nothing to bring back.
-        const QString video = m_playback->videoPath();
+        const QString video = m_bench->playback().videoPath();
         if (VlcPlayer->isHidden() && !video.isEmpty()) {
             VlcPlayer->show();
             setWindowTitle(video);

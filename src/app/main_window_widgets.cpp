@@ -266,7 +266,7 @@ void TZIZIVUDIZF::buildWidgets() {
 
 // The study on a timeline between the video and the controls.
 void TZIZIVUDIZF::buildTimeline() {
-    m_timeline = new Timeline(m_session, &m_ctx.units(), centralWidget());
+    m_timeline = new Timeline(&m_bench->session(), &m_ctx.units(), centralWidget());
     m_timeline->setFixedHeight(26);
     m_timeline->setToolTip(QString());
     if (auto *column = qobject_cast<QVBoxLayout *>(centralWidget()->layout()))
@@ -278,7 +278,7 @@ void TZIZIVUDIZF::buildTimeline() {
     // Dragging a point moves it as recording over it while paused does,
     // with the same refusals.
     connect(m_timeline, &Timeline::pointDragged, this, [this](int xRow, qint64 xTime) {
-        if (&m_session->currentMeasuredGrid() != &m_session->StringGrid1) return;
+        if (&m_bench->session().currentMeasuredGrid() != &m_bench->session().StringGrid1) return;
         // A point lies on a frame: the one under the mouse, whose time the
         // player reports for it.
         const TimeUnits &units = m_ctx.units();
@@ -286,11 +286,12 @@ void TZIZIVUDIZF::buildTimeline() {
         if (units.framesPerSecond() > 0)
             time = units.frameStartMs(units.frameAt(xTime + units.studyOrigin())) -
                    units.studyOrigin();
-        m_session->StringGrid1.setCurrentRow(xRow);
+        m_bench->session().StringGrid1.setCurrentRow(xRow);
         bool moved = false;
         if (time > 0)
             m_bench->edit(QStringLiteral("Messpunkt verschieben"),
-                          [&] { moved = m_engine->FZChange(time); });
-        if (moved && !m_playback->videoPath().isEmpty()) SetFramePosM(time + units.studyOrigin());
+                          [&] { moved = m_bench->recordingEngine().FZChange(time); });
+        if (moved && !m_bench->playback().videoPath().isEmpty())
+            SetFramePosM(time + units.studyOrigin());
     });
 }
