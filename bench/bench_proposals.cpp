@@ -193,17 +193,23 @@ void BM_Align100x20(benchmark::State &state) {
 }
 BENCHMARK(BM_Align100x20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The point the realignments correct: cycle 51, element 10 (-1 and the
+// benchmark skipped when the alignment fell short of it).
+int correctedPoint(const std::vector<ElementProposal> &xProposals, benchmark::State &state) {
+    const int index = 49 * 20 + 9;
+    if (int(xProposals.size()) > index) return index;
+    state.SkipWithError("too few proposals");
+    return -1;
+}
+
 // One point corrected in the middle (cycle 51, element 10), a frame off the
 // proposal.
 void BM_Realign(benchmark::State &state) {
     const Synthetic &s = hundredCycles();
     const CycleAligner aligner(s.sig, {s.reference});
     const auto proposals = aligner.align(s.reference.ends.back(), 1, 20, 100);
-    const int index = 49 * 20 + 9;
-    if (int(proposals.size()) <= index) {
-        state.SkipWithError("too few proposals");
-        return;
-    }
+    const int index = correctedPoint(proposals, state);
+    if (index < 0) return;
     std::vector<ElementProposal> now;
     for (auto _ : state) {
         now = aligner.realign(proposals, index, proposals[size_t(index)].frame + 1, 100);
@@ -219,11 +225,8 @@ void BM_RealignCold(benchmark::State &state) {
     const Synthetic &s = hundredCycles();
     const auto proposals =
         CycleAligner(s.sig, {s.reference}).align(s.reference.ends.back(), 1, 20, 100);
-    const int index = 49 * 20 + 9;
-    if (int(proposals.size()) <= index) {
-        state.SkipWithError("too few proposals");
-        return;
-    }
+    const int index = correctedPoint(proposals, state);
+    if (index < 0) return;
     std::vector<ElementProposal> now;
     for (auto _ : state) {
         state.PauseTiming();
