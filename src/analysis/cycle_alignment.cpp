@@ -67,8 +67,8 @@ double quantile(std::vector<double> xValues, double xQ) {
 } // namespace
 
 CycleAligner::CycleAligner(const VideoSignatures &xSignatures,
-                           std::vector<ReferenceCycle> xReferences)
-    : m_sig(xSignatures), m_refs(std::move(xReferences)) {
+                           std::vector<ReferenceCycle> xReferences, const QRectF &xRegion)
+    : m_sig(xSignatures), m_refs(std::move(xReferences)), m_region(xRegion) {
     m_frames = m_sig.frameCount();
     m_elements = m_refs.empty() ? 0 : int(m_refs.front().ends.size());
     prepareFeatures();

@@ -15,6 +15,7 @@
 
 #include "analysis/video_signatures.h"
 
+#include <QRectF>
 #include <QString>
 #include <QtGlobal>
 
@@ -25,12 +26,20 @@ struct ReferenceCycle {
     std::vector<int> ends; // per element the frame of its point: the first frame after it
 };
 
+// One proposal: the end of an element, or a stretch inside an element that
+// resembles no recorded cycle (someone walks through, the worker stops),
+// proposed as an interruption of that element. Proposals come in time order;
+// an interruption comes before the end of the element it falls in.
 struct ElementProposal {
     int cycle = 0;   // cycle number (1 = the first of the study)
     int element = 0; // 1-based
-    int frame = 0;   // frame of the point
+    int frame = 0;   // frame of the point; an interruption's first frame
     qint64 ms = 0;   // its media time as the player reports it
     double confidence = 0;
+    bool interruption = false;
+    // An interruption's end: the first frame of the work that follows it.
+    int endFrame = 0;
+    qint64 endMs = 0;
 };
 
 class CycleAligner {
@@ -40,7 +49,10 @@ public:
 
     // xReferences: complete recorded cycles, all with the same number of
     // elements (at least one cycle). The signatures must outlive the aligner.
-    CycleAligner(const VideoSignatures &xSignatures, std::vector<ReferenceCycle> xReferences);
+    // xRegion (fractions of the picture, empty: all of it) is the part of the
+    // picture the analyst asked to look at.
+    CycleAligner(const VideoSignatures &xSignatures, std::vector<ReferenceCycle> xReferences,
+                 const QRectF &xRegion = QRectF());
 
     int elementCount() const { return m_elements; }
 
@@ -94,6 +106,7 @@ private:
 
     const VideoSignatures &m_sig;
     std::vector<ReferenceCycle> m_refs;
+    QRectF m_region;
     int m_elements = 0;
     int m_frames = 0;
     std::vector<float> m_coarse; // per frame 8 x 6 cells, mean removed
