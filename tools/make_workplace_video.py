@@ -32,15 +32,35 @@ work and the bitrate large (a 1080p video at crf 23 with the default noise
 comes to about 40 Mbit/s). A camera's own encoder smooths most of it away:
 --noise 2 or --bitrate 4M give a video of a typical bitrate.
 
+Scene styles (--style, see workplace_scene.py): "blocks" is the scene
+above; the others draw a bench seen from above with ring-shaped stations and
+a moving part of a chosen size (--part, a share of the width, 1/30 to 1/5),
+look (--look dark: a dark part with a light rim on a light bench, light:
+light on dark, low: low contrast), end marker (--marker part: a part
+appears beside the station and the station fills, lamp: a lamp lights,
+none: only the part's position and its pause), motion (--motion ease or
+linear) and pause at each station (--dwell seconds, 0: none); and what a
+camera adds: --noise, --drift (share of the brightness, over 37 s),
+--flicker (share), --exposure (steps a minute), --shake (pixels), a person
+passing in one cycle (--passer) and a partial occlusion in another
+(--occlusion). --phone gives the frame durations of a phone (33/34/32 ms).
+Each style is a set of defaults; options given win. The truth lists the
+disturbed cycles (the interrupted one, those with a passer-by or an
+occlusion) so that scores can be taken on the undisturbed ones.
+
 Needs python3 and ffmpeg/ffprobe with libx264 (Debian: ffmpeg).
 """
 
 import argparse
 import json
 import math
+import os
 import random
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import workplace_scene  # noqa: E402
 
 # Base durations of the work elements in seconds, one station each.
 BASE_DURATIONS = [1.2, 0.8, 1.6, 1.0, 1.4]
@@ -59,12 +79,17 @@ def parse_size(text):
     return int(w), int(h)
 
 
-def frame_times(fps, vfr, duration):
+PHONE_PTS = "floor(N*33.2857+0.9*sin(N*2.1))"
+
+
+def frame_times(fps, vfr, duration, phone=False):
     """Start of every frame in seconds."""
     times = []
     n = 0
     while True:
-        if vfr:
+        if phone:
+            t = math.floor(n * 33.2857 + 0.9 * math.sin(n * 2.1)) / 1000.0
+        elif vfr:
             t = n * 0.040 + 0.006 * math.sin(n * 0.5) + 0.004 * math.sin(n * 0.13)
         else:
             t = n / fps
@@ -192,36 +217,72 @@ def main():
     ap.add_argument("--crf", type=int, default=23)
     ap.add_argument("--bitrate", default=None,
                     help="encode at this mean bitrate (e.g. 4M) instead of --crf")
-    ap.add_argument("--noise", type=int, default=10,
-                    help="strength of the sensor noise (0: none)")
+    ap.add_argument("--noise", type=int, default=None,
+                    help="strength of the sensor noise (0: none; default 10 for the blocks)")
     ap.add_argument("--preset", default="veryfast")
+    ap.add_argument("--style", default="blocks",
+                    help="scene style: " + ", ".join(sorted(workplace_scene.STYLES)))
+    ap.add_argument("--phone", action="store_true", help="frame durations of a phone (33/34/32 ms)")
+    for name, kind in (("part", float), ("look", str), ("marker", str), ("motion", str),
+                       ("dwell", float), ("drift", float), ("flicker", float),
+                       ("exposure", float), ("shake", float), ("elements", int)):
+        ap.add_argument("--" + name, type=kind, default=None)
+    ap.add_argument("--passer", action="store_true", default=None)
+    ap.add_argument("--occlusion", action="store_true", default=None)
+    ap.add_argument("--jitter", type=float, default=JITTER)
     args = ap.parse_args()
 
     fps = 30000 / 1001 if args.fps in ("29.97", "30000/1001") else float(args.fps)
     rate_text = "30000/1001" if args.fps in ("29.97", "30000/1001") else args.fps
+    if args.phone:
+        rate_text = "30"
     w, h = parse_size(args.size)
     rw, rh = parse_size(args.render_size) if args.render_size else (w, h)
+    blocks = args.style == "blocks"
+    opts = workplace_scene.style_options(args.style)
+    for key in opts:
+        if getattr(args, key, None) is not None:
+            opts[key] = getattr(args, key)
+    if args.noise is None:
+        args.noise = 10 if blocks else opts["noise"]
+    if blocks:
+        durations = BASE_DURATIONS
+    else:
+        rnd = random.Random(args.seed * 101 + 3)
+        durations = [round(rnd.uniform(0.8, 1.8), 2) for _ in range(opts["elements"])]
+    k = len(durations)
     cycles = args.cycles
     if args.minutes > 0:
-        cycles = max(1, int(args.minutes * 60 / sum(BASE_DURATIONS)))
+        cycles = max(1, int(args.minutes * 60 / sum(durations)))
     # The work goes on after the last complete cycle: the video ends within
     # the next one, as a recording stopped during work does.
-    sched, _ = schedule(cycles + 1, args.seed, args.interrupt)
-    end = sched[cycles * len(BASE_DURATIONS) - 1][3]
-    times = frame_times(fps, args.vfr, end + TAIL_SECONDS)
+    if blocks:
+        sched, _ = schedule(cycles + 1, args.seed, args.interrupt)
+        ends = [(c, e, stop_end, stop) for c, e, start, stop_end, stop in sched]
+    else:
+        sched, _ = workplace_scene.make_schedule(opts, durations, cycles + 1, args.seed,
+                                                 args.interrupt, INTERRUPTION_SECONDS, args.jitter)
+        ends = [(el["cycle"], el["element"], el["end"], el["stop"]) for el in sched]
+    end = ends[cycles * k - 1][2]
+    times = frame_times(fps, args.vfr, end + TAIL_SECONDS, args.phone)
 
-    bg = background(rw, rh, args.seed)
     filters = []
     if (rw, rh) != (w, h):
         filters.append("scale=%d:%d:flags=bicubic" % (w, h))
-    # Sensor noise changing every frame, and a slow drift of the brightness.
+    # Sensor noise changing every frame; the first scene's slow drift of the
+    # brightness (the other scenes draw their own).
     if args.noise > 0:
         filters.append("noise=alls=%d:allf=t" % args.noise)
-    filters.append("eq=brightness='0.05*sin(2*PI*t/37)':eval=frame")
+    if blocks:
+        filters.append("eq=brightness='0.05*sin(2*PI*t/37)':eval=frame")
+    variable = args.vfr or args.phone
     if args.vfr:
         filters.append("settb=1/1000,setpts='(%s)/TB'" % "N*0.040+0.006*sin(N*0.5)+0.004*sin(N*0.13)")
+    elif args.phone:
+        filters.append("settb=1/1000,setpts='%s'" % PHONE_PTS)
     cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-           "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "%dx%d" % (rw, rh), "-r", rate_text,
+           "-f", "rawvideo", "-pix_fmt", "rgb24" if blocks else "gray",
+           "-s", "%dx%d" % (rw, rh), "-r", rate_text,
            "-i", "-", "-vf", ",".join(filters),
            "-c:v", "libx264", "-preset", args.preset]
     if args.bitrate:
@@ -229,14 +290,33 @@ def main():
     else:
         cmd += ["-crf", str(args.crf)]
     cmd += ["-g", "50", "-pix_fmt", "yuv420p", "-an"]
-    if args.vfr:
+    if variable:
         cmd += ["-fps_mode", "passthrough", "-enc_time_base", "1/1000",
                 "-video_track_timescale", "1000"]
     cmd.append(args.out)
     proc = subprocess.Popen(cmd, stdin=subprocess.PIPE)
-    for t in times:
-        hand, figure = hand_position(sched, t)
-        proc.stdin.write(render(bg, rw, rh, hand, figure))
+    if blocks:
+        bg = background(rw, rh, args.seed)
+        for t in times:
+            hand, figure = hand_position(sched, t)
+            proc.stdin.write(render(bg, rw, rh, hand, figure))
+        disturbed = [args.interrupt] if args.interrupt else []
+    else:
+        # The scene is laid out at the drawn size; shake is in pixels of the
+        # video.
+        if (rw, rh) != (w, h):
+            opts["shake"] = opts["shake"] * rw / w
+        scene = workplace_scene.Scene(opts, rw, rh, args.seed)
+        passer_cycle = (2 if args.interrupt != 2 else 3) if opts["passer"] else 0
+        occlusion_cycle = 0
+        if opts["occlusion"]:
+            occlusion_cycle = next(c for c in range(cycles, 1, -1)
+                                   if c not in (args.interrupt, passer_cycle)) if cycles > 3 else 0
+        tl = workplace_scene.Timeline(scene, sched, opts, args.seed, passer_cycle, occlusion_cycle)
+        luts = {}
+        for n, t in enumerate(times):
+            proc.stdin.write(workplace_scene.draw(scene, tl, t, n, luts))
+        disturbed = sorted({c for c in (args.interrupt, passer_cycle, occlusion_cycle) if c})
     proc.stdin.close()
     if proc.wait() != 0:
         sys.exit("ffmpeg failed")
@@ -244,30 +324,48 @@ def main():
     shown = probe_times(args.out)
     if len(shown) != len(times):
         sys.exit("%s: %d frames written, %d read back" % (args.out, len(times), len(shown)))
+
+    def first_frame_at(sec):
+        lo, hi = 0, len(times)
+        while lo < hi:
+            mid = (lo + hi) // 2
+            if times[mid] < sec - 1e-9:
+                lo = mid + 1
+            else:
+                hi = mid
+        return lo
+
     # The frame that ends an element: the first shown at or after its end.
     truth_cycles = {}
-    frame = 0
-    for c, e, start, stop_end, stop in sched[: cycles * len(BASE_DURATIONS)]:
-        while frame < len(times) and times[frame] < stop_end - 1e-9:
-            frame += 1
+    interruptions = []
+    for c, e, stop_end, stop in ends[: cycles * k]:
+        frame = first_frame_at(stop_end)
         if frame >= len(times):
             break
         truth_cycles.setdefault(c, []).append(
             {"element": e, "frame": frame, "ms": whole_ms(shown[frame])})
+        if stop:
+            a, b = first_frame_at(stop[0]), first_frame_at(stop[1])
+            interruptions.append({"cycle": c, "element": e, "frame": a, "end_frame": b,
+                                  "ms": whole_ms(shown[a]),
+                                  "end_ms": whole_ms(shown[min(b, len(shown) - 1)])})
     truth = {
         "video": args.out,
-        "fps": rate_text if not args.vfr else "vfr",
+        "fps": "vfr" if variable else rate_text,
         "size": [w, h],
+        "style": args.style,
         "frames": len(times),
-        "elements": len(BASE_DURATIONS),
+        "elements": k,
         "interrupted_cycle": args.interrupt,
-        "cycles": [{"cycle": c, "ends": ends} for c, ends in sorted(truth_cycles.items())],
+        "disturbed_cycles": disturbed,
+        "interruptions": interruptions,
+        "cycles": [{"cycle": c, "ends": e} for c, e in sorted(truth_cycles.items())],
     }
     if args.truth:
         with open(args.truth, "w", encoding="utf-8") as f:
             json.dump(truth, f, indent=1)
     print("%s: %d frames, %d cycles of %d elements, %.1f s"
-          % (args.out, len(times), len(truth_cycles), len(BASE_DURATIONS), times[-1]))
+          % (args.out, len(times), len(truth_cycles), k, times[-1]))
 
 
 if __name__ == "__main__":
