@@ -34,6 +34,8 @@ constexpr int kSharpFrom = 3;
 constexpr int kSharpTo = 6;
 constexpr double kSharpFrom0 = 0.25;
 constexpr double kSharpFull = 0.6;
+constexpr double kMarginFrom = 0.5;
+constexpr double kMarginFull = 1.5;
 constexpr double kBoundaryFactor = 2.0;
 constexpr double kBoundaryGood = 0.3;
 constexpr double kBoundaryBad = 1.0;
@@ -583,7 +585,29 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
             if (end + o < m_frames) nearby = std::min(nearby, boundary(e, end + o));
         }
         const double sharp = nearby > 0 ? (nearby - own) / nearby : 0;
-        const double qSharp = std::clamp((sharp - kSharpFrom0) / (kSharpFull - kSharpFrom0), 0.0, 1.0);
+        // How much worse the cycle would explain its frames with this end
+        // three or more frames earlier or later, the ends around it kept.
+        double margin = kCap;
+        {
+            const int nextE = (e + 1) % K;
+            const int lo = j > 0 ? ends[size_t(j - 1)] + 1 : xStart + 1;
+            const int hi = j + 1 < n ? ends[size_t(j + 1)] - 1 : std::min(last, end + int(m_length[size_t(nextE)]));
+            const int reach = std::max(6, int(m_length[size_t(e)] / 3));
+            double later = 0;
+            for (int b2 = end + 1; b2 <= std::min(hi, end + reach); ++b2) {
+                later += frameCost(e, b2 - 1) - frameCost(nextE, b2 - 1);
+                if (b2 - end >= kSharpFrom)
+                    margin = std::min(margin, later + kBoundaryWeight * (boundary(e, b2) - own));
+            }
+            double earlier = 0;
+            for (int b2 = end - 1; b2 >= std::max(lo, end - reach); --b2) {
+                earlier += frameCost(nextE, b2) - frameCost(e, b2);
+                if (end - b2 >= kSharpFrom)
+                    margin = std::min(margin, earlier + kBoundaryWeight * (boundary(e, b2) - own));
+            }
+        }
+        Q_UNUSED(sharp);
+        const double qSharp = std::clamp((margin - kMarginFrom) / (kMarginFull - kMarginFrom), 0.0, 1.0);
         const double qLevel = std::clamp(
             1.0 - std::max(0.0, own - kBoundaryFactor * cycleBoundary - kBoundaryGood) /
                       kBoundaryBad,
@@ -595,7 +619,7 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
         const double qF = 1 - std::min(1.0, 3 * foreignShare);
         result.confidence[size_t(j)] = qSharp * qLevel * qD * qF;
         if (qEnvironmentVariableIsSet("ZZ_ALIGN_DEBUG"))
-            fprintf(stderr, "e%d end %d own %.2f nearby %.2f cyc %.2f sharp %.2f level %.2f d %.2f f %.2f\n", e + 1, end, own, nearby, cycleBoundary, qSharp, qLevel, qD, qF);
+            fprintf(stderr, "margin %.3f e%d end %d own %.2f nearby %.2f cyc %.2f sharp %.2f level %.2f d %.2f f %.2f\n", margin, e + 1, end, own, nearby, cycleBoundary, qSharp, qLevel, qD, qF);
     }
     const bool disturbed = framesAll > 0 && double(foreignAll) / framesAll > kDisturbedShare;
     if (disturbed)

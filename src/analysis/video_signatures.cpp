@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -129,7 +130,7 @@ public:
 
 private:
     void columnProfile(const uint8_t *xPlane, int xStride, std::vector<float> &xOut) const {
-        const int step = std::max(1, m_height / 120);
+        const int step = std::max(1, m_height / 240);
         std::vector<unsigned> sums(size_t(m_width), 0);
         int n = 0;
         for (int y = 0; y < m_height; y += step, ++n) {
@@ -143,7 +144,7 @@ private:
         highPass(xOut);
     }
     void rowProfile(const uint8_t *xPlane, int xStride, std::vector<float> &xOut) const {
-        const int step = std::max(1, m_width / 240);
+        const int step = std::max(1, m_width / 480);
         xOut.resize(size_t(m_height));
         for (int y = 0; y < m_height; ++y) {
             const uint8_t *line = xPlane + qint64(y) * xStride;
@@ -176,8 +177,10 @@ private:
         if (n <= 4 * xRange) return 0;
         const auto cost = [&](int s) {
             double c = 0;
-            for (int i = xRange; i < n - xRange; ++i)
-                c += std::abs(xNow[size_t(i + s)] - xRef[size_t(i)]);
+            for (int i = xRange; i < n - xRange; ++i) {
+                const double v = xNow[size_t(i + s)] - xRef[size_t(i)];
+                c += v * v;
+            }
             return c;
         };
         const double still = cost(0);
@@ -338,6 +341,7 @@ Result extract(const QString &xFile, const std::function<void(double)> &xProgres
             quint8 out[VideoSignatures::kCells];
             if (usable) {
                 const auto [dx, dy] = shake.shift(plane, stride, w, h);
+                if (qEnvironmentVariableIsSet("ZZ_SHAKE_DEBUG")) fprintf(stderr, "shift %d %d\n", dx, dy);
                 cellMeans(plane, stride, w, h, dx, dy, out);
             } else {
                 std::fill(std::begin(out), std::end(out), quint8(0));
