@@ -23,6 +23,9 @@ constexpr double kUsualShare = 0.75;
 constexpr double kGapExtra = 2.0;
 // Costs are capped so that one odd frame does not outweigh an element.
 constexpr double kCap = 60.0;
+// An end's picture costs at most this much: where something hides the
+// end (a passer-by), it lies where the frames around it put it.
+constexpr double kBoundaryCap = 3.0;
 // Weight of the picture at the element's end against the frames inside it.
 constexpr double kBoundaryWeight = 4.0;
 // An end is certain when the frames kSharpFrom to kSharpTo before and after
@@ -86,6 +89,7 @@ void CycleAligner::prepareFeatures() {
     constexpr int N = VideoSignatures::kCells;
     m_membershipMemo.assign(size_t(m_elements), {});
     m_boundaryMemo.assign(size_t(m_elements), {});
+    m_gapMemo.assign(size_t(m_frames), std::numeric_limits<float>::quiet_NaN());
     m_firstDeviation.assign(size_t(m_frames) + 1, 0);
     m_deviations.clear();
     if (m_frames == 0 || m_elements == 0) return;
@@ -167,8 +171,23 @@ void CycleAligner::prepareFeatures() {
         std::vector<quint8> use(cells.size(), 1);
         for (int f = 0; f < m_frames; ++f) {
             const quint8 *p = m_sig.picture(f);
-            std::fill(use.begin(), use.end(), quint8(1));
             double a = 1, b = 0;
+            {
+                // First the offset alone, as the median difference from the
+                // bench: a large dark passer-by does not tilt it.
+                int histogram[511] = {};
+                for (const quint16 i : cells)
+                    ++histogram[255 + int(p[i]) - int(std::lround(bench[i]))];
+                int seen = 0, k = 0;
+                for (; k < 510; ++k) {
+                    seen += histogram[k];
+                    if (2 * seen >= int(cells.size())) break;
+                }
+                b = k - 255;
+                const double limit = 12.0;
+                for (size_t c = 0; c < cells.size(); ++c)
+                    use[c] = std::abs(p[cells[c]] - (bench[cells[c]] + b)) <= limit;
+            }
             for (int round = 0; round < 3; ++round) {
                 double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
                 for (size_t k = 0; k < cells.size(); ++k) {
@@ -322,7 +341,20 @@ double CycleAligner::membership(int xElement, int xFrame) const {
 }
 
 double CycleAligner::frameCost(int xElement, int xFrame) const {
-    return std::min(membership(xElement, xFrame) - m_price, kGapExtra);
+    return std::min(membership(xElement, xFrame) - m_price, gapCost(xFrame));
+}
+
+double CycleAligner::gapCost(int xFrame) const {
+    // A frame that some element explains well is no interruption: leaving
+    // it out costs up to twice as much as leaving out one that resembles
+    // nothing recorded, so that a stretch of work is never skipped whole.
+    float &known = m_gapMemo[size_t(xFrame)];
+    if (!std::isnan(known)) return known;
+    double best = kCap;
+    for (int e = 0; e < m_elements; ++e)
+        best = std::min(best, membership(e, xFrame) - m_price);
+    known = float(kGapExtra + std::clamp(kGapExtra - best, 0.0, kGapExtra));
+    return known;
 }
 
 bool CycleAligner::still(int xFrame) const {
@@ -343,7 +375,7 @@ std::vector<CycleAligner::Stretch> CycleAligner::interruptionsIn(int xElement, i
     // leaving them out.
     int runFrom = -1, lastOdd = -1;
     for (int f = xBegin; f <= xEnd; ++f) {
-        const bool odd = f < xEnd && (f < xMatched || frameCost(xElement, f) >= kGapExtra);
+        const bool odd = f < xEnd && (f < xMatched || frameCost(xElement, f) >= gapCost(f));
         if (odd) {
             if (runFrom < 0 || f - lastOdd > kStretchHole + 1) {
                 if (runFrom >= 0) add(runFrom, lastOdd + 1);
@@ -396,7 +428,7 @@ double CycleAligner::boundary(int xElement, int xFrame) const {
                                std::clamp(end + o, 0, m_frames - 1));
         best = std::min(best, d);
     }
-    known = float(std::min(kCap, best / m_unit / (kBefore + kAfter)));
+    known = float(std::min(kBoundaryCap, best / m_unit / (kBefore + kAfter)));
     return known;
 }
 
@@ -432,7 +464,7 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
     int prevHi = std::min(last, xStart + maxGap);
     std::vector<double> prevG(static_cast<size_t>(prevHi - prevLo + 1), 0.0);
     for (int b = prevLo; b <= prevHi; ++b)
-        prevG[size_t(b - prevLo)] = kGapExtra * (b - prevLo);
+        prevG[size_t(b - prevLo)] = b > prevLo ? prevG[size_t(b - prevLo - 1)] + gapCost(b - 1) : 0.0;
     // The cycle's end is compared together with the first frames of the
     // next cycle's first element, so that ends early and late cover the
     // same frames: their costs (membership less price) as prefix sums over
@@ -489,7 +521,7 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
             while (!window.empty() && window.front() < b - maxLen[size_t(e)])
                 window.pop_front();
             const size_t k = size_t(b - s.lo);
-            const double carried = k > 0 ? s.G[k - 1] + kGapExtra : kInf;
+            const double carried = k > 0 ? s.G[k - 1] + gapCost(b - 1) : kInf;
             if (!window.empty()) {
                 const int bp = window.front();
                 const double v =
@@ -568,7 +600,7 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
         for (int f = begin; f < end; ++f) {
             if (explained[size_t(f - begin)]) continue;
             ++total;
-            if (f < starts[size_t(j)] || frameCost(e, f) >= kGapExtra) ++foreign;
+            if (f < starts[size_t(j)] || frameCost(e, f) >= gapCost(f)) ++foreign;
         }
         foreignAll += foreign;
         framesAll += total;

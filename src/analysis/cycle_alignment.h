@@ -94,6 +94,8 @@ private:
     // A frame's cost in element xElement: its membership less the price of
     // a frame matched as usual, or the price of leaving it out.
     double frameCost(int xElement, int xFrame) const;
+    // The price of leaving frame xFrame out.
+    double gapCost(int xFrame) const;
     // The interruptions of element xElement spanning frames [xBegin, xEnd),
     // whose frames before xMatched were left out before it began.
     std::vector<Stretch> interruptionsIn(int xElement, int xBegin, int xMatched, int xEnd) const;
@@ -130,4 +132,5 @@ private:
     // therefore used by one thread at a time.
     mutable std::vector<std::vector<float>> m_membershipMemo;
     mutable std::vector<std::vector<float>> m_boundaryMemo;
+    mutable std::vector<float> m_gapMemo;
 };
