@@ -650,6 +650,11 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
         if (ratio > 1.6) qD = 0.5 + 0.5 * std::max(0.0, 2.0 - ratio) / 0.4;
         const double qF = 1 - std::min(1.0, 3 * foreignShare);
         result.confidence[size_t(j)] = qSharp * qLevel * qD * qF;
+        // An end right after an interruption may have been hidden by it.
+        for (const Stretch &r : stretches)
+            if (end - r.to < kSharpTo)
+                result.confidence[size_t(j)] =
+                    std::min(result.confidence[size_t(j)], kInterruptionConfidence);
         if (qEnvironmentVariableIsSet("ZZ_ALIGN_DEBUG"))
             fprintf(stderr, "margin %.3f e%d end %d own %.2f nearby %.2f cyc %.2f sharp %.2f level %.2f d %.2f f %.2f\n", margin, e + 1, end, own, nearby, cycleBoundary, qSharp, qLevel, qD, qF);
     }
