@@ -50,8 +50,7 @@ struct Tally {
         std::printf("%-44s %5d  %6.1f %%  %6.1f %%  %6.1f %% (%d/%d)  %d/%d (%d)\n", xName, ends,
                     ends ? 100.0 * near / ends : 0.0, ends ? 100.0 * accepted / ends : 0.0,
                     proposedAccepted ? 100.0 * rightAccepted / proposedAccepted : 100.0,
-                    rightAccepted, proposedAccepted, found, interruptions,
-                    proposedInterruptions);
+                    rightAccepted, proposedAccepted, found, interruptions, proposedInterruptions);
         std::fflush(stdout);
     }
 };
@@ -143,8 +142,8 @@ int main(int argc, char **argv) {
         keptFlag = true;
         videos.removeFirst();
     }
-    std::printf("%-44s %5s  %8s  %8s  %s  %s\n", "video", "ends", "near", "accepted",
-                "precision", "interruptions found/true (proposed)");
+    std::printf("%-44s %5s  %8s  %8s  %s  %s\n", "video", "ends", "near", "accepted", "precision",
+                "interruptions found/true (proposed)");
     Tally tuned, kept;
     for (const QString &v : videos) {
         Tally t;

@@ -1,8 +1,9 @@
 #include "analysis/cycle_alignment.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <limits>
 #include <type_traits>
@@ -19,7 +20,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // The price of a frame matched as usual is what a recorded frame costs in
 // its own element (kUsualShare of them cost less); leaving a frame out
 // costs kGapExtra more.
-constexpr double kUsualShare = 0.75;
+constexpr double kUsualShare = 0.5;
 constexpr double kGapExtra = 2.0;
 // Costs are capped so that one odd frame does not outweigh an element.
 constexpr double kCap = 60.0;
@@ -28,15 +29,13 @@ constexpr double kCap = 60.0;
 constexpr double kBoundaryCap = 3.0;
 // Weight of the picture at the element's end against the frames inside it.
 constexpr double kBoundaryWeight = 4.0;
-// An end is certain when the frames kSharpFrom to kSharpTo before and after
-// it match the recorded end worse than it does by kSharpFull of their cost
-// (doubtful below kSharpFrom0); and doubtful when it matches worse than
-// kBoundaryFactor times the median end of its cycle and kBoundaryGood,
-// wrong by kBoundaryBad more.
+// An end is certain when moving it by kSharpFrom frames or more (up to
+// kSharpTo, or a third of the element) makes the cycle's cost worse by
+// kMarginFull (doubtful below kMarginFrom); and doubtful when its picture
+// matches the recorded end worse than kBoundaryFactor times the median end
+// of its cycle and kBoundaryGood, wrong by kBoundaryBad more.
 constexpr int kSharpFrom = 3;
 constexpr int kSharpTo = 6;
-constexpr double kSharpFrom0 = 0.25;
-constexpr double kSharpFull = 0.6;
 constexpr double kMarginFrom = 0.5;
 constexpr double kMarginFull = 1.5;
 constexpr double kBoundaryFactor = 2.0;
@@ -80,7 +79,10 @@ CycleAligner::CycleAligner(const VideoSignatures &xSignatures,
     : m_sig(xSignatures), m_refs(std::move(xReferences)), m_region(xRegion) {
     m_frames = m_sig.frameCount();
     m_elements = m_refs.empty() ? 0 : int(m_refs.front().ends.size());
+    QElapsedTimer t;
+    t.start();
     prepareFeatures();
+    if (qEnvironmentVariableIsSet("ZZ_T")) fprintf(stderr, "prepare %lld ms\n", t.elapsed());
 }
 
 void CycleAligner::prepareFeatures() {
@@ -89,7 +91,6 @@ void CycleAligner::prepareFeatures() {
     constexpr int N = VideoSignatures::kCells;
     m_membershipMemo.assign(size_t(m_elements), {});
     m_boundaryMemo.assign(size_t(m_elements), {});
-    m_gapMemo.assign(size_t(m_frames), std::numeric_limits<float>::quiet_NaN());
     m_firstDeviation.assign(size_t(m_frames) + 1, 0);
     m_deviations.clear();
     if (m_frames == 0 || m_elements == 0) return;
@@ -98,8 +99,7 @@ void CycleAligner::prepareFeatures() {
     std::vector<quint16> cells;
     for (int cy = 0; cy < H; ++cy)
         for (int cx = 0; cx < W; ++cx)
-            if (m_region.isEmpty() ||
-                m_region.contains(QPointF((cx + 0.5) / W, (cy + 0.5) / H)))
+            if (m_region.isEmpty() || m_region.contains(QPointF((cx + 0.5) / W, (cy + 0.5) / H)))
                 cells.push_back(quint16(cy * W + cx));
     if (cells.empty())
         for (int i = 0; i < N; ++i)
@@ -168,6 +168,11 @@ void CycleAligner::prepareFeatures() {
     // bench (the hand, a passer-by) left out of the fit.
     std::vector<float> gain(size_t(m_frames), 1.0f), offset(size_t(m_frames), 0.0f);
     {
+        // Every third cell is plenty for two numbers a frame.
+        std::vector<quint16> fitCells;
+        for (size_t k = 0; k<cells.size(); k += cells.size()> 300 ? 3 : 1)
+            fitCells.push_back(cells[k]);
+        const std::vector<quint16> &cells = fitCells;
         std::vector<quint8> use(cells.size(), 1);
         for (int f = 0; f < m_frames; ++f) {
             const quint8 *p = m_sig.picture(f);
@@ -341,20 +346,31 @@ double CycleAligner::membership(int xElement, int xFrame) const {
 }
 
 double CycleAligner::frameCost(int xElement, int xFrame) const {
-    return std::min(membership(xElement, xFrame) - m_price, gapCost(xFrame));
+    return std::min(membership(xElement, xFrame) - m_price, kGapExtra);
 }
 
-double CycleAligner::gapCost(int xFrame) const {
-    // A frame that some element explains well is no interruption: leaving
-    // it out costs up to twice as much as leaving out one that resembles
-    // nothing recorded, so that a stretch of work is never skipped whole.
-    float &known = m_gapMemo[size_t(xFrame)];
-    if (!std::isnan(known)) return known;
-    double best = kCap;
+bool CycleAligner::isWork(int xElement, const Stretch &xStretch) const {
+    // Frames of the stretch that the work of another element explains
+    // clearly better than this one: an element that holds the work of two
+    // others in a row has swallowed it (and with it maybe a whole cycle).
+    std::vector<int> frames(size_t(m_elements), 0);
+    for (int f = xStretch.from; f < xStretch.to; ++f) {
+        const double own = std::min(membership(xElement, f) - m_price, kGapExtra);
+        double best = own - kGapExtra / 2;
+        int which = -1;
+        for (int e = 0; e < m_elements; ++e) {
+            const double c = membership(e, f) - m_price;
+            if (e != xElement && c < best) {
+                best = c;
+                which = e;
+            }
+        }
+        if (which >= 0) ++frames[size_t(which)];
+    }
+    int others = 0;
     for (int e = 0; e < m_elements; ++e)
-        best = std::min(best, membership(e, xFrame) - m_price);
-    known = float(kGapExtra + std::clamp(kGapExtra - best, 0.0, kGapExtra));
-    return known;
+        if (frames[size_t(e)] >= kSharpFrom) ++others;
+    return others >= 2;
 }
 
 bool CycleAligner::still(int xFrame) const {
@@ -375,7 +391,7 @@ std::vector<CycleAligner::Stretch> CycleAligner::interruptionsIn(int xElement, i
     // leaving them out.
     int runFrom = -1, lastOdd = -1;
     for (int f = xBegin; f <= xEnd; ++f) {
-        const bool odd = f < xEnd && (f < xMatched || frameCost(xElement, f) >= gapCost(f));
+        const bool odd = f < xEnd && (f < xMatched || frameCost(xElement, f) >= kGapExtra);
         if (odd) {
             if (runFrom < 0 || f - lastOdd > kStretchHole + 1) {
                 if (runFrom >= 0) add(runFrom, lastOdd + 1);
@@ -389,9 +405,8 @@ std::vector<CycleAligner::Stretch> CycleAligner::interruptionsIn(int xElement, i
     // stretch recorded by half the element's length (at least a few
     // frames). A stretch still from the element's beginning is the pause
     // at the station and then the interruption.
-    const int allowed =
-        m_longestStill[size_t(xElement)] +
-        std::max(kMinStretch, int(m_length[size_t(xElement)] / 2));
+    const int allowed = m_longestStill[size_t(xElement)] +
+                        std::max(kMinStretch, int(m_length[size_t(xElement)] / 2));
     int stillFrom = -1;
     for (int f = xMatched + 1; f <= xEnd; ++f) {
         if (f < xEnd && still(f)) {
@@ -399,13 +414,15 @@ std::vector<CycleAligner::Stretch> CycleAligner::interruptionsIn(int xElement, i
             continue;
         }
         if (stillFrom >= 0 && f - stillFrom > allowed) {
-            const int from =
-                stillFrom <= xMatched + 1 ? stillFrom + m_longestStill[size_t(xElement)] : stillFrom;
+            const int from = stillFrom <= xMatched + 1
+                                 ? stillFrom + m_longestStill[size_t(xElement)]
+                                 : stillFrom;
             add(from, f);
         }
         stillFrom = -1;
     }
-    std::sort(out.begin(), out.end(), [](const Stretch &a, const Stretch &b) { return a.from < b.from; });
+    std::sort(out.begin(), out.end(),
+              [](const Stretch &a, const Stretch &b) { return a.from < b.from; });
     std::vector<Stretch> merged;
     for (const Stretch &r : out) {
         if (!merged.empty() && r.from - merged.back().to <= kStretchHole)
@@ -414,6 +431,26 @@ std::vector<CycleAligner::Stretch> CycleAligner::interruptionsIn(int xElement, i
             merged.push_back(r);
     }
     return merged;
+}
+
+double CycleAligner::endMargin(int xElement, int xEnd, int xLo, int xHi) const {
+    const int next = (xElement + 1) % m_elements;
+    const int reach = std::max(kSharpTo, int(m_length[size_t(xElement)] / 3));
+    const double own = boundary(xElement, xEnd);
+    double margin = kCap;
+    double moved = 0; // the frames' cost with the end moved, less as they are
+    for (int b = xEnd + 1; b <= std::min(xHi, xEnd + reach); ++b) {
+        moved += frameCost(xElement, b - 1) - frameCost(next, b - 1);
+        if (b - xEnd >= kSharpFrom)
+            margin = std::min(margin, moved + kBoundaryWeight * (boundary(xElement, b) - own));
+    }
+    moved = 0;
+    for (int b = xEnd - 1; b >= std::max(xLo, xEnd - reach); --b) {
+        moved += frameCost(next, b) - frameCost(xElement, b);
+        if (xEnd - b >= kSharpFrom)
+            margin = std::min(margin, moved + kBoundaryWeight * (boundary(xElement, b) - own));
+    }
+    return margin;
 }
 
 double CycleAligner::boundary(int xElement, int xFrame) const {
@@ -464,7 +501,7 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
     int prevHi = std::min(last, xStart + maxGap);
     std::vector<double> prevG(static_cast<size_t>(prevHi - prevLo + 1), 0.0);
     for (int b = prevLo; b <= prevHi; ++b)
-        prevG[size_t(b - prevLo)] = b > prevLo ? prevG[size_t(b - prevLo - 1)] + gapCost(b - 1) : 0.0;
+        prevG[size_t(b - prevLo)] = kGapExtra * (b - prevLo);
     // The cycle's end is compared together with the first frames of the
     // next cycle's first element, so that ends early and late cover the
     // same frames: their costs (membership less price) as prefix sums over
@@ -472,7 +509,7 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
     int finLo = xStart, finHi = xStart + maxGap;
     for (int e = xFirstElement; e < K; ++e) {
         finLo += minLen[size_t(e)];
-        finHi += maxLen[size_t(e)];
+        finHi += maxLen[size_t(e)] - maxGap;
     }
     finHi = std::min(finHi, last);
     if (finLo > last) return result; // the video ends before the cycle
@@ -491,7 +528,7 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
     for (int j = 0; j < n; ++j) {
         const int e = xFirstElement + j;
         sumMin += minLen[size_t(e)];
-        sumMax += maxLen[size_t(e)];
+        sumMax += maxLen[size_t(e)] - maxGap;
         Stage &s = st[size_t(j)];
         s.lo = xStart + sumMin;
         s.hi = std::min(last, xStart + sumMax + maxGap);
@@ -521,7 +558,7 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
             while (!window.empty() && window.front() < b - maxLen[size_t(e)])
                 window.pop_front();
             const size_t k = size_t(b - s.lo);
-            const double carried = k > 0 ? s.G[k - 1] + gapCost(b - 1) : kInf;
+            const double carried = k > 0 ? s.G[k - 1] + kGapExtra : kInf;
             if (!window.empty()) {
                 const int bp = window.front();
                 const double v =
@@ -592,6 +629,7 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
         const int end = ends[size_t(j)];
         const int begin = starts[size_t(j)] - gaps[size_t(j)];
         const std::vector<Stretch> stretches = interruptionsIn(e, begin, starts[size_t(j)], end);
+        result.skippedWork = result.skippedWork || isWork(e, {starts[size_t(j)], end});
         result.interruptions[size_t(j)] = stretches;
         std::vector<char> explained(size_t(end - begin), 0);
         for (const Stretch &r : stretches)
@@ -600,50 +638,27 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
         for (int f = begin; f < end; ++f) {
             if (explained[size_t(f - begin)]) continue;
             ++total;
-            if (f < starts[size_t(j)] || frameCost(e, f) >= gapCost(f)) ++foreign;
+            if (f < starts[size_t(j)] || frameCost(e, f) >= kGapExtra) ++foreign;
         }
         foreignAll += foreign;
         framesAll += total;
         const double foreignShare = total > 0 ? double(foreign) / total : 0;
-        // The picture at the end: how much better it matches the recorded
-        // end than the frames a few before and after it do (an end in the
-        // middle of a still stretch or of a smooth movement is a guess), and
-        // how well compared with the other ends of its cycle (what changes a
-        // whole cycle alike does not count).
+        // The end itself: how much worse the cycle would explain its frames
+        // with this end three or more frames earlier or later, the ends
+        // around it kept (an end in the middle of a still stretch or of a
+        // smooth movement is a guess); and how well its picture matches the
+        // recorded end compared with the other ends of its cycle (what
+        // changes a whole cycle alike does not count).
         const double own = ownBoundary[size_t(j)];
-        double nearby = kCap;
-        for (int o = kSharpFrom; o <= kSharpTo; ++o) {
-            if (end - o >= 0) nearby = std::min(nearby, boundary(e, end - o));
-            if (end + o < m_frames) nearby = std::min(nearby, boundary(e, end + o));
-        }
-        const double sharp = nearby > 0 ? (nearby - own) / nearby : 0;
-        // How much worse the cycle would explain its frames with this end
-        // three or more frames earlier or later, the ends around it kept.
-        double margin = kCap;
-        {
-            const int nextE = (e + 1) % K;
-            const int lo = j > 0 ? ends[size_t(j - 1)] + 1 : xStart + 1;
-            const int hi = j + 1 < n ? ends[size_t(j + 1)] - 1 : std::min(last, end + int(m_length[size_t(nextE)]));
-            const int reach = std::max(6, int(m_length[size_t(e)] / 3));
-            double later = 0;
-            for (int b2 = end + 1; b2 <= std::min(hi, end + reach); ++b2) {
-                later += frameCost(e, b2 - 1) - frameCost(nextE, b2 - 1);
-                if (b2 - end >= kSharpFrom)
-                    margin = std::min(margin, later + kBoundaryWeight * (boundary(e, b2) - own));
-            }
-            double earlier = 0;
-            for (int b2 = end - 1; b2 >= std::max(lo, end - reach); --b2) {
-                earlier += frameCost(nextE, b2) - frameCost(e, b2);
-                if (end - b2 >= kSharpFrom)
-                    margin = std::min(margin, earlier + kBoundaryWeight * (boundary(e, b2) - own));
-            }
-        }
-        Q_UNUSED(sharp);
-        const double qSharp = std::clamp((margin - kMarginFrom) / (kMarginFull - kMarginFrom), 0.0, 1.0);
-        const double qLevel = std::clamp(
-            1.0 - std::max(0.0, own - kBoundaryFactor * cycleBoundary - kBoundaryGood) /
-                      kBoundaryBad,
-            0.0, 1.0);
+        const int lo = j > 0 ? ends[size_t(j - 1)] + 1 : xStart + 1;
+        const int hi = j + 1 < n ? ends[size_t(j + 1)] - 1 : last;
+        const double margin = endMargin(e, end, lo, hi);
+        const double qSharp =
+            std::clamp((margin - kMarginFrom) / (kMarginFull - kMarginFrom), 0.0, 1.0);
+        const double qLevel =
+            std::clamp(1.0 - std::max(0.0, own - kBoundaryFactor * cycleBoundary - kBoundaryGood) /
+                                 kBoundaryBad,
+                       0.0, 1.0);
         const double ratio = double(total) / m_length[size_t(e)];
         double qD = 1;
         if (ratio < 0.6) qD = 0.5 + 0.5 * std::max(0.0, ratio - 0.5) / 0.1;
@@ -655,8 +670,6 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
             if (end - r.to < kSharpTo)
                 result.confidence[size_t(j)] =
                     std::min(result.confidence[size_t(j)], kInterruptionConfidence);
-        if (qEnvironmentVariableIsSet("ZZ_ALIGN_DEBUG"))
-            fprintf(stderr, "margin %.3f e%d end %d own %.2f nearby %.2f cyc %.2f sharp %.2f level %.2f d %.2f f %.2f\n", margin, e + 1, end, own, nearby, cycleBoundary, qSharp, qLevel, qD, qF);
     }
     const bool disturbed = framesAll > 0 && double(foreignAll) / framesAll > kDisturbedShare;
     if (disturbed)
@@ -665,6 +678,11 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
     result.ends = ends;
     result.complete = true;
     return result;
+}
+
+void CycleAligner::CycleResult::doubt() {
+    for (double &c : confidence)
+        c = std::min(c, kDisturbedConfidence);
 }
 
 std::vector<ElementProposal> CycleAligner::align(int xFrame, int xCycle, int xLastElement,
@@ -679,10 +697,13 @@ std::vector<ElementProposal> CycleAligner::align(int xFrame, int xCycle, int xLa
         ++cycle;
     }
     int begun = 0;
+    bool doubtful = false;
     while (xMaxCycles <= 0 || begun < xMaxCycles) {
-        const CycleResult r = alignCycle(start, first);
+        CycleResult r = alignCycle(start, first);
         if (!r.complete) break;
         ++begun;
+        doubtful = doubtful || r.skippedWork;
+        if (doubtful) r.doubt();
         appendCycle(out, r, cycle, first);
         start = r.ends.back();
         first = 0;
@@ -733,13 +754,16 @@ std::vector<ElementProposal> CycleAligner::realign(const std::vector<ElementProp
         first = 0;
         ++cycle;
     }
+    bool doubtful = false;
     // Old proposals by cycle end, to see where the new ones join them.
     size_t oldPos = size_t(xIndex) + 1;
     int begun = 0;
     while (cyclesLeft <= 0 || begun < cyclesLeft) {
-        const CycleResult r = alignCycle(start, first);
+        CycleResult r = alignCycle(start, first);
         if (!r.complete) return out;
         ++begun;
+        doubtful = doubtful || r.skippedWork;
+        if (doubtful) r.doubt();
         appendCycle(out, r, cycle, first);
         // Where the old proposals hold this cycle's end at the same frame,
         // the rest would come out as before.

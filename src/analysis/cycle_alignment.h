@@ -80,6 +80,11 @@ private:
         std::vector<double> confidence;
         std::vector<std::vector<Stretch>> interruptions; // per element
         bool complete = false;
+        // Work that resembles the recorded cycles was left out as an
+        // interruption: the cycle may have swallowed the next one, and its
+        // numbers and those of every later cycle are in doubt.
+        bool skippedWork = false;
+        void doubt();
     };
     CycleResult alignCycle(int xStart, int xFirstElement) const;
     // The ends of one aligned cycle as proposals (elements from xFirst + 1).
@@ -94,14 +99,18 @@ private:
     // A frame's cost in element xElement: its membership less the price of
     // a frame matched as usual, or the price of leaving it out.
     double frameCost(int xElement, int xFrame) const;
-    // The price of leaving frame xFrame out.
-    double gapCost(int xFrame) const;
     // The interruptions of element xElement spanning frames [xBegin, xEnd),
     // whose frames before xMatched were left out before it began.
     std::vector<Stretch> interruptionsIn(int xElement, int xBegin, int xMatched, int xEnd) const;
+    // Whether a stretch left out inside element xElement looks like the
+    // work of other elements.
+    bool isWork(int xElement, const Stretch &xStretch) const;
     // Whether frame xFrame shows what the one before it showed.
     bool still(int xFrame) const;
     double boundary(int xElement, int xFrame) const;
+    // How much more the frames between xLo and xHi cost with the end of
+    // xElement moved from xEnd by a few frames (the least over the moves).
+    double endMargin(int xElement, int xEnd, int xLo, int xHi) const;
     // The difference of two frames: over the cells where either differs
     // from the bench, the squared differences in units of each cell's noise,
     // each capped (a cell is different or not, however dark the difference).
@@ -123,14 +132,13 @@ private:
     // m_firstDeviation[f] to m_firstDeviation[f + 1].
     std::vector<Deviation> m_deviations;
     std::vector<quint32> m_firstDeviation;
-    double m_unit = 1;  // a typical change from one frame to the next
-    double m_price = 1; // what a frame matched as usual costs
+    double m_unit = 1;                             // a typical change from one frame to the next
+    double m_price = 1;                            // what a frame matched as usual costs
     std::vector<double> m_length;                  // per element the mean recorded length in frames
     std::vector<std::vector<int>> m_elementFrames; // per element recorded frames (sampled)
-    std::vector<int> m_longestStill; // per element its longest still stretch recorded
+    std::vector<int> m_longestStill;               // per element its longest still stretch recorded
     // Per element and frame, filled on demand (NaN: not yet). An aligner is
     // therefore used by one thread at a time.
     mutable std::vector<std::vector<float>> m_membershipMemo;
     mutable std::vector<std::vector<float>> m_boundaryMemo;
-    mutable std::vector<float> m_gapMemo;
 };

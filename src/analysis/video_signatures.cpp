@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -166,7 +165,8 @@ private:
         std::vector<float> out(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             const int a = std::max(0, i - r), b = std::min(n, i + r + 1);
-            out[size_t(i)] = xP[size_t(i)] - float((prefix[size_t(b)] - prefix[size_t(a)]) / (b - a));
+            out[size_t(i)] =
+                xP[size_t(i)] - float((prefix[size_t(b)] - prefix[size_t(a)]) / (b - a));
         }
         xP = std::move(out);
     }
@@ -320,9 +320,9 @@ Result extract(const QString &xFile, const std::function<void(double)> &xProgres
             int stride = frame->linesize[0];
             bool usable = true;
             if (!lumaPlane(frame->format)) {
-                d.sws = sws_getCachedContext(d.sws, w, h, AVPixelFormat(frame->format), w, h,
-                                             AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr,
-                                             nullptr);
+                d.sws =
+                    sws_getCachedContext(d.sws, w, h, AVPixelFormat(frame->format), w, h,
+                                         AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr, nullptr);
                 usable = d.sws != nullptr;
                 if (usable && (d.grey->width != w || d.grey->height != h)) {
                     av_frame_unref(d.grey);
@@ -341,7 +341,6 @@ Result extract(const QString &xFile, const std::function<void(double)> &xProgres
             quint8 out[VideoSignatures::kCells];
             if (usable) {
                 const auto [dx, dy] = shake.shift(plane, stride, w, h);
-                if (qEnvironmentVariableIsSet("ZZ_SHAKE_DEBUG")) fprintf(stderr, "shift %d %d\n", dx, dy);
                 cellMeans(plane, stride, w, h, dx, dy, out);
             } else {
                 std::fill(std::begin(out), std::end(out), quint8(0));
