@@ -1,9 +1,7 @@
 #include "analysis/cycle_alignment.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <deque>
 #include <limits>
 #include <type_traits>
@@ -79,10 +77,7 @@ CycleAligner::CycleAligner(const VideoSignatures &xSignatures,
     : m_sig(xSignatures), m_refs(std::move(xReferences)), m_region(xRegion) {
     m_frames = m_sig.frameCount();
     m_elements = m_refs.empty() ? 0 : int(m_refs.front().ends.size());
-    QElapsedTimer t;
-    t.start();
     prepareFeatures();
-    if (qEnvironmentVariableIsSet("ZZ_T")) fprintf(stderr, "prepare %lld ms\n", t.elapsed());
 }
 
 void CycleAligner::prepareFeatures() {
