@@ -43,6 +43,9 @@ constexpr double kBoundaryBad = 1.0;
 constexpr int kMinStretch = 10;
 // Holes of frames that fit, shorter than this, do not split a stretch.
 constexpr int kStretchHole = 3;
+// An element this many times as long as recorded is checked for work of
+// other elements it may have swallowed.
+constexpr double kSwallowRatio = 1.5;
 // An interruption is never taken without a look.
 constexpr double kInterruptionConfidence = 0.5;
 // A cell counts as different from the bench beyond this many times its
@@ -283,6 +286,15 @@ void CycleAligner::prepareFeatures() {
         m_price = std::max(0.05, quantile(usual, kUsualShare));
     }
 
+    // The longest interruption looked for inside one cycle: about 20
+    // seconds (longer ones - a break - the analyst records by hand).
+    {
+        const double frameMs = m_frames > 1 ? double(m_sig.frameMs.back() - m_sig.frameMs.front()) /
+                                                  double(m_frames - 1)
+                                            : 40.0;
+        m_longestGap = int(20000.0 / std::max(1.0, frameMs));
+    }
+
     m_longestStill.assign(size_t(m_elements), 0);
     for (const ReferenceCycle &r : m_refs) {
         int begin = r.start;
@@ -303,7 +315,7 @@ float &CycleAligner::memo(std::vector<std::vector<float>> &xTable, int xElement,
     return row[size_t(xFrame)];
 }
 
-float CycleAligner::frameDistance(int xA, int xB) const {
+float CycleAligner::frameDistance(int xA, int xB, float xBound) const {
     const Deviation *a = m_deviations.data() + m_firstDeviation[size_t(xA)];
     const Deviation *aEnd = m_deviations.data() + m_firstDeviation[size_t(xA) + 1];
     const Deviation *b = m_deviations.data() + m_firstDeviation[size_t(xB)];
@@ -311,6 +323,8 @@ float CycleAligner::frameDistance(int xA, int xB) const {
     const auto cost = [](float v) { return std::min(v * v, kCellCap); };
     float d = 0;
     while (a != aEnd && b != bEnd) {
+        // Past the bound the rest does not matter (cells add, never take).
+        if (d > xBound) return d;
         if (a->cell == b->cell) {
             d += cost(a->value - b->value);
             ++a;
@@ -335,7 +349,7 @@ double CycleAligner::membership(int xElement, int xFrame) const {
     if (!std::isnan(known)) return known;
     float best = std::numeric_limits<float>::max();
     for (int r : m_elementFrames[size_t(xElement)])
-        best = std::min(best, frameDistance(xFrame, r));
+        best = std::min(best, frameDistance(xFrame, r, best));
     known = float(std::min(kCap, double(best) / m_unit));
     return known;
 }
@@ -477,7 +491,7 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
     }
     // Frames of something else are left out, between elements or inside
     // one (an interruption), up to about a cycle's length in all.
-    const int maxGap = std::max(25, int(cycleLength));
+    const int maxGap = std::max(25, std::min(int(cycleLength), m_longestGap));
     for (int e = 0; e < K; ++e)
         maxLen[size_t(e)] =
             std::max(minLen[size_t(e)] + 1, int(std::ceil(m_length[size_t(e)] * 2))) + maxGap;
@@ -624,7 +638,9 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
         const int end = ends[size_t(j)];
         const int begin = starts[size_t(j)] - gaps[size_t(j)];
         const std::vector<Stretch> stretches = interruptionsIn(e, begin, starts[size_t(j)], end);
-        result.skippedWork = result.skippedWork || isWork(e, {starts[size_t(j)], end});
+        // Only an element far longer than recorded can have swallowed work.
+        if (end - starts[size_t(j)] > kSwallowRatio * m_length[size_t(e)])
+            result.skippedWork = result.skippedWork || isWork(e, {starts[size_t(j)], end});
         result.interruptions[size_t(j)] = stretches;
         std::vector<char> explained(size_t(end - begin), 0);
         for (const Stretch &r : stretches)

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <limits>
 #include <vector>
 
 struct ReferenceCycle {
@@ -114,7 +115,9 @@ private:
     // The difference of two frames: over the cells where either differs
     // from the bench, the squared differences in units of each cell's noise,
     // each capped (a cell is different or not, however dark the difference).
-    float frameDistance(int xA, int xB) const;
+    // Beyond xBound the distance is only known to be larger.
+    float frameDistance(int xA, int xB,
+                        float xBound = std::numeric_limits<float>::infinity()) const;
 
     // A cell of a frame that differs from the empty bench: which, and by how
     // much (brightness corrected, in units of the cell's noise).
@@ -137,6 +140,7 @@ private:
     std::vector<double> m_length;                  // per element the mean recorded length in frames
     std::vector<std::vector<int>> m_elementFrames; // per element recorded frames (sampled)
     std::vector<int> m_longestStill;               // per element its longest still stretch recorded
+    int m_longestGap = 500;                        // frames left out in one cycle at most
     // Per element and frame, filled on demand (NaN: not yet). An aligner is
     // therefore used by one thread at a time.
     mutable std::vector<std::vector<float>> m_membershipMemo;
