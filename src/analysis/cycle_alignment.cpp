@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <thread>
 #include <type_traits>
 
 namespace {
@@ -171,61 +172,67 @@ void CycleAligner::prepareFeatures() {
         for (size_t k = 0; k<cells.size(); k += cells.size()> 300 ? 3 : 1)
             fitCells.push_back(cells[k]);
         const std::vector<quint16> &cells = fitCells;
-        std::vector<quint8> use(cells.size(), 1);
-        for (int f = 0; f < m_frames; ++f) {
-            const quint8 *p = m_sig.picture(f);
-            double a = 1, b = 0;
-            {
-                // First the offset alone, as the median difference from the
-                // bench: a large dark passer-by does not tilt it.
-                int histogram[511] = {};
-                for (const quint16 i : cells)
-                    ++histogram[255 + int(p[i]) - int(std::lround(bench[i]))];
-                int seen = 0, k = 0;
-                for (; k < 510; ++k) {
-                    seen += histogram[k];
-                    if (2 * seen >= int(cells.size())) break;
+        const auto fit = [&](int xFrom, int xTo) {
+            std::vector<quint8> use(cells.size(), 1);
+            for (int f = xFrom; f < xTo; ++f) {
+                const quint8 *p = m_sig.picture(f);
+                double a = 1, b = 0;
+                {
+                    // First the offset alone, as the median difference from the
+                    // bench: a large dark passer-by does not tilt it.
+                    int histogram[511] = {};
+                    for (const quint16 i : cells)
+                        ++histogram[255 + int(p[i]) - int(std::lround(bench[i]))];
+                    int seen = 0, k = 0;
+                    for (; k < 510; ++k) {
+                        seen += histogram[k];
+                        if (2 * seen >= int(cells.size())) break;
+                    }
+                    b = k - 255;
+                    const double limit = 12.0;
+                    for (size_t c = 0; c < cells.size(); ++c)
+                        use[c] = std::abs(p[cells[c]] - (bench[cells[c]] + b)) <= limit;
                 }
-                b = k - 255;
-                const double limit = 12.0;
-                for (size_t c = 0; c < cells.size(); ++c)
-                    use[c] = std::abs(p[cells[c]] - (bench[cells[c]] + b)) <= limit;
+                for (int round = 0; round < 3; ++round) {
+                    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+                    for (size_t k = 0; k < cells.size(); ++k) {
+                        if (!use[k]) continue;
+                        const double x = bench[cells[k]], y = p[cells[k]];
+                        n += 1;
+                        sx += x;
+                        sy += y;
+                        sxx += x * x;
+                        sxy += x * y;
+                    }
+                    if (n < 8) break;
+                    const double var = sxx / n - (sx / n) * (sx / n);
+                    a = var > 4 ? std::clamp((sxy / n - (sx / n) * (sy / n)) / var, 0.5, 2.0) : 1.0;
+                    b = sy / n - a * sx / n;
+                    if (round == 2) break;
+                    // The cells that fit worse than most are left out of the next
+                    // round: a histogram of the residuals gives their median.
+                    int histogram[256] = {};
+                    for (size_t k = 0; k < cells.size(); ++k) {
+                        const double r = std::abs(p[cells[k]] - (a * bench[cells[k]] + b));
+                        ++histogram[std::min(255, int(r))];
+                    }
+                    int median = 0;
+                    for (int seen = 0; median < 255; ++median) {
+                        seen += histogram[median];
+                        if (2 * seen >= int(cells.size())) break;
+                    }
+                    const double limit = std::max(4.0, 3.0 * 1.4826 * (median + 0.5));
+                    for (size_t k = 0; k < cells.size(); ++k)
+                        use[k] = std::abs(p[cells[k]] - (a * bench[cells[k]] + b)) <= limit;
+                }
+                gain[size_t(f)] = float(a);
+                offset[size_t(f)] = float(b);
             }
-            for (int round = 0; round < 3; ++round) {
-                double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-                for (size_t k = 0; k < cells.size(); ++k) {
-                    if (!use[k]) continue;
-                    const double x = bench[cells[k]], y = p[cells[k]];
-                    n += 1;
-                    sx += x;
-                    sy += y;
-                    sxx += x * x;
-                    sxy += x * y;
-                }
-                if (n < 8) break;
-                const double var = sxx / n - (sx / n) * (sx / n);
-                a = var > 4 ? std::clamp((sxy / n - (sx / n) * (sy / n)) / var, 0.5, 2.0) : 1.0;
-                b = sy / n - a * sx / n;
-                if (round == 2) break;
-                // The cells that fit worse than most are left out of the next
-                // round: a histogram of the residuals gives their median.
-                int histogram[256] = {};
-                for (size_t k = 0; k < cells.size(); ++k) {
-                    const double r = std::abs(p[cells[k]] - (a * bench[cells[k]] + b));
-                    ++histogram[std::min(255, int(r))];
-                }
-                int median = 0;
-                for (int seen = 0; median < 255; ++median) {
-                    seen += histogram[median];
-                    if (2 * seen >= int(cells.size())) break;
-                }
-                const double limit = std::max(4.0, 3.0 * 1.4826 * (median + 0.5));
-                for (size_t k = 0; k < cells.size(); ++k)
-                    use[k] = std::abs(p[cells[k]] - (a * bench[cells[k]] + b)) <= limit;
-            }
-            gain[size_t(f)] = float(a);
-            offset[size_t(f)] = float(b);
-        }
+        };
+        // Half of the frames on each core.
+        std::thread other([&] { fit(m_frames / 2, m_frames); });
+        fit(0, m_frames / 2);
+        other.join();
     }
     const auto level = [&](int f, int i) {
         return (float(m_sig.picture(f)[i]) - offset[size_t(f)]) / gain[size_t(f)];
@@ -251,14 +258,26 @@ void CycleAligner::prepareFeatures() {
 
     // The frames as their deviations from the bench: most of a workplace is
     // the bench, and what happens there is small and in a few cells.
-    m_deviations.reserve(size_t(m_frames) * 16);
-    for (int f = 0; f < m_frames; ++f) {
-        m_firstDeviation[size_t(f)] = quint32(m_deviations.size());
-        for (int i : cells) {
-            const float v = (level(f, i) - bench[size_t(i)]) / noise[size_t(i)];
-            if (std::abs(v) > kDeviation) m_deviations.push_back({quint16(i), v});
+    // The two halves of the video on the two cores, joined after.
+    const auto deviations = [&](int xFrom, int xTo, std::vector<Deviation> &xOut) {
+        xOut.reserve(size_t(xTo - xFrom) * 16);
+        for (int f = xFrom; f < xTo; ++f) {
+            m_firstDeviation[size_t(f)] = quint32(xOut.size());
+            for (int i : cells) {
+                const float v = (level(f, i) - bench[size_t(i)]) / noise[size_t(i)];
+                if (std::abs(v) > kDeviation) xOut.push_back({quint16(i), v});
+            }
         }
-    }
+    };
+    const int half = m_frames / 2;
+    std::vector<Deviation> second;
+    std::thread other([&] { deviations(half, m_frames, second); });
+    deviations(0, half, m_deviations);
+    other.join();
+    const quint32 shift = quint32(m_deviations.size());
+    for (int f = half; f < m_frames; ++f)
+        m_firstDeviation[size_t(f)] += shift;
+    m_deviations.insert(m_deviations.end(), second.begin(), second.end());
     m_firstDeviation[size_t(m_frames)] = quint32(m_deviations.size());
 
     // The unit of the costs: what two neighbouring recorded frames differ
@@ -342,6 +361,21 @@ float CycleAligner::frameDistance(int xA, int xB, float xBound) const {
     for (; b != bEnd; ++b)
         d += cost(b->value);
     return d;
+}
+
+void CycleAligner::fillMembership(int xElement, int xFrom, int xTo) const {
+    // The frames are compared on both cores: each writes its own entries of
+    // the element's row, which exists before either starts.
+    memo(m_membershipMemo, xElement, xFrom);
+    const int mid = xFrom + (xTo - xFrom) / 2;
+    if (xTo - xFrom < 64) return;
+    std::thread other([&] {
+        for (int f = xFrom; f < mid; ++f)
+            membership(xElement, f);
+    });
+    for (int f = mid; f < xTo; ++f)
+        membership(xElement, f);
+    other.join();
 }
 
 double CycleAligner::membership(int xElement, int xFrame) const {
@@ -550,6 +584,7 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
         // Prefix sums of (membership - price) from prevLo.
         const int base = prevLo;
         std::vector<double> S(size_t(s.hi - base + 1), 0.0);
+        fillMembership(e, base, s.hi);
         for (int f = base; f < s.hi; ++f)
             S[size_t(f - base + 1)] = S[size_t(f - base)] + frameCost(e, f);
         std::deque<int> window; // candidate starts b', increasing cost

@@ -97,6 +97,8 @@ private:
     // again and again.
     float &memo(std::vector<std::vector<float>> &xTable, int xElement, int xFrame) const;
     double membership(int xElement, int xFrame) const;
+    // Fills in the memberships of xElement for frames [xFrom, xTo).
+    void fillMembership(int xElement, int xFrom, int xTo) const;
     // A frame's cost in element xElement: its membership less the price of
     // a frame matched as usual, or the price of leaving it out.
     double frameCost(int xElement, int xFrame) const;
