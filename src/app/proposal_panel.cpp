@@ -528,8 +528,8 @@ bool ProposalPanel::showInterruption() {
     });
     if (it == m_open.end()) return false;
     jumpTo(int(it - m_open.begin()));
-    m_state = inLanguage(QStringLiteral("Unterbrechung in Zyklus %1, Abschnitt %2 vorgeschlagen: "
-                                        "F9 bestätigt sie, dann „Alle übernehmen“."))
+    m_state = inLanguage(QStringLiteral("Unterbrechung in Zyklus %1, Abschnitt %2: mit F9 "
+                                        "bestätigen, dann „Alle übernehmen“"))
                   .arg(it->cycle)
                   .arg(it->element);
     if (m_label) m_label->setText(m_state);

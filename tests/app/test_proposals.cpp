@@ -191,14 +191,25 @@ class TestProposals : public QObject {
     // third recorded, F7, and the open proposals put as an analyst expects
     // them: the interruption in the middle third of the second element,
     // then the true ends, those of the interrupted cycle doubtful.
-    std::vector<ElementProposal> interruptedRest() {
-        const WorkplaceTruth &t = interrupted();
+    // A drag with the left button from xFrom to xTo over xWidget.
+    static void drag(QWidget *xWidget, const QPoint &xFrom, const QPoint &xTo) {
+        QTest::mousePress(xWidget, Qt::LeftButton, Qt::NoModifier, xFrom);
+        QTest::mouseMove(xWidget, (xFrom + xTo) / 2);
+        QTest::mouseMove(xWidget, xTo);
+        QTest::mouseRelease(xWidget, Qt::LeftButton, Qt::NoModifier, xTo);
+    }
+    // xBeforeProposing (when given) runs between the recording and F7.
+    std::vector<ElementProposal>
+    interruptedRest(const WorkplaceTruth *xVideo = nullptr,
+                    const std::function<void()> &xBeforeProposing = {}) {
+        const WorkplaceTruth &t = xVideo ? *xVideo : interrupted();
         if (!t.ok()) {
             QTest::qFail("no interrupted video", __FILE__, __LINE__);
             return {};
         }
         start(studyText(t.file));
         recordEnds(t, 11);
+        if (xBeforeProposing) xBeforeProposing();
         propose();
         const SignatureExtraction::Result sig = SignatureSource::obtain(t.file);
         std::vector<ElementProposal> rest;
@@ -730,6 +741,39 @@ private slots:
         QCOMPARE(points().size(), 5 * int(t.cycles.size()) + 2);
     }
 
+    // With ZZ_GRAB_DIR set (under a window manager on a virtual screen):
+    // the screen with a proposed interruption on the timeline, the video on
+    // it after "Alle übernehmen" stopped there, and a region framed over
+    // the video, as proposals_interruption_<width>x<height>.png.
+    void grabInterruption() {
+        const QString dir = qEnvironmentVariable("ZZ_GRAB_DIR");
+        if (dir.isEmpty()) QSKIP("ZZ_GRAB_DIR not set");
+        QString error;
+        const WorkplaceTruth big = makeWorkplaceVideo(
+            m_tmp.filePath(QStringLiteral("videos/werkbank-gestoert.mp4")),
+            {"--cycles", "6", "--interrupt", "3", "--seed", "7", "--size", "640x360"}, &error);
+        QVERIFY2(big.ok(), qPrintable(error));
+        const std::vector<ElementProposal> rest = interruptedRest(&big, [&] {
+            auto *bereich = data().findChild<QPushButton *>(QStringLiteral("agbBereich"));
+            QTest::mouseClick(bereich, Qt::LeftButton);
+            const QRect picture = panel().regionOverlay()->pictureRect();
+            drag(w().videoView(),
+                 picture.topLeft() + QPoint(picture.width() / 10, picture.height() / 8),
+                 picture.topLeft() + QPoint(picture.width() * 9 / 10, picture.height() * 7 / 8));
+        });
+        QVERIFY(!QTest::currentTestFailed());
+        auto *accept = data().findChild<QPushButton *>(QStringLiteral("agbAlleUebernehmen"));
+        QTest::mouseClick(accept, Qt::LeftButton);
+        landsOn(rest.front().ms);
+        key(&w(), Qt::Key_Right);
+        QTest::qWait(1500);
+        QScreen *screen = w().screen();
+        const QString file = dir + QStringLiteral("/proposals_interruption_%1x%2.png")
+                                       .arg(screen->geometry().width())
+                                       .arg(screen->geometry().height());
+        QVERIFY(screen->grabWindow(0).save(file));
+    }
+
     // "Bereich", then a real drag over the video: the region kept for the
     // video, framed over it while proposals are shown, there again when the
     // program is started anew, and cleared by a second click on "Bereich".
@@ -749,10 +793,7 @@ private slots:
         const QPoint from = picture.topLeft() + QPoint(picture.width() / 4, picture.height() / 5);
         const QPoint to =
             picture.topLeft() + QPoint(picture.width() * 3 / 4, picture.height() * 4 / 5);
-        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(view, (from + to) / 2);
-        QTest::mouseMove(view, to);
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+        drag(view, from, to);
         QVERIFY(!overlay->picking());
         const QRectF expected(double(from.x() - picture.left()) / picture.width(),
                               double(from.y() - picture.top()) / picture.height(),
