@@ -43,6 +43,7 @@ ProposalPanel::ProposalPanel(Workbench &xBench, Timeline *xTimeline, QObject *pa
     // Another study: its video is another, and so are its cycles.
     connect(&m_bench.session(), &StudySession::studyOpened, this, [this] {
         m_job->cancel();
+        if (m_overlay) m_overlay->stopPicking();
         clear();
     });
     // "Messung" and Enter on a proposal record it as its element and cycle,

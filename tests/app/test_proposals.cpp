@@ -191,6 +191,27 @@ class TestProposals : public QObject {
     // third recorded, F7, and the open proposals put as an analyst expects
     // them: the interruption in the middle third of the second element,
     // then the true ends, those of the interrupted cycle doubtful.
+    // A workplace video of six cycles at 640 x 360 for the pictures, cycle
+    // xInterrupted interrupted.
+    WorkplaceTruth pictureVideo(const char *xName, int xInterrupted) {
+        QString error;
+        const WorkplaceTruth made = makeWorkplaceVideo(
+            m_tmp.filePath(QStringLiteral("videos/%1.mp4").arg(QLatin1String(xName))),
+            {"--cycles", "6", "--interrupt", QString::number(xInterrupted), "--seed", "7", "--size",
+             "640x360"},
+            &error);
+        if (!made.ok()) qWarning("%s", qPrintable(error));
+        return made;
+    }
+    // The whole screen, once the player has drawn, as xPrefix_<width>x<height>.png.
+    void grabScreenAs(const QString &xPrefix) {
+        QTest::qWait(1500);
+        QScreen *screen = w().screen();
+        const QString file = xPrefix + QStringLiteral("_%1x%2.png")
+                                           .arg(screen->geometry().width())
+                                           .arg(screen->geometry().height());
+        QVERIFY(screen->grabWindow(0).save(file));
+    }
     // A drag with the left button from xFrom to xTo over xWidget.
     static void drag(QWidget *xWidget, const QPoint &xFrom, const QPoint &xTo) {
         QTest::mousePress(xWidget, Qt::LeftButton, Qt::NoModifier, xFrom);
@@ -489,11 +510,8 @@ private slots:
     void grabScreen() {
         const QString dir = qEnvironmentVariable("ZZ_GRAB_DIR");
         if (dir.isEmpty()) QSKIP("ZZ_GRAB_DIR not set");
-        QString error;
-        const WorkplaceTruth big = makeWorkplaceVideo(
-            m_tmp.filePath(QStringLiteral("videos/werkbank.mp4")),
-            {"--cycles", "6", "--interrupt", "4", "--seed", "7", "--size", "640x360"}, &error);
-        QVERIFY2(big.ok(), qPrintable(error));
+        const WorkplaceTruth big = pictureVideo("werkbank", 4);
+        QVERIFY(big.ok());
         const WorkplaceTruth keep = m_truth;
         m_truth = big;
         start(studyText(big.file));
@@ -502,12 +520,7 @@ private slots:
         m_truth = keep;
         key(&w(), Qt::Key_F8);
         landsOn(panel().proposals().front().ms);
-        QTest::qWait(1500);
-        QScreen *screen = w().screen();
-        const QString file = dir + QStringLiteral("/proposals_%1x%2.png")
-                                       .arg(screen->geometry().width())
-                                       .arg(screen->geometry().height());
-        QVERIFY(screen->grabWindow(0).save(file));
+        grabScreenAs(dir + QStringLiteral("/proposals"));
     }
 
     // Studies that cannot have proposals get a message and stay as they
@@ -748,11 +761,8 @@ private slots:
     void grabInterruption() {
         const QString dir = qEnvironmentVariable("ZZ_GRAB_DIR");
         if (dir.isEmpty()) QSKIP("ZZ_GRAB_DIR not set");
-        QString error;
-        const WorkplaceTruth big = makeWorkplaceVideo(
-            m_tmp.filePath(QStringLiteral("videos/werkbank-gestoert.mp4")),
-            {"--cycles", "6", "--interrupt", "3", "--seed", "7", "--size", "640x360"}, &error);
-        QVERIFY2(big.ok(), qPrintable(error));
+        const WorkplaceTruth big = pictureVideo("werkbank-gestoert", 3);
+        QVERIFY(big.ok());
         const std::vector<ElementProposal> rest = interruptedRest(&big, [&] {
             auto *bereich = data().findChild<QPushButton *>(QStringLiteral("agbBereich"));
             QTest::mouseClick(bereich, Qt::LeftButton);
@@ -766,12 +776,7 @@ private slots:
         QTest::mouseClick(accept, Qt::LeftButton);
         landsOn(rest.front().ms);
         key(&w(), Qt::Key_Right);
-        QTest::qWait(1500);
-        QScreen *screen = w().screen();
-        const QString file = dir + QStringLiteral("/proposals_interruption_%1x%2.png")
-                                       .arg(screen->geometry().width())
-                                       .arg(screen->geometry().height());
-        QVERIFY(screen->grabWindow(0).save(file));
+        grabScreenAs(dir + QStringLiteral("/proposals_interruption"));
     }
 
     // "Bereich", then a real drag over the video: the region kept for the
