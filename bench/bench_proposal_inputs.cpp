@@ -62,20 +62,34 @@ public:
         const int target = int(m_truth.cycles.size());
         key(Qt::Key_F7);
         waitIdle();
-        for (int guard = 0; guard < 400 && lastCycle() < target; ++guard) {
+        for (int guard = 0; guard < 400 && lastCycle() < target && !m_count.stuck; ++guard) {
             const std::vector<ElementProposal> &open = panel().proposals();
             if (open.empty()) {
                 m_count.stuck = true;
                 break;
             }
             const ElementProposal first = open.front();
+            // F9 confirms the first interruption not confirmed.
             const auto stop = std::find_if(open.begin(), open.end(), [&](const ElementProposal &p) {
-                return p.cycle == first.cycle && p.interruption && !panel().confirmed(p);
+                return p.interruption && !panel().confirmed(p);
             });
-            if (stop != open.end()) {
+            if (stop != open.end() && stop->cycle == first.cycle && isInterruption(*stop)) {
                 // The band lies over the stretch where someone walked through.
                 m_confirmedCycles.insert(stop->cycle);
                 key(Qt::Key_F9);
+                continue;
+            }
+            if (first.interruption && !panel().confirmed(first)) {
+                // Nothing happened there: the element's end is looked at,
+                // and the band is left out.
+                const auto end =
+                    std::find_if(open.begin(), open.end(),
+                                 [](const ElementProposal &p) { return !p.interruption; });
+                if (end == open.end()) {
+                    m_count.stuck = true;
+                    break;
+                }
+                review(*end);
                 continue;
             }
             const bool sure = first.confidence >= panel().minConfidence() ||
@@ -146,7 +160,7 @@ private:
     // A doubtful proposal looked at: the player onto it, then onto the true
     // frame, and Enter.
     void review(const ElementProposal &xFirst) {
-        for (int i = 0; i < 4 && w().mediaPosition() != xFirst.ms; ++i)
+        for (int i = 0; i < 6 && w().mediaPosition() != xFirst.ms; ++i)
             key(Qt::Key_F8, w().mediaPosition() < xFirst.ms ? Qt::NoModifier : Qt::ShiftModifier);
         const int truth = trueFrame(xFirst.cycle, xFirst.element);
         for (int i = 0; i < 50; ++i) {
@@ -162,6 +176,15 @@ private:
         if (LastUsedRow(s().StringGrid1) == rows) m_count.stuck = true;
     }
 
+    // Whether a proposed interruption lies where the work stopped: inside
+    // its element of the interrupted cycle.
+    bool isInterruption(const ElementProposal &xP) const {
+        if (xP.cycle != m_truth.interruptedCycle) return false;
+        const int from = xP.element > 1 ? trueFrame(xP.cycle, xP.element - 1)
+                         : xP.cycle > 1 ? trueFrame(xP.cycle - 1, m_truth.elements)
+                                        : 0;
+        return from < xP.frame && xP.endFrame <= trueFrame(xP.cycle, xP.element);
+    }
     int trueFrame(int xCycle, int xElement) const {
         return m_truth.cycles[size_t(xCycle) - 1][size_t(xElement) - 1].frame;
     }

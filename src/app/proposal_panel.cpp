@@ -451,7 +451,8 @@ void ProposalPanel::previousProposal() {
 
 // A point recorded while the player stands on the first open proposal (or
 // where the analyst nudged it, short of the next one) closes that
-// proposal's element and cycle.
+// proposal's element and cycle, or begins it when it is a confirmed
+// interruption.
 bool ProposalPanel::recordHere() {
     if (m_open.empty() || !m_aligner || m_bench.isRestoring()) return false;
     StudySession &s = m_bench.session();
@@ -460,9 +461,14 @@ bool ProposalPanel::recordHere() {
     const qint64 at = s.mainWindow().mediaPosition();
     const int lastFrame = std::get<0>(m_key);
     if (lastFrame < 0 || at <= m_sig->frameMs[size_t(lastFrame)]) return false;
-    if (m_open.size() > 1 && at >= m_open[1].ms) return false;
-    ElementProposal p = m_open.front();
-    // An interruption begins where the player stands, before its work resumes.
+    // An interruption not confirmed stays out of a point set by hand: the
+    // point ends the element it falls in. A confirmed one begins there.
+    size_t first = 0;
+    while (first < m_open.size() && m_open[first].interruption && !confirmed(m_open[first]))
+        ++first;
+    if (first == m_open.size()) return false;
+    if (m_open.size() > first + 1 && at >= m_open[first + 1].ms) return false;
+    ElementProposal p = m_open[first];
     if (p.interruption && at >= p.endMs) return false;
     p.ms = at;
     p.frame = m_sig->frameAt(at);

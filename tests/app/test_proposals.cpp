@@ -690,8 +690,9 @@ private slots:
     }
 
     // Enter in the measured values with the player nudged into the next
-    // proposal, an interruption: recorded at once, beginning where the
-    // player stands; the element's end is the next proposal.
+    // proposal, an interruption confirmed with F9: recorded at once,
+    // beginning where the player stands; the element's end is the next
+    // proposal.
     void interruptionRecordedWithEnter() {
         const std::vector<ElementProposal> rest = interruptedRest();
         QVERIFY(!QTest::currentTestFailed());
@@ -705,6 +706,7 @@ private slots:
         GridView *grid = data().viewOf(s().StringGrid1);
         data().activateWindow();
         grid->setFocus();
+        key(&data(), Qt::Key_F9);
         key(&data(), Qt::Key_Return);
         const QList<Point> p = points();
         QCOMPARE(p.size(), 13);
@@ -725,6 +727,30 @@ private slots:
         QCOMPARE(points().last().element, 2);
         QCOMPARE(points().last().cycle, 3);
         QCOMPARE(s().StringGrid1.cell(14, col("SK")), QStringLiteral("+"));
+    }
+
+    // Enter on the element's end with an interruption proposed before it
+    // and not confirmed: the point ends the element, and the interruption
+    // is not taken.
+    void unconfirmedInterruptionLeftOut() {
+        const std::vector<ElementProposal> rest = interruptedRest();
+        QVERIFY(!QTest::currentTestFailed());
+        key(&w(), Qt::Key_F8);
+        key(&w(), Qt::Key_F8);
+        landsOn(rest[1].ms);
+        GridView *grid = data().viewOf(s().StringGrid1);
+        data().activateWindow();
+        grid->setFocus();
+        key(&data(), Qt::Key_Return);
+        QCOMPARE(points().size(), 12);
+        QCOMPARE(points().last().element, 2);
+        QCOMPARE(points().last().cycle, 3);
+        QCOMPARE(points().last().ms, rest[1].ms);
+        QCOMPARE(s().StringGrid1.cell(12, col("SK")), QString());
+        QCOMPARE(LastUsedRow(s().StringGrid3), 0);
+        for (const ElementProposal &p : panel().proposals())
+            QVERIFY(!p.interruption);
+        QCOMPARE(panel().proposals().front().element, 3);
     }
 
     // From the video alone: F7 proposes the walk-through in the third cycle
