@@ -1,6 +1,9 @@
 #include "analysis/study_proposals.h"
 
+#include "common/messages.h"
+#include "common/sections.h"
 #include "common/string_grid.h"
+#include "study/catalogs.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
 #include "study/main_window_link.h"
@@ -9,6 +12,7 @@
 
 #include <QFileInfo>
 
+#include <functional>
 #include <map>
 
 namespace StudyProposals {
@@ -46,6 +50,57 @@ std::vector<Point> recordedPoints(StudySession &xSession) {
     std::stable_sort(points.begin(), points.end(),
                      [](const Point &a, const Point &b) { return a.ms < b.ms; });
     return points;
+}
+
+// The element of a proposal chosen in the work-element grid, as the
+// analyst chooses it before "Messung".
+void chooseElement(StudySession &xSession, RecordingEngine &xEngine, int xElement) {
+    if (xElement < xSession.StringGridAA.gridRowCount())
+        xSession.StringGridAA.setCurrentRow(xElement);
+    xEngine.elementSelected(xElement, 1);
+}
+
+// One measuring point of proposal xP as the recording page writes it: its
+// element chosen, the player on xMs, then xRecord ("Messung", or the choice
+// of an interruption's time type). True when that wrote one row for the
+// proposal's element and cycle (marked xMarker, when given).
+bool recordPoint(StudySession &xSession, RecordingEngine &xEngine, const ElementProposal &xP,
+                 qint64 xMs, const char *xMarker, const std::function<void()> &xRecord) {
+    const MeasuredColumns &mc = xSession.dataModule().store().measuredColumns();
+    StringGrid &g = xSession.StringGrid1;
+    // A point not after the last one is no new point: with the player
+    // paused the engine would move the selected point there instead.
+    const qint64 last = xSession.lastProgressive(0);
+    if (last > 1 && xMs - xSession.studyOrigin() <= last) return false;
+    chooseElement(xSession, xEngine, xP.element);
+    xSession.mainWindow().SetFramePosM(xMs);
+    const int before = LastUsedRow(g);
+    xRecord();
+    const int row = LastUsedRow(g);
+    return row == before + 1 && g.cell(row, mc.SAA).trimmed().toInt() == xP.element &&
+           g.cell(row, mc.AA_ZY).trimmed().toInt() == xP.cycle &&
+           (!xMarker || g.cell(row, mc.SK).trimmed() == QLatin1String(xMarker));
+}
+
+// An interruption proposal as the analyst records one: "Messung" where it
+// begins (the element's part so far), and where the work resumes the
+// interruption time type chosen, which marks that point "-", writes the
+// interval and lets the element go on in the same cycle.
+bool recordInterruption(StudySession &xSession, RecordingEngine &xEngine, const ElementProposal &xP,
+                        QString &xType, QString &xError) {
+    if (xType.isEmpty()) xType = interruptionTimeType(xSession);
+    if (xType.isEmpty()) {
+        xError = QStringLiteral("Die Unterbrechung in Zyklus %1, Abschnitt %2 wurde nicht "
+                                "aufgenommen: Der Zeitartenkatalog hat keine Zeitart für "
+                                "Unterbrechungen (ein Code, der nicht mit T beginnt).")
+                     .arg(xP.cycle)
+                     .arg(xP.element);
+        return false;
+    }
+    if (xP.endMs <= xP.ms) return false;
+    return recordPoint(xSession, xEngine, xP, xP.ms, nullptr, [&] { xEngine.agbStoppClick(); }) &&
+           recordPoint(xSession, xEngine, xP, xP.endMs, "-",
+                       [&] { xEngine.recordInterruption(xType); });
 }
 
 } // namespace
@@ -127,33 +182,53 @@ bool readRecorded(StudySession &xSession, const VideoSignatures &xSignatures, Re
 
 int record(StudySession &xSession, RecordingEngine &xEngine,
            const std::vector<ElementProposal> &xProposals, double xMinConfidence, QString &xError) {
-    const MeasuredColumns &mc = xSession.dataModule().store().measuredColumns();
-    StringGrid &g = xSession.StringGrid1;
     int recorded = 0;
+    QString interruptionType; // looked up at the first interruption
     for (const ElementProposal &p : xProposals) {
         if (p.confidence < xMinConfidence) break;
-        // As the analyst does it: the element chosen in the work-element
-        // grid, the player on the proposal's frame, "Messung".
-        if (p.element < xSession.StringGridAA.gridRowCount())
-            xSession.StringGridAA.setCurrentRow(p.element);
-        xEngine.elementSelected(p.element, 1);
-        xSession.mainWindow().SetFramePosM(p.ms);
-        const int before = LastUsedRow(g);
-        xEngine.agbStoppClick();
-        const int row = LastUsedRow(g);
-        if (row != before + 1 || g.cell(row, mc.SAA).trimmed().toInt() != p.element ||
-            g.cell(row, mc.AA_ZY).trimmed().toInt() != p.cycle) {
-            xError = QStringLiteral("Der Vorschlag für Zyklus %1, Abschnitt %2 bei %3 ms wurde "
-                                    "nicht als sein Messpunkt aufgenommen; die weiteren "
-                                    "Vorschläge bleiben offen.")
-                         .arg(p.cycle)
-                         .arg(p.element)
-                         .arg(p.ms);
+        const bool ok = p.interruption
+                            ? recordInterruption(xSession, xEngine, p, interruptionType, xError)
+                            : recordPoint(xSession, xEngine, p, p.ms, nullptr,
+                                          [&] { xEngine.agbStoppClick(); });
+        if (!ok) {
+            if (xError.isEmpty())
+                xError = QStringLiteral("Der Vorschlag für Zyklus %1, Abschnitt %2 bei %3 ms "
+                                        "wurde nicht als sein Messpunkt aufgenommen; die "
+                                        "weiteren Vorschläge bleiben offen.")
+                             .arg(p.cycle)
+                             .arg(p.element)
+                             .arg(p.ms);
             return recorded;
         }
         ++recorded;
     }
     return recorded;
+}
+
+QString interruptionTimeType(StudySession &xSession) {
+    Catalogs catalogs(xSession.dataModule().installation(), xSession.parameters());
+    const QString file = catalogs.catalogFile(QLatin1String(Catalogs::kZart));
+    if (!QFileInfo(file).isFile()) return QString();
+    const QStringList lines = LinesOfText(ReadTextFileBom(file));
+    QStringList pages;
+    SectionNames(false, lines, pages);
+    for (const QString &page : std::as_const(pages)) {
+        QStringList content;
+        GetSection(page, false, lines, content);
+        for (const QString &line : std::as_const(content)) {
+            const QString item = CatalogItemShown(line);
+            const QString code = CatalogItemPart(item, 0);
+            if (!code.isEmpty() && code.at(0).toUpper() != u'T') return item;
+        }
+    }
+    return QString();
+}
+
+bool endsInInterruption(StudySession &xSession) {
+    const MeasuredColumns &mc = xSession.dataModule().store().measuredColumns();
+    const StringGrid &g = xSession.StringGrid1;
+    const int last = LastUsedRow(g);
+    return mc.SK >= 0 && last > 0 && g.cell(last, mc.SK).trimmed() == QLatin1String("-");
 }
 
 } // namespace StudyProposals

@@ -37,10 +37,23 @@ bool readRecorded(StudySession &xSession, const VideoSignatures &xSignatures, Re
 // Records the proposals in order as measuring points, up to the first one
 // below xMinConfidence: points are recorded in time order, and one recorded
 // beyond an open proposal would take the open element's time as its own
-// single time. Stops as well before a proposal the engine refuses or files
-// under another element or cycle (then xError says which). The number of
-// points recorded (the first ones of xProposals).
+// single time. An interruption is recorded as the recording page records
+// one: its element's part so far ends at its start, and at its end a point
+// marked "-" with an interval of the interruption time type, so that the
+// element's end closes the same element in the same cycle. Stops as well
+// before a proposal the engine refuses or files under another element or
+// cycle, or one not after the last recorded point (then xError says which).
+// The number of proposals recorded (the first ones of xProposals).
 int record(StudySession &xSession, RecordingEngine &xEngine,
            const std::vector<ElementProposal> &xProposals, double xMinConfidence, QString &xError);
+
+// The time type interruption proposals are recorded with: the first item of
+// the time-type catalog (its pages in order, hidden ones left out) whose
+// code does not begin with "T"; empty when the catalog has none.
+QString interruptionTimeType(StudySession &xSession);
+
+// Whether the last recorded point is an interruption: the element it falls
+// in is not closed yet, and the proposals go on with its end.
+bool endsInInterruption(StudySession &xSession);
 
 } // namespace StudyProposals

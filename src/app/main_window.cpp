@@ -99,6 +99,7 @@ TZIZIVUDIZF::TZIZIVUDIZF(AppContext &xContext, QWidget *parent)
     // Proposals of measuring points: commands in "Wiedergabe", ticks on the timeline.
     m_proposals = new ProposalPanel(*m_bench, m_timeline, this);
     m_proposals->addCommands(m_menus.Wiedergabe1, this);
+    m_proposals->attachVideo(VlcPlayer, [this] { return videoSize(); });
     m_snapshots = new Snapshots(*this);
     m_printing = new Printing(*this);
     m_records = std::make_unique<RecordViewer>(m_bench->session(), this);

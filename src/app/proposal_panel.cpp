@@ -1,7 +1,10 @@
 #include "app/proposal_panel.h"
 
+#include "analysis/region_store.h"
+#include "analysis/signature_cache.h"
 #include "analysis/signature_job.h"
 #include "analysis/study_proposals.h"
+#include "app/region_overlay.h"
 #include "app/timeline.h"
 #include "common/program_parameters.h"
 #include "common/user_dialogs.h"
@@ -40,6 +43,7 @@ ProposalPanel::ProposalPanel(Workbench &xBench, Timeline *xTimeline, QObject *pa
     // Another study: its video is another, and so are its cycles.
     connect(&m_bench.session(), &StudySession::studyOpened, this, [this] {
         m_job->cancel();
+        if (m_overlay) m_overlay->stopPicking();
         clear();
     });
     // "Messung" and Enter on a proposal record it as its element and cycle,
@@ -115,6 +119,8 @@ void ProposalPanel::addCommands(QMenu *xMenu, QWidget *xOwner) {
         QKeySequence(Qt::SHIFT | Qt::Key_F8), &ProposalPanel::previousProposal);
     add("AlleUebernehmen1", QStringLiteral("Alle übernehmen"), QKeySequence(),
         &ProposalPanel::acceptAll);
+    add("UnterbrechungBestaetigen1", QStringLiteral("Unterbrechung bestätigen"),
+        QKeySequence(Qt::Key_F9), &ProposalPanel::confirmInterruption);
     publish();
 }
 
@@ -134,6 +140,11 @@ QWidget *ProposalPanel::makeRow(QWidget *xParent) {
     };
     m_propose = button("agbVorschlaege", QStringLiteral("Vorschläge"),
                        QStringLiteral("Messpunkte der weiteren Zyklen im Video suchen (F7)"));
+    m_regionButton = button("agbBereich", QStringLiteral("Bereich"),
+                            QStringLiteral("Nur einen Bereich des Bildes analysieren: ein Rechteck "
+                                           "über dem Video aufziehen; ein zweiter Klick hebt "
+                                           "den Bereich auf"));
+    m_regionButton->setCheckable(true);
     m_progress = new QProgressBar(row);
     m_progress->setObjectName(QStringLiteral("pbVorschlaege"));
     m_progress->setRange(0, 1000);
@@ -163,6 +174,7 @@ QWidget *ProposalPanel::makeRow(QWidget *xParent) {
     m_label = new QLabel(row);
     m_label->setObjectName(QStringLiteral("lbVorschlaege"));
     layout->addWidget(m_propose);
+    layout->addWidget(m_regionButton);
     layout->addWidget(m_cycles);
     layout->addWidget(m_progress);
     layout->addWidget(m_cancel);
@@ -170,6 +182,7 @@ QWidget *ProposalPanel::makeRow(QWidget *xParent) {
     layout->addWidget(m_confidence);
     layout->addWidget(m_label, 1);
     connect(m_propose, &QPushButton::clicked, this, &ProposalPanel::propose);
+    connect(m_regionButton, &QPushButton::clicked, this, &ProposalPanel::chooseRegion);
     connect(m_cancel, &QPushButton::clicked, this, &ProposalPanel::cancel);
     connect(m_accept, &QPushButton::clicked, this, &ProposalPanel::acceptAll);
     connect(m_confidence, &QSpinBox::valueChanged, this,
@@ -247,8 +260,9 @@ void ProposalPanel::analysisFinished() {
     const int generation = ++m_generation;
     m_state = inLanguage(QStringLiteral("Vorschläge werden gesucht …"));
     const int cycles = cyclesAsked();
-    m_align = std::thread([this, sig, recorded, generation, cycles] {
-        auto aligner = std::make_shared<CycleAligner>(*sig, recorded.references);
+    const QRectF region = this->region();
+    m_align = std::thread([this, sig, recorded, generation, cycles, region] {
+        auto aligner = std::make_shared<CycleAligner>(*sig, recorded.references, region);
         auto open = std::make_shared<std::vector<ElementProposal>>(
             aligner->align(recorded.lastFrame, recorded.lastCycle, recorded.lastElement, cycles));
         QMetaObject::invokeMethod(
@@ -292,6 +306,8 @@ void ProposalPanel::clear(const QString &xState) {
     m_history.clear();
     m_remembered.clear();
     m_key = Key(-1, 0, 0);
+    m_confirmed.clear();
+    m_confirmedCycles.clear();
     m_state = xState;
     publish();
 }
@@ -334,10 +350,17 @@ void ProposalPanel::studyChanged() {
     m_key = key;
     if (const auto known = m_history.find(key); known != m_history.end()) {
         m_open = known->second;
+    } else if (StudyProposals::endsInInterruption(s)) {
+        // The element goes on after the interruption: its end and what
+        // follows stand as proposed (what lies before the point goes below).
+        std::erase_if(m_open, [&](const ElementProposal &p) {
+            return p.frame <= recorded.lastFrame || p.cycle > m_lastCycle;
+        });
     } else {
         const auto recordedHere =
             std::find_if(m_open.begin(), m_open.end(), [&](const ElementProposal &p) {
-                return p.cycle == recorded.lastCycle && p.element == recorded.lastElement;
+                return !p.interruption && p.cycle == recorded.lastCycle &&
+                       p.element == recorded.lastElement;
             });
         if (recordedHere != m_open.end())
             m_open =
@@ -364,6 +387,14 @@ void ProposalPanel::publish() {
         m_state = inLanguage(QStringLiteral("%1 Vorschläge, %2 davon ab der Mindestkonfidenz"))
                       .arg(m_open.size())
                       .arg(sure);
+        const auto unconfirmed =
+            std::count_if(m_open.begin(), m_open.end(), [&](const ElementProposal &p) {
+                return p.interruption && !confirmed(p);
+            });
+        if (unconfirmed > 0)
+            m_state += QStringLiteral("; ") +
+                       inLanguage(QStringLiteral("%1 Unterbrechungen zu bestätigen (F9)"))
+                           .arg(unconfirmed);
     } else if (!busy && m_aligner) {
         m_state = inLanguage(QStringLiteral("Keine offenen Vorschläge: nach dem letzten Messpunkt "
                                             "findet sich im Video kein weiterer Zyklus."));
@@ -386,9 +417,11 @@ void ProposalPanel::publish() {
         ticks.reserve(qsizetype(m_open.size()));
         const qint64 origin = m_bench.session().studyOrigin();
         for (const ElementProposal &p : m_open)
-            ticks.push_back({p.ms - origin, p.confidence, p.element, p.cycle});
+            ticks.push_back({p.ms - origin, p.confidence, p.element, p.cycle, p.interruption,
+                             p.endMs - origin, p.interruption && confirmed(p)});
         m_timeline->setProposals(std::move(ticks));
     }
+    publishRegion();
     emit changed();
 }
 
@@ -418,7 +451,8 @@ void ProposalPanel::previousProposal() {
 
 // A point recorded while the player stands on the first open proposal (or
 // where the analyst nudged it, short of the next one) closes that
-// proposal's element and cycle.
+// proposal's element and cycle, or begins it when it is a confirmed
+// interruption.
 bool ProposalPanel::recordHere() {
     if (m_open.empty() || !m_aligner || m_bench.isRestoring()) return false;
     StudySession &s = m_bench.session();
@@ -427,8 +461,15 @@ bool ProposalPanel::recordHere() {
     const qint64 at = s.mainWindow().mediaPosition();
     const int lastFrame = std::get<0>(m_key);
     if (lastFrame < 0 || at <= m_sig->frameMs[size_t(lastFrame)]) return false;
-    if (m_open.size() > 1 && at >= m_open[1].ms) return false;
-    ElementProposal p = m_open.front();
+    // An interruption not confirmed stays out of a point set by hand: the
+    // point ends the element it falls in. A confirmed one begins there.
+    size_t first = 0;
+    while (first < m_open.size() && m_open[first].interruption && !confirmed(m_open[first]))
+        ++first;
+    if (first == m_open.size()) return false;
+    if (m_open.size() > first + 1 && at >= m_open[first + 1].ms) return false;
+    ElementProposal p = m_open[first];
+    if (p.interruption && at >= p.endMs) return false;
     p.ms = at;
     p.frame = m_sig->frameAt(at);
     p.confidence = 1;
@@ -445,7 +486,9 @@ void ProposalPanel::acceptAll() {
     MainWindowLink &main = s.mainWindow();
     if (main.IsPlaying()) main.btnPause();
     const double least = minConfidence();
-    if (m_open.front().confidence < least) {
+    const std::vector<ElementProposal> take = acceptable(least);
+    if (take.empty()) {
+        if (showInterruption()) return;
         s.dialogs().message(
             inLanguage(QStringLiteral("Der nächste Vorschlag liegt unter der "
                                       "Mindestkonfidenz von %1 %: nichts übernommen."))
@@ -456,9 +499,158 @@ void ProposalPanel::acceptAll() {
     int taken = 0;
     s.dialogs().busy(true);
     m_bench.edit(QStringLiteral("Alle übernehmen"), [&] {
-        taken = StudyProposals::record(s, m_bench.recordingEngine(), m_open, least, error);
+        taken = StudyProposals::record(s, m_bench.recordingEngine(), take, 0, error);
     });
     s.dialogs().busy(false);
     if (!error.isEmpty()) s.dialogs().message(error);
     s.dialogs().status(inLanguage(QStringLiteral("%1 Vorschläge übernommen")).arg(taken));
+    // Stopped before an interruption: the analyst is shown it.
+    if (error.isEmpty()) showInterruption();
+}
+
+// ---- Interruptions --------------------------------------------------------------------------
+
+bool ProposalPanel::confirmed(const ElementProposal &xProposal) const {
+    return m_confirmed.contains({xProposal.cycle, xProposal.element, xProposal.frame});
+}
+
+std::vector<ElementProposal> ProposalPanel::acceptable(double xLeast) const {
+    std::vector<ElementProposal> take;
+    for (const ElementProposal &p : m_open) {
+        // A confirmed interruption says the analyst has looked at its cycle.
+        const bool sure = p.interruption
+                              ? confirmed(p)
+                              : p.confidence >= xLeast || m_confirmedCycles.contains(p.cycle);
+        if (!sure) break;
+        take.push_back(p);
+    }
+    return take;
+}
+
+bool ProposalPanel::showInterruption() {
+    if (m_open.empty()) return false;
+    const int cycle = m_open.front().cycle;
+    const auto it = std::find_if(m_open.begin(), m_open.end(), [&](const ElementProposal &p) {
+        return p.cycle == cycle && p.interruption && !confirmed(p);
+    });
+    if (it == m_open.end()) return false;
+    jumpTo(int(it - m_open.begin()));
+    m_state = inLanguage(QStringLiteral("Unterbrechung in Zyklus %1, Abschnitt %2: mit F9 "
+                                        "bestätigen, dann „Alle übernehmen“"))
+                  .arg(it->cycle)
+                  .arg(it->element);
+    if (m_label) m_label->setText(m_state);
+    m_bench.session().dialogs().status(m_state);
+    return true;
+}
+
+void ProposalPanel::confirmInterruption() {
+    if (running()) return;
+    const auto it = std::find_if(m_open.begin(), m_open.end(), [this](const ElementProposal &p) {
+        return p.interruption && !confirmed(p);
+    });
+    UserDialogs &dialogs = m_bench.session().dialogs();
+    if (it == m_open.end()) {
+        dialogs.status(
+            inLanguage(QStringLiteral("Keine vorgeschlagene Unterbrechung zu bestätigen.")));
+        return;
+    }
+    m_confirmed.insert({it->cycle, it->element, it->frame});
+    m_confirmedCycles.insert(it->cycle);
+    const QString said =
+        inLanguage(QStringLiteral("Unterbrechung in Zyklus %1, Abschnitt %2 bestätigt: „Alle "
+                                  "übernehmen“ nimmt den Zyklus mit ihr auf."))
+            .arg(it->cycle)
+            .arg(it->element);
+    publish();
+    dialogs.status(said);
+}
+
+void ProposalPanel::setOpenProposals(std::vector<ElementProposal> xOpen) {
+    if (!m_aligner || running()) return;
+    m_open = std::move(xOpen);
+    publish();
+}
+
+// ---- Region of interest ---------------------------------------------------------------------
+
+void ProposalPanel::attachVideo(QWidget *xView, std::function<QSize()> xPictureSize) {
+    if (m_overlay || !xView) return;
+    m_overlay = new RegionOverlay(xView, std::move(xPictureSize));
+    connect(m_overlay, &RegionOverlay::regionDrawn, this, &ProposalPanel::regionDrawn);
+    publishRegion();
+}
+
+RegionOverlay *ProposalPanel::regionOverlay() const {
+    return m_overlay;
+}
+
+void ProposalPanel::readRegion() {
+    m_regionVideo = m_bench.session().videoFile();
+    m_region = m_regionVideo.isEmpty() ? QRectF()
+                                       : RegionStore::load(SignatureCache::keyOf(m_regionVideo));
+}
+
+QRectF ProposalPanel::region() {
+    if (m_bench.session().videoFile() != m_regionVideo) readRegion();
+    return m_region;
+}
+
+void ProposalPanel::publishRegion() {
+    const QRectF shown = region();
+    const bool picking = m_overlay && m_overlay->picking();
+    // The frame while proposals are on (or being found): then it says
+    // where they were looked for.
+    if (m_overlay) m_overlay->setRegion(shown, m_aligner || running());
+    if (m_regionButton) m_regionButton->setChecked(!shown.isEmpty() || picking);
+}
+
+void ProposalPanel::chooseRegion() {
+    StudySession &s = m_bench.session();
+    if (m_overlay && m_overlay->picking()) {
+        m_overlay->stopPicking();
+        publishRegion();
+        return;
+    }
+    if (!region().isEmpty()) {
+        // The second click: the whole picture again.
+        regionDrawn(QRectF());
+        return;
+    }
+    const QString why = StudyProposals::checkStudy(s);
+    if (!why.isEmpty()) {
+        publishRegion();
+        refuse(why);
+        return;
+    }
+    if (m_overlay) {
+        m_overlay->startPicking();
+        s.dialogs().status(inLanguage(
+            QStringLiteral("Ein Rechteck über dem Video aufziehen: die Vorschläge sehen nur dort "
+                           "hin.")));
+    }
+    publishRegion();
+}
+
+void ProposalPanel::regionDrawn(const QRectF &xRegion) {
+    StudySession &s = m_bench.session();
+    m_regionVideo = s.videoFile();
+    m_region = RegionStore::normalised(xRegion);
+    const bool kept = RegionStore::save(SignatureCache::keyOf(m_regionVideo), m_region);
+    if (!kept)
+        s.dialogs().status(inLanguage(QStringLiteral(
+            "Der Bereich kann im Zwischenspeicher nicht abgelegt werden; er gilt bis zum Ende "
+            "der Sitzung.")));
+    else if (m_region.isEmpty())
+        s.dialogs().status(inLanguage(
+            QStringLiteral("Bereich aufgehoben: die Vorschläge sehen wieder das ganze Bild.")));
+    else
+        s.dialogs().status(
+            inLanguage(QStringLiteral("Bereich gesetzt: die Vorschläge sehen nur dort hin.")));
+    // Proposals on screen are found again in the new region; the
+    // signatures come from the cache.
+    if (m_aligner && !running())
+        propose();
+    else
+        publishRegion();
 }

@@ -7,6 +7,14 @@
 // recorded; "Alle übernehmen" records every proposal down to a chosen
 // confidence as one edit that one undo takes back.
 //
+// A stretch unlike the recorded cycles comes as a proposed interruption of
+// the element it falls in, a hatched band on the timeline. "Alle
+// übernehmen" stops before one until the analyst confirms it ("Unterbrechung
+// bestätigen", F9); then it records that cycle with its interruption, as
+// the recording page records one, and goes on. "Bereich" lets the analyst
+// drag the part of the picture to look at over the video; it is kept for
+// the video beside its signatures, and a second click clears it.
+//
 // Proposals are never part of the study: they follow from its recorded
 // points. Whenever an edit changes the last recorded point, what follows it
 // is aligned again (a corrected proposal realigns the rest; an undo brings
@@ -18,6 +26,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
+#include <QSize>
 #include <QString>
 
 #include <deque>
@@ -25,6 +35,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -36,6 +47,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QWidget;
+class RegionOverlay;
 class SignatureJob;
 class Timeline;
 class Workbench;
@@ -56,13 +68,17 @@ public:
     ~ProposalPanel() override;
 
     // The commands "Vorschläge", "Nächster Vorschlag", "Vorheriger
-    // Vorschlag" and "Alle übernehmen" at the end of xMenu, as actions of
-    // xOwner, so that their keys work in that window.
+    // Vorschlag", "Alle übernehmen" and "Unterbrechung bestätigen" at the
+    // end of xMenu, as actions of xOwner, so that their keys work in that
+    // window.
     void addCommands(QMenu *xMenu, QWidget *xOwner);
     // The row of the recording page: "Vorschläge", the progress with
     // "Abbrechen", "Alle übernehmen" with its minimum confidence, and what
     // the analysis found. Made once.
     QWidget *makeRow(QWidget *xParent);
+    // The video view the region is dragged over and framed on; xPictureSize
+    // gives the video's own size (empty while unknown). Once.
+    void attachVideo(QWidget *xView, std::function<QSize()> xPictureSize);
 
     bool running() const;
     // The open proposals, in time order (media times).
@@ -78,6 +94,16 @@ public:
     bool fromCache() const;
     // What the last run said (the number of proposals, or why there are none).
     QString stateText() const { return m_state; }
+    // The part of the picture the proposals look at (fractions; empty: all),
+    // as kept for the study's video.
+    QRectF region();
+    RegionOverlay *regionOverlay() const;
+    // Whether the analyst confirmed the open interruption xProposal.
+    bool confirmed(const ElementProposal &xProposal) const;
+    // Puts xOpen (in time order, after the last recorded point) in place of
+    // the open proposals, for proposals corrected outside the panel; only
+    // while proposals are shown.
+    void setOpenProposals(std::vector<ElementProposal> xOpen);
 
 public slots:
     void propose();
@@ -85,6 +111,11 @@ public slots:
     void nextProposal();
     void previousProposal();
     void acceptAll();
+    // Confirms the first open interruption not confirmed yet: "Alle
+    // übernehmen" then takes it and the rest of its cycle.
+    void confirmInterruption();
+    // "Bereich": picks a region over the video, or clears the one set.
+    void chooseRegion();
 
 signals:
     // The analysis started or ended, or the proposals changed.
@@ -102,6 +133,19 @@ private:
     bool recordHere();
     void jumpTo(int xIndex);
     void refuse(const QString &xWhy);
+    // What "Alle übernehmen" takes: the open proposals in order down to the
+    // first below xLeast or the first interruption not confirmed; the rest
+    // of a cycle with a confirmed interruption whatever its confidence.
+    std::vector<ElementProposal> acceptable(double xLeast) const;
+    // The open interruption not confirmed that stops "Alle übernehmen" in
+    // the cycle of the next open proposal: the player goes to it and the
+    // status line says how to confirm it. False when there is none.
+    bool showInterruption();
+    // The stored region of the study's video read again (another video).
+    void readRegion();
+    void regionDrawn(const QRectF &xRegion);
+    // The frame over the video and the state of "Bereich" as they are now.
+    void publishRegion();
     // A text the panel puts in place while it runs, in the program language.
     QString inLanguage(const QString &xText) const;
 
@@ -129,6 +173,12 @@ private:
     static constexpr size_t kRemembered = 64;
     QString m_state;
     std::function<void()> m_recordPoint; // the recording before the panel took part
+    // Confirmed interruptions (cycle, element, first frame) and the cycles
+    // they fall in, until the next analysis.
+    std::set<std::tuple<int, int, int>> m_confirmed;
+    std::set<int> m_confirmedCycles;
+    QRectF m_region;
+    QString m_regionVideo; // the video m_region was read for
 
     QPointer<QPushButton> m_propose;
     QPointer<QProgressBar> m_progress;
@@ -137,5 +187,7 @@ private:
     QPointer<QSpinBox> m_confidence;
     QPointer<QSpinBox> m_cycles;
     QPointer<QLabel> m_label;
+    QPointer<QPushButton> m_regionButton;
+    QPointer<RegionOverlay> m_overlay;
     QList<QPointer<QAction>> m_actions;
 };

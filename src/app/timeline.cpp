@@ -267,7 +267,9 @@ void Timeline::paintEvent(QPaintEvent *) {
                              [](const Proposal &xP, qint64 xTime) { return xP.time < xTime; });
         p.setBrush(Qt::NoBrush);
         int lastX = -10;
+        paintInterruptions(p, top, height);
         for (auto it = begin; it != m_proposals.cend() && it->time <= to; ++it) {
+            if (it->interruption) continue;
             const int x = xOf(it->time);
             if (x - lastX < 2) continue; // more proposals than pixels
             lastX = x;
@@ -299,10 +301,30 @@ int Timeline::tickNear(int xX) const {
     return best;
 }
 
+// Proposed interruptions: a band hatched in the confidence's colour over
+// the stretch, framed, under the ticks; a confirmed one framed in white.
+void Timeline::paintInterruptions(QPainter &xPainter, int xTop, int xHeight) const {
+    const qint64 to = m_to > 0 ? m_to : fullLength();
+    for (const Proposal &pr : m_proposals) {
+        if (!pr.interruption || pr.end < m_from || pr.time > to) continue;
+        const int x0 = xOf(pr.time), x1 = std::max(xOf(pr.end), x0 + 2);
+        const QRect band(x0, xTop, x1 - x0, xHeight - 3);
+        const QColor colour = proposalColour(pr.confidence);
+        xPainter.fillRect(band, QColor(0x30, 0x30, 0x30));
+        xPainter.fillRect(band, QBrush(colour, Qt::BDiagPattern));
+        xPainter.setBrush(Qt::NoBrush);
+        xPainter.setPen(QPen(pr.confirmed ? QColor(Qt::white) : colour, 1));
+        xPainter.drawRect(band.adjusted(0, 0, -1, -1));
+    }
+}
+
 int Timeline::proposalNear(int xX) const {
     int best = -1, bestDistance = kTickReach + 1;
     for (int i = 0; i < m_proposals.size(); ++i) {
-        const int d = std::abs(xOf(m_proposals.at(i).time) - xX);
+        const Proposal &pr = m_proposals.at(i);
+        // Anywhere over an interruption's band names it.
+        if (pr.interruption && xOf(pr.time) <= xX && xX <= xOf(pr.end)) return i;
+        const int d = std::abs(xOf(pr.time) - xX);
         if (d < bestDistance) {
             best = i;
             bestDistance = d;
@@ -383,6 +405,17 @@ bool Timeline::event(QEvent *event) {
         const int proposal = proposalNear(help->pos().x());
         if (proposal >= 0) {
             const Proposal &pr = m_proposals.at(proposal);
+            if (pr.interruption) {
+                QToolTip::showText(
+                    help->globalPos(),
+                    QStringLiteral("Vorschlag: Unterbrechung in Ablaufabschnitt %1, Zyklus %2\n%3")
+                        .arg(pr.element)
+                        .arg(pr.cycle)
+                        .arg(pr.confirmed ? QStringLiteral("bestätigt")
+                                          : QStringLiteral("F9 bestätigt sie")),
+                    this);
+                return true;
+            }
             QToolTip::showText(help->globalPos(),
                                QStringLiteral("Vorschlag: Ablaufabschnitt %1, Zyklus %2\n"
                                               "Konfidenz %3 %")

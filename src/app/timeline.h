@@ -17,6 +17,7 @@
 
 #include <functional>
 
+class QPainter;
 class StudySession;
 class TimeUnits;
 
@@ -73,12 +74,17 @@ public:
     void setElementColours(std::function<int(int xElement)> xColour);
     TimelineModel &mutableModel() { return m_model; }
     // A proposed measuring point: study time, confidence in [0, 1], and what
-    // it would close (for the hint).
+    // it would close (for the hint). A proposed interruption of the element
+    // covers the stretch from time to end (its work resumes there), shown as
+    // a hatched band; confirmed: the analyst has said it is one.
     struct Proposal {
         qint64 time = 0;
         double confidence = 0;
         int element = 0;
         int cycle = 0;
+        bool interruption = false;
+        qint64 end = 0;
+        bool confirmed = false;
     };
     // The proposals shown (in time order); empty: none.
     void setProposals(QVector<Proposal> xProposals);
@@ -122,6 +128,7 @@ private:
     qint64 fullLength() const;
     int tickNear(int xX) const;
     int proposalNear(int xX) const;
+    void paintInterruptions(QPainter &xPainter, int xTop, int xHeight) const;
     QString hint(int xSegment) const;
 
     StudySession *m_session;

@@ -7,6 +7,8 @@
 // user's cache for the next run.
 #include "cli/cli.h"
 
+#include "analysis/region_store.h"
+#include "analysis/signature_cache.h"
 #include "analysis/signature_job.h"
 #include "analysis/study_proposals.h"
 #include "common/numbers.h"
@@ -59,7 +61,9 @@ int cmdPropose(CliContext &ctx, const QStringList &args) {
         QString error;
         if (!StudyProposals::readRecorded(session, sig.signatures, recorded, error))
             return fail(error);
-        const CycleAligner aligner(sig.signatures, recorded.references);
+        // The part of the picture the analyst chose for this video in the windows.
+        const CycleAligner aligner(sig.signatures, recorded.references,
+                                   RegionStore::load(SignatureCache::keyOf(session.videoFile())));
         const std::vector<ElementProposal> proposals =
             aligner.align(recorded.lastFrame, recorded.lastCycle, recorded.lastElement, cycles);
 

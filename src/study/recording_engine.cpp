@@ -257,8 +257,14 @@ void RecordingEngine::timeTypeChosen(const QString &xItem) {
     if (!s.isCyclic() || s.lowerPage() != 0) return;
     const QString code = CatalogItemPart(xItem, 0);
     if (code.isEmpty() || code.at(0).toUpper() == u'T') return;
+    recordInterruption(xItem);
+}
+
+bool RecordingEngine::recordInterruption(const QString &xItem) {
+    StudySession &s = m_session;
     s.setPointMarker(kInterruption);
-    if (Stopp()) {
+    const bool accepted = Stopp();
+    if (accepted) {
         trelms();
         WriteUB(m_point.element, m_point.cycle, m_point.ez, m_point.fz, xItem);
         // The work goes on in the same element and cycle after the
@@ -267,6 +273,7 @@ void RecordingEngine::timeTypeChosen(const QString &xItem) {
     }
     s.setPointMarker(QString());
     SetKr();
+    return accepted;
 }
 
 // --- Markers ---------------------------------------------------------------------------

@@ -76,6 +76,12 @@ public:
     // A time type chosen during a cyclic recording: a code that does not
     // begin with "T" records an interruption of that type.
     void timeTypeChosen(const QString &xItem);
+    // An interruption of time type xItem up to the current position, in a
+    // cyclic study whatever page the window shows: a point marked "-" for the
+    // selected element in its current cycle, the time since the point before
+    // it an interval of that type, and the split marker set so that the
+    // element goes on. False when the point is refused.
+    bool recordInterruption(const QString &xItem);
     // Whether the study clock or the player runs.
     bool clockRuns() const;
     // The current media position: the study clock's while it runs, else the

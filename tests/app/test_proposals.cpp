@@ -5,6 +5,7 @@
 // proposal's frame, a nudge by a frame and Enter recording there with the
 // rest aligned again, "Alle übernehmen" as one step that one Ctrl+Z takes
 // back, and the refusals of studies that cannot have proposals.
+#include "analysis/region_store.h"
 #include "analysis/signature_cache.h"
 #include "analysis/signature_job.h"
 #include "analysis/study_proposals.h"
@@ -12,6 +13,7 @@
 #include "app/grid_view.h"
 #include "app/main_window.h"
 #include "app/proposal_panel.h"
+#include "app/region_overlay.h"
 #include "app/timeline.h"
 #include "common/program_parameters.h"
 #include "common/string_grid.h"
@@ -25,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QMap>
 #include <QPushButton>
 #include <QScreen>
@@ -61,7 +64,8 @@ class TestProposals : public QObject {
     QTemporaryDir m_tmp;
     QString m_inst;
     WorkplaceTruth m_truth;
-    QString m_short; // a video shorter than the first cycle
+    QString m_short;              // a video shorter than the first cycle
+    WorkplaceTruth m_interrupted; // its third cycle interrupted, made when first needed
     std::unique_ptr<WindowApp> m_app;
     int m_runs = 0;
 
@@ -153,6 +157,108 @@ class TestProposals : public QObject {
         if (!s().DatenSpeichern(file)) return QByteArray();
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // A workplace video whose third cycle is interrupted (its second
+    // element stops while someone walks through), made once.
+    const WorkplaceTruth &interrupted() {
+        if (!m_interrupted.ok()) {
+            QString error;
+            m_interrupted =
+                makeWorkplaceVideo(m_tmp.filePath(QStringLiteral("videos/gestoert.mp4")),
+                                   {"--cycles", "5", "--interrupt", "3", "--seed", "4"}, &error);
+            if (!m_interrupted.ok()) qWarning("%s", qPrintable(error));
+        }
+        return m_interrupted;
+    }
+    // "Messung" on the first xCount element ends of xTruth ("AA-Grenze":
+    // after the last element the first).
+    void recordEnds(const WorkplaceTruth &xTruth, int xCount) {
+        s().parameters().setValue(QStringLiteral("cbAA"), QStringLiteral("1"));
+        auto *messung = data().findChild<QPushButton *>(QStringLiteral("agbStopp"));
+        QVERIFY(messung);
+        int done = 0;
+        for (const std::vector<WorkplaceTruth::End> &cycle : xTruth.cycles) {
+            for (const WorkplaceTruth::End &e : cycle) {
+                if (done++ == xCount) return;
+                w().SetFramePosM(e.ms);
+                QVERIFY(settled());
+                messung->click();
+            }
+        }
+    }
+    // The interrupted video with two cycles and the first element of the
+    // third recorded, F7, and the open proposals put as an analyst expects
+    // them: the interruption in the middle third of the second element,
+    // then the true ends, those of the interrupted cycle doubtful.
+    // A workplace video of six cycles at 640 x 360 for the pictures, cycle
+    // xInterrupted interrupted.
+    WorkplaceTruth pictureVideo(const char *xName, int xInterrupted) {
+        QString error;
+        const WorkplaceTruth made = makeWorkplaceVideo(
+            m_tmp.filePath(QStringLiteral("videos/%1.mp4").arg(QLatin1String(xName))),
+            {"--cycles", "6", "--interrupt", QString::number(xInterrupted), "--seed", "7", "--size",
+             "640x360"},
+            &error);
+        if (!made.ok()) qWarning("%s", qPrintable(error));
+        return made;
+    }
+    // The whole screen, once the player has drawn, as xPrefix_<width>x<height>.png.
+    void grabScreenAs(const QString &xPrefix) {
+        QTest::qWait(1500);
+        QScreen *screen = w().screen();
+        const QString file = xPrefix + QStringLiteral("_%1x%2.png")
+                                           .arg(screen->geometry().width())
+                                           .arg(screen->geometry().height());
+        QVERIFY(screen->grabWindow(0).save(file));
+    }
+    // A drag with the left button from xFrom to xTo over xWidget.
+    static void drag(QWidget *xWidget, const QPoint &xFrom, const QPoint &xTo) {
+        QTest::mousePress(xWidget, Qt::LeftButton, Qt::NoModifier, xFrom);
+        QTest::mouseMove(xWidget, (xFrom + xTo) / 2);
+        QTest::mouseMove(xWidget, xTo);
+        QTest::mouseRelease(xWidget, Qt::LeftButton, Qt::NoModifier, xTo);
+    }
+    // xBeforeProposing (when given) runs between the recording and F7.
+    std::vector<ElementProposal>
+    interruptedRest(const WorkplaceTruth *xVideo = nullptr,
+                    const std::function<void()> &xBeforeProposing = {}) {
+        const WorkplaceTruth &t = xVideo ? *xVideo : interrupted();
+        if (!t.ok()) {
+            QTest::qFail("no interrupted video", __FILE__, __LINE__);
+            return {};
+        }
+        start(studyText(t.file));
+        recordEnds(t, 11);
+        if (xBeforeProposing) xBeforeProposing();
+        propose();
+        const SignatureExtraction::Result sig = SignatureSource::obtain(t.file);
+        std::vector<ElementProposal> rest;
+        for (size_t c = 2; c < t.cycles.size(); ++c) {
+            for (size_t e = c == 2 ? 1 : 0; e < t.cycles[c].size(); ++e) {
+                ElementProposal p;
+                p.cycle = int(c) + 1;
+                p.element = int(e) + 1;
+                p.confidence = c == 2 ? 0.3 : 0.9;
+                if (c == 2 && e == 1) {
+                    const int a = t.cycles[2][0].frame, b = t.cycles[2][1].frame;
+                    p.interruption = true;
+                    p.frame = a + (b - a) / 3;
+                    p.endFrame = a + 2 * (b - a) / 3;
+                    p.ms = sig.signatures.frameMs[size_t(p.frame)];
+                    p.endMs = sig.signatures.frameMs[size_t(p.endFrame)];
+                    rest.push_back(p);
+                    p.interruption = false;
+                }
+                p.frame = t.cycles[c][e].frame;
+                p.ms = t.cycles[c][e].ms;
+                rest.push_back(p);
+            }
+        }
+        panel().setOpenProposals(rest);
+        if (panel().proposals().size() != rest.size())
+            QTest::qFail("proposals not taken", __FILE__, __LINE__);
+        return rest;
     }
 
 private slots:
@@ -404,11 +510,8 @@ private slots:
     void grabScreen() {
         const QString dir = qEnvironmentVariable("ZZ_GRAB_DIR");
         if (dir.isEmpty()) QSKIP("ZZ_GRAB_DIR not set");
-        QString error;
-        const WorkplaceTruth big = makeWorkplaceVideo(
-            m_tmp.filePath(QStringLiteral("videos/werkbank.mp4")),
-            {"--cycles", "6", "--interrupt", "4", "--seed", "7", "--size", "640x360"}, &error);
-        QVERIFY2(big.ok(), qPrintable(error));
+        const WorkplaceTruth big = pictureVideo("werkbank", 4);
+        QVERIFY(big.ok());
         const WorkplaceTruth keep = m_truth;
         m_truth = big;
         start(studyText(big.file));
@@ -417,12 +520,7 @@ private slots:
         m_truth = keep;
         key(&w(), Qt::Key_F8);
         landsOn(panel().proposals().front().ms);
-        QTest::qWait(1500);
-        QScreen *screen = w().screen();
-        const QString file = dir + QStringLiteral("/proposals_%1x%2.png")
-                                       .arg(screen->geometry().width())
-                                       .arg(screen->geometry().height());
-        QVERIFY(screen->grabWindow(0).save(file));
+        grabScreenAs(dir + QStringLiteral("/proposals"));
     }
 
     // Studies that cannot have proposals get a message and stay as they
@@ -495,6 +593,292 @@ private slots:
                         .entryList(QDir::Files | QDir::NoDotAndDotDot)
                         .isEmpty());
         qputenv("XDG_CACHE_HOME", m_tmp.filePath(QStringLiteral("cache")).toUtf8());
+    }
+
+    // ---- Interruptions and the region of interest ----------------------------------
+
+    // Proposals of interruptions: a hatched band on the timeline that
+    // "Alle übernehmen" does not pass, the player taken to it; F9 confirms
+    // it, and "Alle übernehmen" records the cycle with its interruption as
+    // the recording page records one and goes on to the video's end, one
+    // step that one Ctrl+Z takes back.
+    void interruptionConfirmedThenAccepted() {
+        const std::vector<ElementProposal> rest = interruptedRest();
+        QVERIFY(!QTest::currentTestFailed());
+        const ElementProposal &stop = rest.front();
+        QVERIFY(stop.interruption);
+        const QByteArray saved = savedBytes();
+        const int steps = w().workbench().undoStack().count();
+
+        // On the timeline: a band over the stretch, hatched in the colour
+        // of its confidence.
+        Timeline *timeline = w().timeline();
+        const Timeline::Proposal band = timeline->proposals().front();
+        QVERIFY(band.interruption && !band.confirmed);
+        QCOMPARE(band.end, stop.endMs);
+        timeline->setView(stop.ms - 2000, stop.endMs + 2000);
+        const QImage picture = timeline->grab().toImage();
+        const QRgb hatch = Timeline::proposalColour(stop.confidence).rgb();
+        const auto hatched = [&](int x0, int x1) {
+            int n = 0, all = 0;
+            for (int x = x0; x < x1; ++x)
+                for (int y = 5; y < picture.height() - 6; ++y, ++all)
+                    n += picture.pixel(x, y) == hatch;
+            return all > 0 ? double(n) / all : 0.0;
+        };
+        const int x0 = timeline->xOf(stop.ms), x1 = timeline->xOf(stop.endMs);
+        QVERIFY(x1 - x0 > 20);
+        const double inside = hatched(x0 + 3, x1 - 3);
+        QVERIFY2(inside > 0.1 && inside < 0.6, qPrintable(QString::number(inside)));
+        QCOMPARE(hatched(std::max(0, x0 - 12), x0 - 4), 0.0);
+
+        auto *accept = data().findChild<QPushButton *>(QStringLiteral("agbAlleUebernehmen"));
+        QVERIFY(accept && accept->isEnabled());
+        QTest::mouseClick(accept, Qt::LeftButton);
+        QCOMPARE(points().size(), 11);
+        QCOMPARE(w().workbench().undoStack().count(), steps);
+        landsOn(stop.ms);
+        QVERIFY2(panel().stateText().contains(QStringLiteral("F9")),
+                 qPrintable(panel().stateText()));
+
+        key(&w(), Qt::Key_F9);
+        QVERIFY(panel().confirmed(stop));
+        QVERIFY(timeline->proposals().front().confirmed);
+        QTest::mouseClick(accept, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(w().workbench().undoStack().count(), steps + 1);
+        QCOMPARE(w().workbench().undoStack().undoText(), QStringLiteral("Alle übernehmen"));
+        QVERIFY(panel().proposals().empty());
+        // The interrupted element in three rows of its cycle: its part up to
+        // the interruption, the interruption (marked "-") where the work
+        // resumes, and its end (marked "+"); the other ends as proposed.
+        const QList<Point> p = points();
+        QCOMPARE(p.size(), 11 + int(rest.size()) + 1);
+        const StringGrid &g = s().StringGrid1;
+        QCOMPARE(p[11].ms, stop.ms);
+        QCOMPARE(p[12].ms, stop.endMs);
+        QCOMPARE(g.cell(12, col("SK")), QString());
+        QCOMPARE(g.cell(13, col("SK")), QStringLiteral("-"));
+        QCOMPARE(g.cell(14, col("SK")), QStringLiteral("+"));
+        for (int r = 11; r < 14; ++r) {
+            QCOMPARE(p[r].element, 2);
+            QCOMPARE(p[r].cycle, 3);
+        }
+        for (size_t i = 1; i < rest.size(); ++i) {
+            QCOMPARE(p[12 + int(i)].element, rest[i].element);
+            QCOMPARE(p[12 + int(i)].cycle, rest[i].cycle);
+            QCOMPARE(p[12 + int(i)].ms, rest[i].ms);
+        }
+        const StringGrid &g3 = s().StringGrid3;
+        const auto cell3 = [&](const char *xField) {
+            return g3.cell(1, s().store().gridColumn(g3.objectName(), QLatin1String(xField)));
+        };
+        QCOMPARE(LastUsedRow(g3), 1);
+        // The first interruption type of the shipped catalog.
+        QCOMPARE(cell3("ZART"), QStringLiteral("S"));
+        QCOMPARE(cell3("AANR"), QStringLiteral("2"));
+        QCOMPARE(cell3("ZYNR"), QStringLiteral("3"));
+        QCOMPARE(cell3("M_BEGINN").toLongLong(), stop.ms);
+        QCOMPARE(cell3("M_ENDE").toLongLong(), stop.endMs);
+
+        key(&w(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(points().size(), 11);
+        QCOMPARE(LastUsedRow(g3), 0);
+        QCOMPARE(savedBytes(), saved);
+        QCOMPARE(panel().proposals().size(), rest.size());
+        QVERIFY(panel().proposals().front().interruption);
+    }
+
+    // Enter in the measured values with the player nudged into the next
+    // proposal, an interruption confirmed with F9: recorded at once,
+    // beginning where the player stands; the element's end is the next
+    // proposal.
+    void interruptionRecordedWithEnter() {
+        const std::vector<ElementProposal> rest = interruptedRest();
+        QVERIFY(!QTest::currentTestFailed());
+        const ElementProposal &stop = rest.front();
+        key(&w(), Qt::Key_F8);
+        landsOn(stop.ms);
+        key(&w(), Qt::Key_Right);
+        QVERIFY(settled());
+        const qint64 nudged = w().mediaPosition();
+        QVERIFY(nudged > stop.ms && nudged < stop.endMs);
+        GridView *grid = data().viewOf(s().StringGrid1);
+        data().activateWindow();
+        grid->setFocus();
+        key(&data(), Qt::Key_F9);
+        key(&data(), Qt::Key_Return);
+        const QList<Point> p = points();
+        QCOMPARE(p.size(), 13);
+        QCOMPARE(p[11].ms, nudged);
+        QCOMPARE(p[12].ms, stop.endMs);
+        QCOMPARE(s().StringGrid1.cell(13, col("SK")), QStringLiteral("-"));
+        QCOMPARE(w().workbench().undoStack().undoText(), QStringLiteral("Messpunkt"));
+        const ElementProposal next = panel().proposals().front();
+        QVERIFY(!next.interruption);
+        QCOMPARE(next.cycle, 3);
+        QCOMPARE(next.element, 2);
+        // The element's end by its proposal closes the same element and cycle.
+        key(&data(), Qt::Key_F8);
+        landsOn(next.ms);
+        grid->setFocus();
+        key(&data(), Qt::Key_Return);
+        QCOMPARE(points().size(), 14);
+        QCOMPARE(points().last().element, 2);
+        QCOMPARE(points().last().cycle, 3);
+        QCOMPARE(s().StringGrid1.cell(14, col("SK")), QStringLiteral("+"));
+    }
+
+    // Enter on the element's end with an interruption proposed before it
+    // and not confirmed: the point ends the element, and the interruption
+    // is not taken.
+    void unconfirmedInterruptionLeftOut() {
+        const std::vector<ElementProposal> rest = interruptedRest();
+        QVERIFY(!QTest::currentTestFailed());
+        key(&w(), Qt::Key_F8);
+        key(&w(), Qt::Key_F8);
+        landsOn(rest[1].ms);
+        GridView *grid = data().viewOf(s().StringGrid1);
+        data().activateWindow();
+        grid->setFocus();
+        key(&data(), Qt::Key_Return);
+        QCOMPARE(points().size(), 12);
+        QCOMPARE(points().last().element, 2);
+        QCOMPARE(points().last().cycle, 3);
+        QCOMPARE(points().last().ms, rest[1].ms);
+        QCOMPARE(s().StringGrid1.cell(12, col("SK")), QString());
+        QCOMPARE(LastUsedRow(s().StringGrid3), 0);
+        for (const ElementProposal &p : panel().proposals())
+            QVERIFY(!(p.interruption && p.cycle == 3 && p.element == 2));
+        QCOMPARE(panel().proposals().front().cycle, 3);
+        QCOMPARE(panel().proposals().front().element, 3);
+    }
+
+    // From the video alone: F7 proposes the walk-through in the third cycle
+    // as an interruption of its second element, and the keys of the review
+    // record every cycle with it. Waits for the aligner that proposes
+    // interruptions; until then it is expected to fail at the first check.
+    void interruptionProposedFromTheVideo() {
+        const WorkplaceTruth &t = interrupted();
+        QVERIFY(t.ok());
+        start(studyText(t.file));
+        recordEnds(t, 5);
+        propose();
+        const std::vector<ElementProposal> open = panel().proposals();
+        const auto it = std::find_if(open.begin(), open.end(), [](const ElementProposal &p) {
+            return p.interruption && p.cycle == 3 && p.element == 2;
+        });
+        QEXPECT_FAIL("", "the aligner does not propose interruptions yet", Abort);
+        QVERIFY(it != open.end());
+        QVERIFY(it->frame > t.cycles[2][0].frame && it->endFrame < t.cycles[2][1].frame);
+        auto *accept = data().findChild<QPushButton *>(QStringLiteral("agbAlleUebernehmen"));
+        for (int input = 0; input < 6 && !panel().proposals().empty(); ++input) {
+            if (panel().proposals().front().interruption) key(&w(), Qt::Key_F9);
+            QTest::mouseClick(accept, Qt::LeftButton);
+        }
+        QVERIFY(panel().proposals().empty());
+        QCOMPARE(LastUsedRow(s().StringGrid3), 1);
+        QCOMPARE(points().size(), 5 * int(t.cycles.size()) + 2);
+    }
+
+    // With ZZ_GRAB_DIR set (under a window manager on a virtual screen):
+    // the screen with a proposed interruption on the timeline, the video on
+    // it after "Alle übernehmen" stopped there, and a region framed over
+    // the video, as proposals_interruption_<width>x<height>.png.
+    void grabInterruption() {
+        const QString dir = qEnvironmentVariable("ZZ_GRAB_DIR");
+        if (dir.isEmpty()) QSKIP("ZZ_GRAB_DIR not set");
+        const WorkplaceTruth big = pictureVideo("werkbank-gestoert", 3);
+        QVERIFY(big.ok());
+        const std::vector<ElementProposal> rest = interruptedRest(&big, [&] {
+            auto *bereich = data().findChild<QPushButton *>(QStringLiteral("agbBereich"));
+            QTest::mouseClick(bereich, Qt::LeftButton);
+            const QRect picture = panel().regionOverlay()->pictureRect();
+            drag(w().videoView(),
+                 picture.topLeft() + QPoint(picture.width() / 10, picture.height() / 8),
+                 picture.topLeft() + QPoint(picture.width() * 9 / 10, picture.height() * 7 / 8));
+        });
+        QVERIFY(!QTest::currentTestFailed());
+        auto *accept = data().findChild<QPushButton *>(QStringLiteral("agbAlleUebernehmen"));
+        QTest::mouseClick(accept, Qt::LeftButton);
+        landsOn(rest.front().ms);
+        key(&w(), Qt::Key_Right);
+        grabScreenAs(dir + QStringLiteral("/proposals_interruption"));
+    }
+
+    // "Bereich", then a real drag over the video: the region kept for the
+    // video, framed over it while proposals are shown, there again when the
+    // program is started anew, and cleared by a second click on "Bereich".
+    void regionByMouseDrag() {
+        start(studyText(m_truth.file));
+        auto *bereich = data().findChild<QPushButton *>(QStringLiteral("agbBereich"));
+        QVERIFY(bereich && !bereich->isChecked());
+        RegionOverlay *overlay = panel().regionOverlay();
+        QVERIFY(overlay);
+        QWidget *view = w().videoView();
+        QVERIFY(view && view->isVisible());
+        QTest::mouseClick(bereich, Qt::LeftButton);
+        QVERIFY(overlay->picking());
+        QVERIFY(bereich->isChecked());
+        const QRect picture = overlay->pictureRect();
+        QVERIFY(picture.width() > 100);
+        const QPoint from = picture.topLeft() + QPoint(picture.width() / 4, picture.height() / 5);
+        const QPoint to =
+            picture.topLeft() + QPoint(picture.width() * 3 / 4, picture.height() * 4 / 5);
+        drag(view, from, to);
+        QVERIFY(!overlay->picking());
+        const QRectF expected(double(from.x() - picture.left()) / picture.width(),
+                              double(from.y() - picture.top()) / picture.height(),
+                              double(to.x() - from.x()) / picture.width(),
+                              double(to.y() - from.y()) / picture.height());
+        const QByteArray key = SignatureCache::keyOf(m_truth.file);
+        const QRectF kept = RegionStore::load(key);
+        const auto near = [](const QRectF &a, const QRectF &b) {
+            return std::abs(a.left() - b.left()) < 1e-3 && std::abs(a.top() - b.top()) < 1e-3 &&
+                   std::abs(a.right() - b.right()) < 1e-3 &&
+                   std::abs(a.bottom() - b.bottom()) < 1e-3;
+        };
+        QVERIFY2(near(kept, expected),
+                 qPrintable(QStringLiteral("kept %1 %2 %3 %4, dragged %5 %6 %7 %8")
+                                .arg(kept.left())
+                                .arg(kept.top())
+                                .arg(kept.width())
+                                .arg(kept.height())
+                                .arg(expected.left())
+                                .arg(expected.top())
+                                .arg(expected.width())
+                                .arg(expected.height())));
+        QVERIFY(near(panel().region(), kept));
+        QVERIFY(bereich->isChecked());
+        QVERIFY(!overlay->framed());
+
+        // Framed while proposals are shown.
+        recordFirstCycle();
+        propose();
+        QVERIFY(overlay->framed() && overlay->isVisible());
+        QVERIFY((overlay->regionRect().topLeft() - from).manhattanLength() <= 2);
+        QVERIFY((overlay->regionRect().bottomRight() - to).manhattanLength() <= 3);
+
+        // Started anew on the same video: the region is there.
+        cleanup();
+        start(studyText(m_truth.file));
+        bereich = data().findChild<QPushButton *>(QStringLiteral("agbBereich"));
+        overlay = panel().regionOverlay();
+        QVERIFY(bereich->isChecked());
+        QVERIFY(near(panel().region(), expected));
+        recordFirstCycle();
+        propose();
+        QVERIFY(overlay->framed());
+
+        // One click clears it; the proposals are found again in the whole
+        // picture.
+        QTest::mouseClick(bereich, Qt::LeftButton);
+        QVERIFY(!bereich->isChecked());
+        QVERIFY(!QFileInfo::exists(RegionStore::pathFor(key)));
+        QVERIFY(panel().region().isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return !panel().running(); }, 60000));
+        QVERIFY(!panel().proposals().empty());
+        QVERIFY(!overlay->isVisible());
     }
 };
 
