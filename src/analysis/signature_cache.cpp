@@ -127,7 +127,7 @@ QString reasonOf(int xErrno) {
     case ELOOP:
         return QStringLiteral("ein Verweis an einen anderen Ort");
     default:
-        return qt_error_string(xErrno);
+        return QStringLiteral("nicht beschreibbar (%1)").arg(qt_error_string(xErrno));
     }
 }
 
