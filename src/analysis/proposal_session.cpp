@@ -1,5 +1,6 @@
 #include "analysis/proposal_session.h"
 
+#include <algorithm>
 #include <limits>
 
 ProposalSession::ProposalSession(StudySession &xSession, RecordingEngine &xEngine,
@@ -9,8 +10,11 @@ ProposalSession::ProposalSession(StudySession &xSession, RecordingEngine &xEngin
     m_aligner = std::make_unique<CycleAligner>(m_sig, xRecorded.references);
     m_open = m_aligner->align(xRecorded.lastFrame, xRecorded.lastCycle, xRecorded.lastElement,
                               xMaxCycles);
-    m_lastCycle = xMaxCycles > 0 && !m_open.empty() ? m_open.front().cycle + xMaxCycles - 1
-                                                    : std::numeric_limits<int>::max();
+    // In 64 bits: a study's cycle numbers reach far up.
+    m_lastCycle = xMaxCycles > 0 && !m_open.empty()
+                      ? int(std::min<qint64>(std::numeric_limits<int>::max(),
+                                             qint64(m_open.front().cycle) + xMaxCycles - 1))
+                      : std::numeric_limits<int>::max();
 }
 
 int ProposalSession::nextAfter(qint64 xMs) const {

@@ -1,5 +1,6 @@
 #include "analysis/signature_job.h"
 
+#include "analysis/frame_bound.h"
 #include "analysis/signature_cache.h"
 
 #include <QMetaObject>
@@ -8,7 +9,8 @@ namespace SignatureSource {
 
 SignatureExtraction::Result obtain(const QString &xFile,
                                    const std::function<void(double)> &xProgress,
-                                   const std::atomic_bool *xCancel, bool *xFromCache) {
+                                   const std::atomic_bool *xCancel, bool *xFromCache,
+                                   QString *xNotKept) {
     if (xFromCache) *xFromCache = false;
     const QByteArray key = SignatureCache::keyOf(xFile);
     if (key.isEmpty()) {
@@ -18,7 +20,8 @@ SignatureExtraction::Result obtain(const QString &xFile,
         return r;
     }
     SignatureExtraction::Result r;
-    if (SignatureCache::load(key, r.signatures)) {
+    const qint64 maxFrames = FrameBound::ofVideo(xFile);
+    if (SignatureCache::load(key, maxFrames, r.signatures)) {
         r.outcome = SignatureExtraction::Outcome::Done;
         if (xFromCache) *xFromCache = true;
         if (xProgress) xProgress(1.0);
@@ -26,9 +29,11 @@ SignatureExtraction::Result obtain(const QString &xFile,
     }
     r = SignatureExtraction::extract(xFile, xProgress, xCancel);
     // The video may have changed while it was read: its signatures are then
-    // of neither version and are not kept.
-    if (r.outcome == SignatureExtraction::Outcome::Done && SignatureCache::keyOf(xFile) == key)
-        SignatureCache::save(key, r.signatures);
+    // of neither version and are not kept; nor are more frames than a later
+    // run would read.
+    if (r.outcome == SignatureExtraction::Outcome::Done && SignatureCache::keyOf(xFile) == key &&
+        r.signatures.frameCount() <= maxFrames)
+        SignatureCache::save(key, r.signatures, xNotKept);
     return r;
 }
 
@@ -56,9 +61,11 @@ void SignatureJob::start(const QString &xFile) {
     m_finished = false;
     m_result = SignatureExtraction::Result();
     m_fromCache = false;
+    m_notKept.clear();
     const int generation = ++m_generation;
     m_thread = std::thread([this, xFile, generation] {
         bool fromCache = false;
+        QString notKept;
         m_pending = SignatureSource::obtain(
             xFile,
             [this, generation](double share) {
@@ -69,8 +76,9 @@ void SignatureJob::start(const QString &xFile) {
                     },
                     Qt::QueuedConnection);
             },
-            &m_cancel, &fromCache);
+            &m_cancel, &fromCache, &notKept);
         m_pendingFromCache = fromCache;
+        m_pendingNotKept = notKept;
         // The pending result is complete before the call is queued; the
         // event queue hands it over to the thread of the job.
         QMetaObject::invokeMethod(
@@ -80,6 +88,7 @@ void SignatureJob::start(const QString &xFile) {
                 join();
                 m_result = std::move(m_pending);
                 m_fromCache = m_pendingFromCache;
+                m_notKept = m_pendingNotKept;
                 m_finished = true;
                 emit finished();
             },

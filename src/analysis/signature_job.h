@@ -12,12 +12,14 @@
 
 namespace SignatureSource {
 
-// Signatures of xFile: the cached ones when the cache holds them, else
-// decoded and then kept in the cache. Runs in the calling thread.
+// Signatures of xFile: the cached ones when the cache holds them (for no
+// more frames than the video can have), else decoded and then kept in the
+// cache. Runs in the calling thread. xNotKept (may be null) hears why
+// signatures just decoded could not be kept.
 SignatureExtraction::Result obtain(const QString &xFile,
                                    const std::function<void(double)> &xProgress = {},
                                    const std::atomic_bool *xCancel = nullptr,
-                                   bool *xFromCache = nullptr);
+                                   bool *xFromCache = nullptr, QString *xNotKept = nullptr);
 
 } // namespace SignatureSource
 
@@ -36,6 +38,9 @@ public:
     const SignatureExtraction::Result &result() const { return m_result; }
     VideoSignatures takeSignatures() { return std::move(m_result.signatures); }
     bool fromCache() const { return m_fromCache; }
+    // Why the signatures decoded by the last run could not be kept in the
+    // cache (for the user); empty when they were, or came from it.
+    QString notKept() const { return m_notKept; }
 
 signals:
     // Share done in [0, 1]; delivered on the job's thread of creation.
@@ -50,8 +55,10 @@ private:
     std::atomic_bool m_finished{false};
     SignatureExtraction::Result m_result;
     bool m_fromCache = false;
+    QString m_notKept;
     // Written by the thread, taken over on the job's thread once it ended.
     SignatureExtraction::Result m_pending;
     bool m_pendingFromCache = false;
+    QString m_pendingNotKept;
     int m_generation = 0;
 };

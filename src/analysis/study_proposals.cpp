@@ -8,11 +8,14 @@
 #include "study/definition_store.h"
 #include "study/main_window_link.h"
 #include "study/recording_engine.h"
+#include "study/study_limits.h"
 #include "study/study_session.h"
 
 #include <QFileInfo>
 
 #include <functional>
+#include <cstdlib>
+#include <limits>
 #include <map>
 
 namespace StudyProposals {
@@ -26,10 +29,14 @@ struct Point {
     bool plain = true;
 };
 
-std::vector<Point> recordedPoints(StudySession &xSession) {
+// The recorded points in time order. A point whose time, element or cycle
+// lies beyond the study's range (edited in after the study was read) is not
+// one to align from: xBeyond is then its row.
+std::vector<Point> recordedPoints(StudySession &xSession, int &xBeyond) {
     const StringGrid &g = xSession.StringGrid1;
     const MeasuredColumns &mc = xSession.dataModule().store().measuredColumns();
     std::vector<Point> points;
+    xBeyond = 0;
     if (mc.SAA < 0 || mc.AA_ZY < 0 || mc.M_FZ < 0) return points;
     const qint64 origin = xSession.studyOrigin();
     const int last = LastUsedRow(g);
@@ -42,8 +49,14 @@ std::vector<Point> recordedPoints(StudySession &xSession) {
         if (!ok) continue;
         const qint64 fz = g.cell(row, mc.M_FZ).trimmed().toLongLong(&ok);
         if (!ok) continue;
+        if (std::abs(qint64(p.element)) > StudyLimits::kMaxNumber ||
+            std::abs(qint64(p.cycle)) > StudyLimits::kMaxNumber ||
+            StudyLimits::bounded(fz, StudyLimits::kMaxMs) != fz) {
+            if (xBeyond == 0) xBeyond = row;
+            continue;
+        }
         // A marked point keeps its time negative.
-        p.ms = qAbs(fz) + origin;
+        p.ms = std::abs(fz) + origin;
         p.plain = mc.SK < 0 || g.cell(row, mc.SK).trimmed().isEmpty();
         points.push_back(p);
     }
@@ -101,6 +114,20 @@ bool recordInterruption(StudySession &xSession, RecordingEngine &xEngine, const 
     return recordPoint(xSession, xEngine, xP, xP.ms, nullptr, [&] { xEngine.agbStoppClick(); }) &&
            recordPoint(xSession, xEngine, xP, xP.endMs, "-",
                        [&] { xEngine.recordInterruption(xType); });
+// a - b and a + b, held at the 64-bit limits instead of overflowing (frame
+// times come from any video).
+qint64 saturatedSub(qint64 a, qint64 b) {
+    qint64 r = 0;
+    if (qSubOverflow(a, b, &r))
+        return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return r;
+}
+
+qint64 saturatedAdd(qint64 a, qint64 b) {
+    qint64 r = 0;
+    if (qAddOverflow(a, b, &r))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return r;
 }
 
 } // namespace
@@ -122,7 +149,17 @@ bool readRecorded(StudySession &xSession, const VideoSignatures &xSignatures, Re
     xOut = Recorded();
     const int K = xSession.elementCount();
     xOut.elements = K;
-    const std::vector<Point> points = recordedPoints(xSession);
+    int beyond = 0;
+    const std::vector<Point> points = recordedPoints(xSession, beyond);
+    if (beyond > 0) {
+        xError = QStringLiteral("Der Messpunkt in Zeile %1 hat eine Zeit, einen Ablaufabschnitt "
+                                "oder einen Zyklus außerhalb des zulässigen Bereichs (Zeiten bis "
+                                "%2 ms, Nummern bis %3): keine Vorschläge.")
+                     .arg(beyond)
+                     .arg(StudyLimits::kMaxMs)
+                     .arg(StudyLimits::kMaxNumber);
+        return false;
+    }
     if (points.empty() || K < 1) {
         xError = QStringLiteral("Noch kein Zyklus aufgenommen: Vorschläge brauchen mindestens "
                                 "einen vollständig gemessenen Zyklus.");
@@ -137,8 +174,9 @@ bool readRecorded(StudySession &xSession, const VideoSignatures &xSignatures, Re
     const int n = xSignatures.frameCount();
     const qint64 lastStart = xSignatures.frameMs.back();
     const qint64 frameLength =
-        n > 1 ? std::max<qint64>(1, (lastStart - xSignatures.frameMs.front()) / (n - 1)) : 40;
-    if (points.back().ms > lastStart + frameLength) {
+        n > 1 ? std::max<qint64>(1, saturatedSub(lastStart, xSignatures.frameMs.front()) / (n - 1))
+              : 40;
+    if (points.back().ms > saturatedAdd(lastStart, frameLength)) {
         xError = QStringLiteral("Das Video ist kürzer als die aufgenommenen Zyklen.");
         return false;
     }

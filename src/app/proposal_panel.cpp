@@ -202,6 +202,15 @@ void ProposalPanel::refuse(const QString &xWhy) {
     m_bench.session().dialogs().message(xWhy);
 }
 
+void ProposalPanel::status(const QString &xText) {
+    QString text = xText;
+    if (!m_notKept.isEmpty()) {
+        text = text.isEmpty() ? m_notKept : text + QStringLiteral(" – ") + m_notKept;
+        m_notKept.clear();
+    }
+    m_bench.session().dialogs().status(text);
+}
+
 void ProposalPanel::propose() {
     if (running()) return;
     StudySession &s = m_bench.session();
@@ -239,6 +248,10 @@ void ProposalPanel::analysisFinished() {
         refuse(why.isEmpty() ? QStringLiteral("Das Video kann nicht gelesen werden.") : why);
         return;
     }
+    if (!m_toldNotKept && !m_job->notKept().isEmpty()) {
+        m_toldNotKept = true;
+        m_notKept = inLanguage(m_job->notKept());
+    }
     StudySession &s = m_bench.session();
     // The study may have changed its video while the analysis ran.
     if (s.videoFile() != m_videoFile) {
@@ -252,6 +265,7 @@ void ProposalPanel::analysisFinished() {
     if (!StudyProposals::readRecorded(s, *sig, recorded, error)) {
         clear();
         refuse(error);
+        if (!m_notKept.isEmpty()) status(QString());
         return;
     }
     // Aligning a long video takes a while: the window stays responsive.
@@ -280,14 +294,16 @@ void ProposalPanel::analysisFinished() {
                 m_open = std::move(*open);
                 // Asked for N cycles: the one of the first proposal and the
                 // N - 1 after it, however the points are corrected later.
-                m_lastCycle = cycles > 0 && !m_open.empty() ? m_open.front().cycle + cycles - 1
-                                                            : std::numeric_limits<int>::max();
+                m_lastCycle = cycles > 0 && !m_open.empty()
+                                  ? int(std::min<qint64>(std::numeric_limits<int>::max(),
+                                                         qint64(m_open.front().cycle) + cycles - 1))
+                                  : std::numeric_limits<int>::max();
                 publish();
                 // Points recorded meanwhile: the proposals go on from them.
                 studyChanged();
                 // The video window's status line too: "Vorschläge" may come
                 // from its menu.
-                m_bench.session().dialogs().status(m_state);
+                status(m_state);
             },
             Qt::QueuedConnection);
     });

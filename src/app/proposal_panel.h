@@ -146,6 +146,9 @@ private:
     void regionDrawn(const QRectF &xRegion);
     // The frame over the video and the state of "Bereich" as they are now.
     void publishRegion();
+    // xText in the status line, with the reason the analysis was not kept
+    // when that has not been said yet.
+    void status(const QString &xText);
     // A text the panel puts in place while it runs, in the program language.
     QString inLanguage(const QString &xText) const;
 
@@ -172,6 +175,10 @@ private:
     std::deque<Key> m_remembered; // the keys of m_history, oldest first
     static constexpr size_t kRemembered = 64;
     QString m_state;
+    // Why the analysis could not be kept in the cache: said once in the
+    // status line, with the next outcome, and not again while the window runs.
+    QString m_notKept;
+    bool m_toldNotKept = false;
     std::function<void()> m_recordPoint; // the recording before the panel took part
     // Confirmed interruptions (cycle, element, first frame) and the cycles
     // they fall in, until the next analysis.

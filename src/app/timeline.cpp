@@ -13,13 +13,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 qint64 msOf(const QString &xCell) {
     bool ok = false;
     const qint64 v = xCell.trimmed().toLongLong(&ok);
-    return ok ? std::llabs(v) : 0;
+    // The most negative value has no magnitude of its own in 64 bits.
+    return !ok ? 0 : v < 0 ? -std::max(v, -std::numeric_limits<qint64>::max()) : v;
 }
 
 // A segment in its category's colour; otherwise neighbouring elements get

@@ -55,8 +55,11 @@ int cmdPropose(CliContext &ctx, const QStringList &args) {
         };
         const QString refused = StudyProposals::checkStudy(session);
         if (!refused.isEmpty()) return fail(refused);
-        const SignatureExtraction::Result sig = SignatureSource::obtain(session.videoFile());
+        QString notKept;
+        const SignatureExtraction::Result sig =
+            SignatureSource::obtain(session.videoFile(), {}, nullptr, nullptr, &notKept);
         if (sig.outcome != SignatureExtraction::Outcome::Done) return fail(sig.message);
+        if (!notKept.isEmpty()) cliErr(QStringLiteral("zizivudiz-cli: propose: %1\n").arg(notKept));
         StudyProposals::Recorded recorded;
         QString error;
         if (!StudyProposals::readRecorded(session, sig.signatures, recorded, error))

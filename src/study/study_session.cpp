@@ -17,6 +17,7 @@
 #include "study/main_window_link.h"
 #include "study/simulation.h"
 #include "study/study_clock.h"
+#include "study/study_limits.h"
 #include "study/value_add_grid.h"
 
 #include <QDir>
@@ -852,6 +853,7 @@ bool StudySession::vReadDatList(const QString &xFile) {
     ReadGridTab(StringGrid1, kZT20, title, true, true, m_measuredWidth);
     ReadGridTab(StringGrid2, kZT20, title, true, false, width);
     ReadGridTab(StringGrid3, kZT60, title, false, true, width);
+    const QStringList outOfRange = StudyLimits::bound(*this);
 
     // 8. Work elements of a time analysis.
     SetAA(0);
@@ -925,6 +927,7 @@ bool StudySession::vReadDatList(const QString &xFile) {
     emit lowerPageChanged(m_lowerPage);
     m_loading = false;
     emit studyOpened();
+    if (!outOfRange.isEmpty()) m_dialogs.message(StudyLimits::boundMessage(outOfRange));
     return true;
 }
 
@@ -1807,7 +1810,7 @@ void StudySession::SetAA_MW() {
 
 void StudySession::SetStart() {
     qint64 origin = leadTime(TrimBlanks(headerValue(QStringLiteral("DOD_START"))));
-    if (origin < 0) origin = 0;
+    origin = std::clamp<qint64>(origin, 0, StudyLimits::kMaxMs);
     m_units.setStudyOrigin(origin);
     if (origin > 0 && origin != m_main.mediaPosition()) m_main.SetFramePosM(origin);
     const int unit = m_units.currentUnit();

@@ -1,17 +1,74 @@
 // Signatures of a video's frames: read at each frame's own time, kept in the
 // user's cache and used again, made anew when the video changes or the cache
 // file is damaged, never kept from a cancelled run; videos without a picture
-// and files that are no video refused with a message.
+// and files that are no video refused with a message. A cache others have
+// tampered with (links, pipes, devices, giant or forged files, a directory
+// that is a link or in the way) is neither written through nor trusted, and
+// the user hears when the analysis cannot be kept.
+#include "analysis/frame_bound.h"
 #include "analysis/signature_cache.h"
 #include "analysis/signature_job.h"
+#include "study/study_limits.h"
 #include "workplace_video.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+
+#include <atomic>
+#include <climits>
+#include <limits>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray contentOf(const QString &xFile) {
+    QFile f(xFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &xFile, const QByteArray &xBytes) {
+    QFile f(xFile);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(xBytes) == xBytes.size();
+}
+
+bool isLink(const QString &xFile) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(xFile).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool isRegular(const QString &xFile) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(xFile).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Signatures of xFrames frames starting at xFirstMs, xStepMs apart.
+VideoSignatures madeUp(qint64 xFrames, qint64 xFirstMs, qint64 xStepMs) {
+    VideoSignatures s;
+    for (qint64 i = 0; i < xFrames; ++i)
+        s.frameMs.push_back(xFirstMs + i * xStepMs);
+    s.pictures.assign(size_t(xFrames) * VideoSignatures::kCells, quint8(7));
+    return s;
+}
+
+// What an analysis through the cache gave.
+struct Obtained {
+    SignatureExtraction::Result result;
+    bool fromCache = true;
+    QString notKept;
+    bool finished = false;
+};
+
+} // namespace
 
 class TestSignatures : public QObject {
     Q_OBJECT
@@ -39,7 +96,37 @@ private slots:
                                      {"--vfr", "--cycles", "2", "--interrupt", "0"}, &error);
         QVERIFY2(m_video.ok(), qPrintable(error));
     }
-    void init() { QDir(cacheDir()).removeRecursively(); }
+    void init() {
+        // A link or a file in the directory's place goes first: removing
+        // "recursively" through a link would empty its target.
+        QFile::remove(cacheDir());
+        QDir(cacheDir()).removeRecursively();
+    }
+
+    // SignatureSource::obtain on the test video in a thread of its own: a
+    // read that blocks (on a pipe) fails the test instead of hanging it, and
+    // the pipe is then opened for writing to let the reader go.
+    Obtained obtainGuarded(const QString &xPipe = QString()) {
+        Obtained o;
+        std::atomic_bool done{false};
+        std::thread worker([&] {
+            o.result = SignatureSource::obtain(m_video.file, {}, nullptr, &o.fromCache, &o.notKept);
+            done = true;
+        });
+        o.finished = QTest::qWaitFor([&] { return done.load(); }, 120000);
+        if (!o.finished && !xPipe.isEmpty()) {
+            const int fd = ::open(QFile::encodeName(xPipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+        worker.join();
+        return o;
+    }
+    // The cache file of the test video as a first analysis writes it.
+    QByteArray goodCacheBytes() {
+        const Obtained o = obtainGuarded();
+        if (o.result.outcome != SignatureExtraction::Outcome::Done) return QByteArray();
+        return contentOf(SignatureCache::pathFor(SignatureCache::keyOf(m_video.file)));
+    }
 
     // Every frame at its own start as the player reports it, also where the
     // frame rate varies.
@@ -231,6 +318,265 @@ private slots:
         QVERIFY(r.message.contains(file));
         QVERIFY(r.signatures.isEmpty());
         QVERIFY(cacheFiles().isEmpty());
+    }
+
+    // The cache directory: $XDG_CACHE_HOME/zizivudiz when that is an absolute
+    // path; ~/.cache/zizivudiz when it is unset, empty or relative (the XDG
+    // rules: a relative value is ignored), so nothing lands below the
+    // current directory.
+    void directory_data() {
+        QTest::addColumn<QByteArray>("value"); // "-": unset
+        QTest::addColumn<bool>("absolute");
+        QTest::newRow("absolute") << QByteArray("ABS") << true;
+        QTest::newRow("relative") << QByteArray("rel/cache") << false;
+        QTest::newRow("dot") << QByteArray("./cache") << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("unset") << QByteArray("-") << false;
+    }
+    void directory() {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, absolute);
+        const QByteArray oldCache = qgetenv("XDG_CACHE_HOME"), oldHome = qgetenv("HOME");
+        const QString home = m_dir.filePath(QStringLiteral("home"));
+        const QString work = m_dir.filePath(QStringLiteral("work"));
+        QVERIFY(QDir().mkpath(home) && QDir().mkpath(work));
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(work);
+        qputenv("HOME", home.toUtf8());
+        if (value == "ABS") value = m_dir.filePath(QStringLiteral("abs-cache")).toUtf8();
+        if (value == "-")
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", value);
+        const QString dir = SignatureCache::directory();
+        const Obtained o = obtainGuarded();
+        QDir::setCurrent(before);
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CACHE_HOME", oldCache);
+
+        const QString expected = absolute ? QString::fromUtf8(value) + QStringLiteral("/zizivudiz")
+                                          : home + QStringLiteral("/.cache/zizivudiz");
+        QCOMPARE(dir, expected);
+        QVERIFY(o.finished && o.notKept.isEmpty());
+        QCOMPARE(QDir(expected).entryList(QDir::Files).size(), 1);
+        QVERIFY2(QDir(work).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 "the cache was written below the current directory");
+        QDir(expected).removeRecursively();
+    }
+
+    // Writing never follows a link: a .sig that links to a user's file
+    // leaves that file as it was, a dangling link creates nothing where it
+    // points, a cache directory that is a link (or dangles) is not used, a
+    // file in the way of the directory or a directory that cannot be written
+    // is reported as "not kept", and nothing is written outside the cache.
+    void writesNoLink_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow(".sig links to a user's file") << "userFile" << true;
+        QTest::newRow(".sig links nowhere") << "dangling" << true;
+        QTest::newRow("directory is a link elsewhere") << "dirLink" << false;
+        QTest::newRow("directory is a dangling link") << "dirDangling" << false;
+        QTest::newRow("a file in the way") << "fileInTheWay" << false;
+        QTest::newRow("directory not writable") << "readOnly" << false;
+    }
+    void writesNoLink() {
+        QFETCH(QString, kind);
+        QFETCH(bool, kept);
+        const QString outside = m_dir.filePath(QStringLiteral("outside"));
+        QDir(outside).removeRecursively();
+        QVERIFY(QDir().mkpath(outside));
+        const QString precious = outside + QStringLiteral("/bericht.txt");
+        const QByteArray words("Bohrplatz A, Seite 3 von 9\n");
+        QVERIFY(writeFile(precious, words));
+        const QString sig = SignatureCache::pathFor(SignatureCache::keyOf(m_video.file));
+        QVERIFY(QDir().mkpath(QFileInfo(cacheDir()).path()));
+        bool immutable = false;
+        if (kind == "userFile" || kind == "dangling") {
+            QVERIFY(QDir().mkpath(cacheDir()));
+            const QString target =
+                kind == "userFile" ? precious : outside + QStringLiteral("/neu.sig");
+            QVERIFY(QFile::link(target, sig));
+        } else if (kind == "dirLink") {
+            QVERIFY(QFile::link(outside, cacheDir()));
+        } else if (kind == "dirDangling") {
+            QVERIFY(QFile::link(outside + QStringLiteral("/gibt-es-nicht"), cacheDir()));
+        } else if (kind == "fileInTheWay") {
+            QVERIFY(writeFile(cacheDir(), "kein Verzeichnis"));
+        } else {
+            QVERIFY(QDir().mkpath(cacheDir()));
+            QVERIFY(QFile::setPermissions(cacheDir(), QFile::ReadOwner | QFile::ExeOwner));
+            // The super-user writes anywhere but into an immutable directory.
+            if (::geteuid() == 0) {
+                immutable = QProcess::execute(QStringLiteral("chattr"),
+                                              {QStringLiteral("+i"), cacheDir()}) == 0;
+                if (!immutable) QSKIP("running as root where chattr +i is not available");
+            }
+        }
+        const Obtained o = obtainGuarded();
+        if (immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), cacheDir()});
+        QFile::setPermissions(cacheDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QVERIFY(o.finished);
+        QCOMPARE(int(o.result.outcome), int(SignatureExtraction::Outcome::Done));
+        QVERIFY(!o.fromCache);
+        QCOMPARE(o.result.signatures.frameCount(), m_video.frames);
+        QCOMPARE(contentOf(precious), words);
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("bericht.txt")});
+        if (kept) {
+            QVERIFY2(o.notKept.isEmpty(), qPrintable(o.notKept));
+            QVERIFY(isRegular(sig));
+            QCOMPARE(cacheFiles(), QStringList{QFileInfo(sig).fileName()});
+            const Obtained again = obtainGuarded();
+            QVERIFY(again.fromCache);
+        } else {
+            QVERIFY(o.notKept.contains(QDir::toNativeSeparators(cacheDir())));
+            QVERIFY(!isRegular(sig));
+        }
+        if (kind == "dirLink" || kind == "dirDangling") QVERIFY(isLink(cacheDir()));
+    }
+
+    // Reading trusts only a regular file of exactly the size its header
+    // declares, for no more frames than the video can have, with its
+    // checksum and plausible frame times: anything else is analysed anew
+    // (at once: a pipe or a device never blocks or fills the memory) and
+    // replaced by a good file, and a file a link points to is not read
+    // through the link nor changed.
+    void readsOnlyWhatFits_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("link to /dev/zero") << "devZero";
+        QTest::newRow("link to a good file elsewhere") << "linkToGood";
+        QTest::newRow("sparse giant declaring its size") << "sparseGiant";
+        QTest::newRow("more frames than the video can have") << "beyondVideo";
+        QTest::newRow("a byte more than declared") << "longer";
+        QTest::newRow("cut short") << "truncated";
+        QTest::newRow("checksum wrong") << "checksum";
+        QTest::newRow("extreme frame times, checksum right") << "extremeTimes";
+        QTest::newRow("frames out of order, checksum right") << "unordered";
+    }
+    void readsOnlyWhatFits() {
+        QFETCH(QString, kind);
+        const QByteArray good = goodCacheBytes();
+        QVERIFY(!good.isEmpty());
+        const QByteArray key = SignatureCache::keyOf(m_video.file);
+        const QString sig = SignatureCache::pathFor(key);
+        const qint64 bound = FrameBound::ofVideo(m_video.file);
+        QVERIFY(bound >= m_video.frames);
+        QVERIFY(QFile::remove(sig));
+        // The frame count is the header's last field: 64 bits, little-endian.
+        const qint64 countAt = SignatureCache::fileBytes(0) - 20 - 8;
+        QCOMPARE(qFromLittleEndian<qint64>(good.constData() + countAt), qint64(m_video.frames));
+        const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere.sig"));
+        if (kind == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(sig).constData(), 0600), 0);
+        } else if (kind == "devZero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), sig));
+        } else if (kind == "linkToGood") {
+            QVERIFY(writeFile(elsewhere, good));
+            QVERIFY(QFile::link(elsewhere, sig));
+        } else if (kind == "sparseGiant") {
+            // About 23 GB declared and as large on disk, but sparse.
+            const qint64 frames = 40'000'000;
+            QByteArray header = good.left(countAt + 8);
+            qToLittleEndian<qint64>(frames, header.data() + countAt);
+            QFile f(sig);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(header) == header.size());
+            QVERIFY(f.resize(SignatureCache::fileBytes(frames)));
+        } else if (kind == "beyondVideo") {
+            QVERIFY(SignatureCache::save(key, madeUp(bound + 1, 0, 40)));
+        } else if (kind == "longer") {
+            QVERIFY(writeFile(sig, good + '\0'));
+        } else if (kind == "truncated") {
+            QVERIFY(writeFile(sig, good.left(good.size() - 1)));
+        } else if (kind == "checksum") {
+            QByteArray bad = good;
+            bad[bad.size() - 1] = char(bad.at(bad.size() - 1) ^ 1);
+            QVERIFY(writeFile(sig, bad));
+        } else if (kind == "extremeTimes") {
+            VideoSignatures s = madeUp(m_video.frames, 0, 40);
+            s.frameMs.front() = std::numeric_limits<qint64>::min();
+            s.frameMs.back() = std::numeric_limits<qint64>::max();
+            QVERIFY(SignatureCache::save(key, s));
+        } else if (kind == "unordered") {
+            VideoSignatures s = madeUp(m_video.frames, 0, 40);
+            std::swap(s.frameMs[1], s.frameMs[2]);
+            QVERIFY(SignatureCache::save(key, s));
+        }
+        const Obtained o = obtainGuarded(kind == "pipe" ? sig : QString());
+        QVERIFY2(o.finished, "reading the cache blocked");
+        QCOMPARE(int(o.result.outcome), int(SignatureExtraction::Outcome::Done));
+        QVERIFY2(!o.fromCache, "a cache file not to trust was read");
+        QCOMPARE(o.result.signatures.frameCount(), m_video.frames);
+        // Made anew in its place: a regular file with the good content.
+        QVERIFY2(o.notKept.isEmpty(), qPrintable(o.notKept));
+        QVERIFY(isRegular(sig));
+        QCOMPARE(contentOf(sig), good);
+        if (kind == "linkToGood") QCOMPARE(contentOf(elsewhere), good);
+        QVERIFY(obtainGuarded().fromCache);
+    }
+
+    // The limit the reader is given holds exactly: a file of as many frames
+    // as allowed is read, one frame fewer allowed refuses it.
+    void readerBound() {
+        const QByteArray good = goodCacheBytes();
+        QVERIFY(!good.isEmpty());
+        const QByteArray key = SignatureCache::keyOf(m_video.file);
+        VideoSignatures s;
+        QVERIFY(SignatureCache::load(key, m_video.frames, s));
+        QCOMPARE(s.frameCount(), m_video.frames);
+        VideoSignatures none;
+        QVERIFY(!SignatureCache::load(key, m_video.frames - 1, none));
+        QVERIFY(none.isEmpty());
+        // Through a link to it, the same file is not read.
+        const QString link = m_dir.filePath(QStringLiteral("verweis.sig"));
+        QFile::remove(link);
+        QVERIFY(QFile::link(SignatureCache::pathFor(key), link));
+        QVERIFY(!SignatureCache::loadFile(link, key, m_video.frames, none));
+        QVERIFY(SignatureCache::loadFile(SignatureCache::pathFor(key), key, m_video.frames, none));
+    }
+
+    // The size of a cache file in 64 bits, also far beyond 2 GB (more than
+    // 3.7 million frames): every frame adds the same, and counts signatures
+    // cannot hold are refused.
+    void fileSizes_data() {
+        QTest::addColumn<qint64>("frames");
+        QTest::newRow("one") << qint64(1);
+        QTest::newRow("10 min at 25 fps") << qint64(15'000);
+        QTest::newRow("just below 2 GB") << qint64(3'677'198);
+        QTest::newRow("just beyond 2 GB") << qint64(3'677'199);
+        QTest::newRow("a day at 60 fps") << qint64(5'184'000);
+        QTest::newRow("the most an int counts") << qint64(INT_MAX);
+        QTest::newRow("beyond an int") << qint64(INT_MAX) + 1;
+        QTest::newRow("negative") << qint64(-1);
+    }
+    void fileSizes() {
+        QFETCH(qint64, frames);
+        const qint64 empty = SignatureCache::fileBytes(0);
+        const qint64 perFrame = SignatureCache::fileBytes(1) - empty;
+        QVERIFY(empty > 20 && perFrame >= 8 + VideoSignatures::kCells);
+        const qint64 size = SignatureCache::fileBytes(frames);
+        if (frames < 0 || frames > INT_MAX) {
+            QCOMPARE(size, qint64(-1));
+            return;
+        }
+        QCOMPARE(size, empty + frames * perFrame);
+        QCOMPARE(SignatureCache::fileBytes(frames - 1), size - perFrame);
+        if (frames > 3'677'198) QVERIFY(size > qint64(INT_MAX));
+    }
+
+    // The bound of a video's frames is at least its frame count and at most
+    // its size in bytes; a file that is no video is bounded by its size.
+    void frameBound() {
+        const qint64 bound = FrameBound::ofVideo(m_video.file);
+        QVERIFY(bound >= m_video.frames);
+        QVERIFY(bound <= QFileInfo(m_video.file).size());
+        const QString junk = m_dir.filePath(QStringLiteral("kein-video.mp4"));
+        QVERIFY(writeFile(junk, QByteArray(777, 'x')));
+        QCOMPARE(FrameBound::ofVideo(junk), qint64(777));
+        QCOMPARE(FrameBound::ofVideo(m_dir.filePath(QStringLiteral("fehlt.mp4"))), qint64(0));
     }
 };
 

@@ -151,6 +151,17 @@ class TestProposals : public QObject {
         QCOMPARE(w().player()->GetVideoPosInMs(), xMs);
         QCOMPARE(w().mediaPosition(), xMs);
     }
+    // xText typed into the box of the cycles to propose, with Enter; the box.
+    QSpinBox *typeCycles(const QString &xText) {
+        auto *cycles = data().findChild<QSpinBox *>(QStringLiteral("seVorschlagZyklen"));
+        if (!cycles) return nullptr;
+        data().activateWindow();
+        cycles->setFocus();
+        cycles->selectAll();
+        QTest::keyClicks(cycles, xText);
+        QTest::keyClick(cycles, Qt::Key_Return);
+        return cycles;
+    }
     QByteArray savedBytes() {
         const QString file = m_tmp.filePath(QStringLiteral("run%1/saved.dod").arg(m_runs));
         QFile::remove(file);
@@ -415,13 +426,8 @@ private slots:
     void askedCycles() {
         start(studyText(m_truth.file));
         recordFirstCycle();
-        auto *cycles = data().findChild<QSpinBox *>(QStringLiteral("seVorschlagZyklen"));
+        QSpinBox *cycles = typeCycles(QStringLiteral("1"));
         QVERIFY(cycles);
-        data().activateWindow();
-        cycles->setFocus();
-        cycles->selectAll();
-        QTest::keyClicks(cycles, QStringLiteral("1"));
-        QTest::keyClick(cycles, Qt::Key_Return);
         QCOMPARE(s().parameters().intValue(QLatin1String(ProposalPanel::kCyclesKey), 0), 1);
         propose();
         const std::vector<ElementProposal> one = panel().proposals();
@@ -521,6 +527,65 @@ private slots:
         key(&w(), Qt::Key_F8);
         landsOn(panel().proposals().front().ms);
         grabScreenAs(dir + QStringLiteral("/proposals"));
+    }
+
+    // A hostile study opened in the window: the first cycle numbered near
+    // the int limit, an interval beginning at -2^63 ms. The window says the
+    // values were limited and keeps running (the timeline draws the study);
+    // F7 with 9999 cycles asked in the cycle box proposes the cycles after
+    // the highest number a study keeps, none wrapped around.
+    void hostileStudy() {
+        QString text = studyText(m_truth.file);
+        text += QStringLiteral("[ZEMKZT20]\r\nSAA\tAA_ZY\tAA_NR\tM_EZ\tM_FZ\r\n");
+        qint64 last = 0;
+        for (int e = 1; e <= 5; ++e) {
+            const qint64 ms = m_truth.cycles.front()[size_t(e - 1)].ms;
+            text += QStringLiteral("%1\t2147483000\t%1\t%2\t%3\r\n").arg(e).arg(ms - last).arg(ms);
+            last = ms;
+        }
+        text += QStringLiteral("\r\n[ZEMKZT60]\r\nNR\tAANR\tZYNR\tM_BEGINN\tM_ENDE\tM_DAUER\r\n"
+                               "1\t0\t1\t-9223372036854775808\t500\t1\r\n\r\n");
+        start(text);
+        QVERIFY2(m_app->dialogs.messages.join(u'\n').contains(QStringLiteral("begrenzt")),
+                 qPrintable(m_app->dialogs.messages.join(u'\n')));
+        QCOMPARE(points().size(), 5);
+        QCOMPARE(points().front().cycle, 1'000'000);
+        QVERIFY(!w().timeline()->grab().isNull());
+
+        QSpinBox *cycles = typeCycles(QStringLiteral("9999"));
+        QVERIFY(cycles);
+        QCOMPARE(cycles->value(), 9999);
+        propose();
+        const std::vector<ElementProposal> open = panel().proposals();
+        QCOMPARE(open.front().cycle, 1'000'001);
+        for (const ElementProposal &p : open)
+            QVERIFY(p.cycle > 1'000'000 && p.cycle < 1'000'000 + 9999);
+        QVERIFY(!w().timeline()->grab().isNull());
+        cycles->setValue(0);
+    }
+
+    // A cache directory that cannot be used (a file in its place): the
+    // proposals come all the same, and the status line says once that the
+    // analysis is not kept; a second F7 does not say it again.
+    void cacheNotKeptSaidOnce() {
+        const QString cache = m_tmp.filePath(QStringLiteral("cache-im-weg"));
+        QVERIFY(QDir().mkpath(cache));
+        QFile inTheWay(cache + QStringLiteral("/zizivudiz"));
+        QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+        inTheWay.write("kein Verzeichnis");
+        inTheWay.close();
+        qputenv("XDG_CACHE_HOME", cache.toUtf8());
+        start(studyText(m_truth.file));
+        recordFirstCycle();
+        m_app->dialogs.statusTexts.clear();
+        propose();
+        propose();
+        qputenv("XDG_CACHE_HOME", m_tmp.filePath(QStringLiteral("cache")).toUtf8());
+        const QStringList said =
+            m_app->dialogs.statusTexts.filter(QStringLiteral("nicht aufbewahrt"));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.front().contains(cache), qPrintable(said.front()));
+        QVERIFY(!panel().fromCache());
     }
 
     // Studies that cannot have proposals get a message and stay as they

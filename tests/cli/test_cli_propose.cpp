@@ -7,6 +7,7 @@
 #include "workplace_video.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -44,14 +45,17 @@ class TestCliPropose : public QObject {
     QString m_shortVideo;
 
     // A cyclic study (or not) of five elements on xVideo with xCycles
-    // cycles of the truth recorded (xElements of the last one).
+    // cycles of the truth recorded (xElements of the last one). Hostile
+    // forms: cycles numbered from xFirstCycle, the time origin xStart, the
+    // last point's time xLastFz (in place of the truth's).
     QString study(const QString &xName, const QString &xVideo, int xCycles, int xElements = 5,
-                  bool xCyclic = true, qint64 xShiftMs = 0) {
-        QString text = QStringLiteral("[DOD]\r\nDOD_P=ZT\r\nDOD_START=0\r\nDOD_LG=100\r\n\r\n"
+                  bool xCyclic = true, qint64 xShiftMs = 0, qint64 xFirstCycle = 1,
+                  const QString &xStart = QStringLiteral("0"), const QString &xLastFz = QString()) {
+        QString text = QStringLiteral("[DOD]\r\nDOD_P=ZT\r\nDOD_START=%3\r\nDOD_LG=100\r\n\r\n"
                                       "[ZEMKZT00]\r\nPGM_NR\tMEDIA\r\n%1\t%2\r\n\r\n"
                                       "[ZEMKZT10]\r\nAA_NR\tZART\tBESCHR1\r\n")
                            .arg(xCyclic ? 1 : 2)
-                           .arg(xVideo);
+                           .arg(xVideo, xStart);
         for (int e = 1; e <= 5; ++e)
             text += QStringLiteral("%1\tTB\tSchritt %1\r\n").arg(e);
         text += QStringLiteral("\r\n[ZEMKZT20]\r\nSAA\tAA_ZY\tAA_NR\tM_EZ\tM_FZ\r\n");
@@ -59,11 +63,12 @@ class TestCliPropose : public QObject {
         for (int c = 1; c <= xCycles; ++c)
             for (int e = 1; e <= (c == xCycles ? xElements : 5); ++e) {
                 const qint64 ms = m_video.cycles[size_t(c - 1)][size_t(e - 1)].ms + xShiftMs;
+                const bool lastPoint = c == xCycles && e == (c == xCycles ? xElements : 5);
                 text += QStringLiteral("%1\t%2\t%1\t%3\t%4\r\n")
                             .arg(e)
-                            .arg(xCyclic ? c : 1)
+                            .arg(xCyclic ? xFirstCycle + c - 1 : 1)
                             .arg(ms - last)
-                            .arg(ms);
+                            .arg(lastPoint && !xLastFz.isNull() ? xLastFz : QString::number(ms));
                 last = ms;
             }
         const QString file = m_home.path(xName);
@@ -212,6 +217,105 @@ private slots:
         const CliRun r = m_home.run(all + args);
         QCOMPARE(r.code, 2);
         QVERIFY(r.err.contains("propose IN.dod OUT.dod"));
+    }
+
+    // Hostile studies: cycle numbers at the int limit, times at the 64-bit
+    // limits or beyond, a time origin that overflows with them. Opened, the
+    // study's values are brought into range with a message; proposals then
+    // go on from there (cycles counted up without wrapping) or are refused
+    // for a reason; nothing overflows (the sanitizers' build stops at the
+    // first overflow).
+    void hostile_data() {
+        QTest::addColumn<qint64>("firstCycle");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("lastFz"); // empty: the truth
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("error"); // besides the message of the values changed
+        const QString none;
+        QTest::newRow("cycle 2147483647")
+            << qint64(2147483647) << "0" << none << QStringList() << 0 << "";
+        QTest::newRow("cycle 2147483000, 9999 cycles asked")
+            << qint64(2147483000) << "0" << none << QStringList{"--cycles", "9999"} << 0 << "";
+        QTest::newRow("time -2^63") << qint64(1) << "0"
+                                    << "-9223372036854775808" << QStringList() << 1 << "kürzer";
+        QTest::newRow("time 2^63-1 from 5000 ms on")
+            << qint64(1) << "5000"
+            << "9223372036854775807" << QStringList() << 1 << "kürzer";
+        QTest::newRow("time beyond 64 bits")
+            << qint64(1) << "0"
+            << "99999999999999999999999" << QStringList() << 1 << "kürzer";
+        QTest::newRow("time origin 2^63-1")
+            << qint64(1) << "9223372036854775807" << none << QStringList() << 1 << "kürzer";
+    }
+    void hostile() {
+        QFETCH(qint64, firstCycle);
+        QFETCH(QString, start);
+        QFETCH(QString, lastFz);
+        QFETCH(QStringList, options);
+        QFETCH(int, code);
+        QFETCH(QString, error);
+        const QString in = study(QStringLiteral("feindlich.dod"), m_video.file, 1, 5, true, 0,
+                                 firstCycle, start, lastFz.isEmpty() ? QString() : lastFz);
+        const QString out = m_home.path(QStringLiteral("feindlich-aus.dod"));
+        QFile::remove(out);
+        const CliRun r = m_home.run(QStringList{"propose", in, out} + options);
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(r.code == code, r.err.constData());
+        QVERIFY2(err.contains(QStringLiteral("begrenzt")), r.err.constData());
+        QVERIFY2(!err.contains(QStringLiteral("runtime error")), r.err.constData());
+        if (!error.isEmpty()) QVERIFY2(err.contains(error), r.err.constData());
+        if (code != 0) {
+            QVERIFY(!QFile::exists(out));
+            return;
+        }
+        // The cycles go on from the highest cycle number a study keeps.
+        static const QRegularExpression line("^cycle (-?\\d+) element (\\d+) ");
+        int shown = 0;
+        for (const QString &l : QString::fromUtf8(r.out).split(u'\n')) {
+            const auto m = line.match(l);
+            if (!m.hasMatch()) continue;
+            ++shown;
+            const qint64 c = m.captured(1).toLongLong();
+            QVERIFY2(c > 1'000'000 && c <= 1'000'000 + 10, qPrintable(l));
+        }
+        QVERIFY(shown >= 10);
+        const std::vector<Row> rows = measuredRows(m_home, out);
+        QVERIFY(rows.size() > 5);
+        for (const Row &row : rows)
+            QVERIFY(row.cycle >= 1'000'000 && row.cycle <= 1'000'000 + 10);
+    }
+
+    // Opening alone (resave): times, intervals and the origin beyond the
+    // range are brought into it, said on the way, and saved so.
+    void hostileOpened() {
+        const QString text = QStringLiteral(
+            "[DOD]\r\nDOD_P=ZT\r\nDOD_START=9223372036854775807\r\nDOD_LG=100\r\n\r\n"
+            "[ZEMKZT00]\r\nPGM_NR\tMEDIA\r\n1\t\r\n\r\n"
+            "[ZEMKZT10]\r\nAA_NR\tZART\tBESCHR1\r\n1\tTB\tSchritt 1\r\n\r\n"
+            "[ZEMKZT20]\r\nSAA\tAA_ZY\tAA_NR\tM_EZ\tM_FZ\r\n"
+            "1\t2147483647\t1\t-9223372036854775808\t-9223372036854775808\r\n\r\n"
+            "[ZEMKZT60]\r\nNR\tAANR\tZYNR\tM_BEGINN\tM_ENDE\tM_DAUER\r\n"
+            "1\t0\t1\t-9223372036854775808\t9223372036854775807\t1\r\n\r\n");
+        const QString in = m_home.path(QStringLiteral("offen.dod"));
+        const QString out = m_home.path(QStringLiteral("offen-aus.dod"));
+        {
+            QFile f(in);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text.toLatin1());
+        }
+        const CliRun r = m_home.run({"resave", in, out});
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.contains(QStringLiteral("begrenzt")) && !err.contains("runtime error"),
+                 r.err.constData());
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        for (const char *extreme : {"9223372036854775807", "9223372036854775808", "2147483647"})
+            QVERIFY2(!saved.contains(extreme), saved.constData());
+        QVERIFY(saved.contains("1000000000000"));
+        QVERIFY(saved.contains("\t1000000\t"));
     }
 };
 
