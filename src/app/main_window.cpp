@@ -557,7 +557,7 @@ void TZIZIVUDIZF::TrackBar1MouseDown() {
 }
 
 void TZIZIVUDIZF::TrackBar1MouseMove(int xValue) {
-    m_bench->playback().trackMoved(xValue, TrackBar1->maximum());
+    m_bench->playback().trackMoved(xValue);
 }
 
 // ---- Rate, sound and unit -----------------------------------------------------------------

@@ -8,6 +8,8 @@
 // A click on a segment positions the video at that point (as a double click
 // on the measured row does); dragging a tick moves the measuring point; the
 // wheel zooms around the mouse; hovering names the element and its time.
+// The ruler along the top (or anywhere with Shift held) scrubs: a press goes
+// to the frame under the mouse and dragging follows it.
 #pragma once
 
 #include <QColor>
@@ -16,6 +18,8 @@
 #include <QWidget>
 
 #include <functional>
+
+class QPainter;
 
 class StudySession;
 class TimeUnits;
@@ -100,13 +104,18 @@ public:
     int xOf(qint64 xTime) const;
     qint64 timeAt(int xX) const;
 
-    QSize sizeHint() const override { return {400, 26}; }
+    // The height of the ruler along the top.
+    static constexpr int kRulerHeight = 8;
+
+    QSize sizeHint() const override { return {400, 26 + kRulerHeight}; }
 
 signals:
     // The user clicked the segment of measured row xRow.
     void segmentClicked(int xRow);
     // The user dragged the point of measured row xRow to xTime.
     void pointDragged(int xRow, qint64 xTime);
+    // The user pressed or dragged on the ruler (or with Shift) at xTime.
+    void scrubbed(qint64 xTime);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -123,6 +132,8 @@ private:
     int tickNear(int xX) const;
     int proposalNear(int xX) const;
     QString hint(int xSegment) const;
+    void paintRuler(QPainter &xPainter);
+    void scrubTo(int xX);
 
     StudySession *m_session;
     TimeUnits *m_units;
@@ -137,4 +148,6 @@ private:
     int m_dragRow = -1;
     int m_pressX = -1;
     int m_dragX = -1;
+    bool m_scrubbing = false;
+    qint64 m_scrubTime = -1; // the time scrubbed to last
 };

@@ -373,9 +373,8 @@ QString PlaybackControl::enterPosition(const QString &xText) {
     return entry.beyondEnd ? entry.lengthText : QString();
 }
 
-void PlaybackControl::trackMoved(int xValue, int xMaximum) {
-    if (xMaximum <= 0) return;
-    m_pos = std::llround(double(xValue) * double(m_len) / xMaximum);
+void PlaybackControl::trackMoved(qint64 xMs) {
+    m_pos = qBound<qint64>(0, xMs, qMax<qint64>(0, videoLength()));
     SetVlcPos(m_pos);
 }
 
@@ -391,10 +390,12 @@ void PlaybackControl::onTimeChanged(qint64 xTime) {
     showPosition();
 }
 
-void PlaybackControl::onPositionChanged(float xPosition) {
+// The track bar counts milliseconds: the position itself places it, not the
+// fraction of the length.
+void PlaybackControl::onPositionChanged() {
     if (m_suppress || !m_player) return;
     m_pos = m_player->GetVideoPosInMs();
-    if (m_windows) m_windows->showTrackFraction(double(xPosition));
+    if (m_windows) m_windows->showTrackPosition();
 }
 
 qint64 PlaybackControl::videoLength() const {
