@@ -554,6 +554,7 @@ void TZIZIVUDIZF::tbBnClick() {
 
 void TZIZIVUDIZF::TrackBar1MouseDown() {
     if (tbPlay->isVisible()) m_bench->playback().CheckEnde();
+    m_bench->playback().setScrubbing(true);
 }
 
 void TZIZIVUDIZF::TrackBar1MouseMove(int xValue) {

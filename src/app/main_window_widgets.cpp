@@ -141,6 +141,8 @@ void TZIZIVUDIZF::buildWidgets() {
     TrackBar1->setFocusPolicy(Qt::NoFocus);
     TrackBar1->setStyle(new TrackStyle(TrackBar1));
     connect(TrackBar1, &QSlider::sliderPressed, this, &TZIZIVUDIZF::TrackBar1MouseDown);
+    connect(TrackBar1, &QSlider::sliderReleased, this,
+            [this] { m_bench->playback().setScrubbing(false); });
     // Every move of the handle by the user, dragged or paged, not those
     // that follow the video.
     connect(TrackBar1, &QSlider::actionTriggered, this,
@@ -177,6 +179,9 @@ void TZIZIVUDIZF::buildWidgets() {
     edPos->setFocusPolicy(Qt::ClickFocus);
     edPos->installEventFilter(this);
     connect(edPos, &QLineEdit::returnPressed, this, &TZIZIVUDIZF::edPosDblClick);
+    // While a position is typed, the player starts decoding there.
+    connect(edPos, &QLineEdit::textEdited, this,
+            [this](const QString &xText) { m_bench->playback().prefetchEntry(xText); });
     trackRow->addWidget(edPos);
     rows->addLayout(trackRow);
 
@@ -294,6 +299,11 @@ void TZIZIVUDIZF::buildTimeline() {
     // The ruler scrubs as the track bar does (in study time).
     connect(m_timeline, &Timeline::scrubbed, this, [this](qint64 xTime) {
         m_bench->playback().trackMoved(xTime + m_ctx.units().studyOrigin());
+    });
+    connect(m_timeline, &Timeline::scrubbing, this,
+            [this](bool xOn) { m_bench->playback().setScrubbing(xOn); });
+    connect(m_timeline, &Timeline::rulerHovered, this, [this](qint64 xTime) {
+        m_bench->playback().prefetch(xTime + m_ctx.units().studyOrigin());
     });
     connect(m_timeline, &Timeline::segmentClicked, this, [this](int xRow) {
         if (m_data) m_data->positionAtPoint(xRow);

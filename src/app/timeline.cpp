@@ -351,6 +351,7 @@ void Timeline::mousePressEvent(QMouseEvent *event) {
     if (event->position().y() < kRulerHeight || (event->modifiers() & Qt::ShiftModifier)) {
         m_scrubbing = true;
         m_scrubTime = -1;
+        emit scrubbing(true);
         scrubTo(x);
         return;
     }
@@ -365,7 +366,10 @@ void Timeline::mouseMoveEvent(QMouseEvent *event) {
         if (event->buttons() & Qt::LeftButton) scrubTo(int(event->position().x()));
         return;
     }
-    setCursor(event->position().y() < kRulerHeight ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    const bool overRuler = event->position().y() < kRulerHeight;
+    setCursor(overRuler ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    if (overRuler && event->buttons() == Qt::NoButton)
+        emit rulerHovered(std::clamp<qint64>(timeAt(int(event->position().x())), 0, fullLength()));
     if (m_dragRow >= 0 && (event->buttons() & Qt::LeftButton)) {
         const int x = int(event->position().x());
         if (std::abs(x - m_pressX) >= 2 || m_dragX >= 0) {
@@ -381,6 +385,7 @@ void Timeline::mouseReleaseEvent(QMouseEvent *event) {
     if (m_scrubbing) {
         m_scrubbing = false;
         scrubTo(x);
+        emit scrubbing(false);
         return;
     }
     const int row = m_dragRow;

@@ -116,6 +116,11 @@ signals:
     void pointDragged(int xRow, qint64 xTime);
     // The user pressed or dragged on the ruler (or with Shift) at xTime.
     void scrubbed(qint64 xTime);
+    // A press on the ruler (or with Shift) begins scrubbing, its release
+    // ends it.
+    void scrubbing(bool xOn);
+    // The mouse rests over the ruler at xTime: a press may follow.
+    void rulerHovered(qint64 xTime);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

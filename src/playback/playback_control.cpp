@@ -378,6 +378,19 @@ void PlaybackControl::trackMoved(qint64 xMs) {
     SetVlcPos(m_pos);
 }
 
+void PlaybackControl::setScrubbing(bool xOn) {
+    if (m_player) m_player->setScrubbing(xOn);
+}
+
+void PlaybackControl::prefetch(qint64 xMs) {
+    if (m_player && !m_videoPath.isEmpty()) m_player->Prefetch(xMs);
+}
+
+void PlaybackControl::prefetchEntry(const QString &xText) {
+    const TimeUnits::PositionEntry entry = m_units.enterPosition(xText, m_len);
+    if (!entry.empty) prefetch(entry.target);
+}
+
 void PlaybackControl::refreshFromPlayer() {
     if (m_player) m_pos = m_player->GetVideoPosInMs();
 }

@@ -170,6 +170,13 @@ public:
     // The track bar's handle or the timeline's ruler was moved to a time
     // of the video (the frame that contains it is shown).
     void trackMoved(qint64 xMs);
+    // A drag through the video (track bar or ruler) begins or ends.
+    void setScrubbing(bool xOn);
+    // A position the user is about to go to: the player may start decoding
+    // there. As a time, or as typed in the current unit (as enterPosition
+    // would take it).
+    void prefetch(qint64 xMs);
+    void prefetchEntry(const QString &xText);
     // The track bar reads the player's position while the length is unknown.
     void refreshFromPlayer();
 
