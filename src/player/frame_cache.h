@@ -108,7 +108,7 @@ private:
     FrameDecoder *m_decoder = nullptr;     // forward: the centre and ahead
     FrameDecoder *m_backDecoder = nullptr; // the groups behind
     QString m_openFile;
-    QSize m_pictureSize; // the cache's size as the filler saw it
+    QSize m_pictureSize;  // the cache's size as the filler saw it
     double m_frameDuration = 0.04;
     bool m_cursorValid = false; // the decoder stands on m_cursorSec
     double m_cursorSec = 0;

@@ -141,12 +141,12 @@ private:
     FrameCache *m_cache = nullptr;
     bool m_cacheShown = false; // the view shows a cached frame, not libmpv's
     AfterSync m_afterSync = AfterSync::Nothing;
-    int m_waitDir = 0;           // the step waiting for the cache (0: a seek)
-    qint64 m_waitMs = 0;         // the time of a seek waiting for the cache
+    int m_waitDir = 0;         // the step waiting for the cache (0: a seek)
+    qint64 m_waitMs = 0;       // the time of a seek waiting for the cache
     bool m_cacheTrusted = false; // a cached frame was found at libmpv's time
-    quint64 m_cacheOp = 0;       // counts the cached landings (stale ones are dropped)
+    quint64 m_cacheOp = 0;     // counts the cached landings (stale ones are dropped)
     QString m_file;
-    bool m_untimed = false;   // libmpv shows frames without waiting for their time
+    bool m_untimed = false; // libmpv shows frames without waiting for their time
     qint64 m_nextSeekMs = -1; // a seek asked for while another was on its way
     // The medium's frames were seen off the grid of its frame rate.
     bool m_irregular = false;

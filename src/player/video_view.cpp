@@ -185,10 +185,12 @@ void VideoView::skipRender() {
     int surface[2] = {HiddenSize.width(), HiddenSize.height()};
     size_t stride = size_t(image.bytesPerLine());
     char format[] = "rgb0";
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_SW_SIZE, surface},      {MPV_RENDER_PARAM_SW_FORMAT, format},
-        {MPV_RENDER_PARAM_SW_STRIDE, &stride},    {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
-        {MPV_RENDER_PARAM_SKIP_RENDERING, &skip}, {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, surface},
+                                 {MPV_RENDER_PARAM_SW_FORMAT, format},
+                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                 {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+                                 {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
     mpv_render_context_render(m_ctx, params);
 }
 
@@ -220,10 +222,10 @@ QImage VideoView::composed(const QSize &size) const {
     image.fill(Qt::black);
     QPainter painter(&image);
     const QSize fitted = m_picture.size().scaled(size, Qt::KeepAspectRatio);
-    painter.drawImage(
-        QRect(QPoint((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2),
-              fitted),
-        m_picture);
+    painter.drawImage(QRect(QPoint((size.width() - fitted.width()) / 2,
+                                   (size.height() - fitted.height()) / 2),
+                            fitted),
+                      m_picture);
     return image;
 }
 
