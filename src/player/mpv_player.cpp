@@ -117,7 +117,8 @@ MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : Player(paren
     });
 
     m_cache = new FrameCache(this);
-    connect(m_cache, &FrameCache::changed, this, &MpvPlayer::onCacheChanged, Qt::QueuedConnection);
+    connect(m_cache, &FrameCache::changed, this, &MpvPlayer::onCacheChanged,
+            Qt::QueuedConnection);
 }
 
 MpvPlayer::~MpvPlayer() {
