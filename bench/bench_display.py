@@ -177,7 +177,7 @@ class Screen:
                 return now() - start
         return None
 
-    def landing(self, since, quiet=0.6, timeout=8.0):
+    def landing(self, since, quiet=1.5, timeout=10.0):
         """The frame that stays, and the seconds from since until it came."""
         last, changed = self.frame(), now()
         while now() - changed < quiet and now() - since < timeout:
@@ -275,7 +275,29 @@ def drag(screen, x_from, x_to, seconds, moves_per_second=60):
     return shown, now()
 
 
-def run_program(args, work, video, screen_holder):
+def large_study(demo, points):
+    """The demonstration study with its measured rows replaced by points
+    rows of the same six elements, cycle after cycle."""
+    lines = demo.split(b"\r\n")
+    head = lines.index(b"[ZEMKZT20]") + 2
+    end = head
+    while end < len(lines) and lines[end].strip():
+        end += 1
+    rows, fz = [], 0
+    for i in range(points):
+        element, cycle = i % 6 + 1, i // 6 + 1
+        ez = 400 + (i * 37) % 800
+        fz += ez
+        clock = "%02d:%02d:%02d" % (8 + fz // 3600000 % 16, fz // 60000 % 60, fz // 1000 % 60)
+        rows.append(("%d\t%d\t%d\t100\t\t%.2f\t%.2f\t%.2f\t\t\t%.1f\t%.1f\t%d\t%d\t%s\t\t" % (
+            element, cycle, element, ez / 600, fz / 600, fz / 600, ez / 36, fz / 36, ez, fz,
+            clock)).encode())
+    return b"\r\n".join(lines[:head] + rows + lines[end:])
+
+
+def make_home(args, work, video, points=0):
+    """A fresh installation with the video and a study on it (the
+    demonstration study's, or points measured rows); the study's path."""
     home = os.path.join(work, "home")
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(home)
@@ -288,12 +310,59 @@ def run_program(args, work, video, screen_holder):
     text = text.replace(b"\tdemo_video\t", b"\tbench\t")
     text = text.replace(b"DOD_vdLen=36660", b"DOD_vdLen=%d" % (FRAMES * 40 + 500))
     text = text.replace(b"DOD_vdFile=demo_video.mp4", b"DOD_vdFile=bench.mp4")
+    if points:
+        text = large_study(text, points)
     study = os.path.join(home, "ZemkMobil", "bench.dod")
     open(study, "wb").write(text)
+    return home, study
+
+
+def start_program(args, home, study):
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"), QT_QPA_PLATFORM="xcb",
                XDG_CACHE_HOME=os.path.join(home, "cache"))
-    proc = subprocess.Popen([os.path.join(args.build, "zizivudiz"), "--home", home, study],
+    return subprocess.Popen([os.path.join(args.build, "zizivudiz"), "--home", home, study],
                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def stop_program(proc):
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def run_open(args, work, video, screen):
+    """From the start of the program until the video's picture shows, for
+    the demonstration study and for one of 100 000 points, in turn."""
+    res = {"demonstration study (32 points)": ([], []),
+           "study of 100 000 points": ([], [])}
+    x0, y0, w, h = screen.rect
+    for run in range(args.opens):
+        for name, points in (("demonstration study (32 points)", 0),
+                             ("study of 100 000 points", 100000)):
+            home, study = make_home(args, work, video, points)
+            time.sleep(1)
+            res[name][1].append(load())
+            start = now()
+            proc = start_program(args, home, study)
+            shown = None
+            while now() - start < 60:
+                # The band read and the noise below it: the picture is there.
+                r, g, b = screen.pixel(x0 + w // 3, y0 + h * 9 // 10)
+                if 60 < g < 200 and screen.frame() >= 0:
+                    shown = now() - start
+                    break
+            res[name][0].append(shown)
+            stop_program(proc)
+            time.sleep(1)
+    return res
+
+
+def run_program(args, work, video, screen_holder):
+    home, study = make_home(args, work, video)
+    proc = start_program(args, home, study)
     time.sleep(6)
     screen = Screen()
     screen_holder.append(screen)
@@ -311,14 +380,15 @@ def run_program(args, work, video, screen_holder):
         print("program: picture at %s" % (screen.rect,), file=sys.stderr)
         # The timeline's ruler: the first row below the picture of its grey.
         ruler_y, ruler_x0, ruler_x1 = None, None, None
-        col = x0 + w // 2
-        for y in range(y0 + h, SIZE[1] - 40):
-            if screen.pixel(col, y) == (0x48, 0x48, 0x48):
-                row = screen.grab(0, y, SIZE[0], 1)
-                xs = [x for x in range(SIZE[0])
-                      if (row[x * 4 + 2], row[x * 4 + 1], row[x * 4]) in
-                      ((0x48, 0x48, 0x48), (0xA0, 0xA0, 0xA0), (0xFF, 0x30, 0x30))]
-                ruler_y, ruler_x0, ruler_x1 = y + 2, xs[0], xs[-1] + 1
+        ruler = ((0x48, 0x48, 0x48), (0xA0, 0xA0, 0xA0), (0xFF, 0x30, 0x30))
+        for y in range(y0 + h - 12, SIZE[1] - 40):
+            row = screen.grab(0, y, SIZE[0], 1)
+            xs = [x for x in range(SIZE[0])
+                  if (row[x * 4 + 2], row[x * 4 + 1], row[x * 4]) in ruler]
+            if len(xs) > w // 2:
+                ruler_y, ruler_x0, ruler_x1 = y + 3, xs[0], xs[-1] + 1
+                print("program: ruler at y %d, x %d..%d" % (ruler_y, ruler_x0, ruler_x1),
+                      file=sys.stderr)
                 break
         if ruler_y is None:
             raise RuntimeError("no ruler found")
@@ -365,18 +435,14 @@ def run_program(args, work, video, screen_holder):
         if slider_y is not None:
             res.update(drags(screen, "slider drag", slider_y, slider_x, None, rng, args))
     finally:
-        proc.terminate()
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
+        stop_program(proc)
     return res
 
 
 def find_slider(screen, ruler_x, ruler_y, left_edge, right_edge):
-    """The track bar's handle at two known positions: its row and x of a time."""
-    w = SIZE[0]
-    positions = []
+    """The track bar: its groove's row, and the x of a time from where its
+    filled (blue) part ends at two known times."""
+    ends = []
     for ms in (4000, 36000):
         screen.move(round(ruler_x(ms)), ruler_y)
         screen.button(True)
@@ -384,29 +450,22 @@ def find_slider(screen, ruler_x, ruler_y, left_edge, right_edge):
         screen.settled(0.3)
         screen.move(0, 0)
         time.sleep(0.3)
-        positions.append(screen.grab(0, ruler_y + 20, w, SIZE[1] - ruler_y - 20))
-    a, b = positions
-    rows = {}
-    for i in range(0, len(a), 4):
-        if abs(a[i + 1] - b[i + 1]) > 30:
-            y, x = divmod(i // 4, w)
-            if left_edge <= x < right_edge and y < 80:
-                rows.setdefault(y, []).append(x)
-    if not rows:
+        best = (0, None, None)
+        for y in range(ruler_y + 8, ruler_y + 80):
+            row = screen.grab(left_edge, y, right_edge - left_edge, 1)
+            blue = [x for x in range(right_edge - left_edge)
+                    if row[x * 4] > row[x * 4 + 2] + 60]
+            if len(blue) > best[0]:
+                best = (len(blue), y, left_edge + blue[-1])
+        ends.append(best)
+    (_, y, a), (_, y2, b) = ends
+    if y is None or b <= a:
         return None, None
-    # The handle's rows: where the change is two blobs, at the two times.
-    best = max(rows, key=lambda y: len(rows[y]))
-    xs = sorted(rows[best])
-    gaps = [(xs[i + 1] - xs[i], i) for i in range(len(xs) - 1)]
-    _, split = max(gaps)
-    left = (xs[0] + xs[split]) / 2
-    right = (xs[split + 1] + xs[-1]) / 2
-    y = ruler_y + 20 + best
 
     def slider_x(ms):
-        return left + (ms - 4000) * (right - left) / 32000
+        return a + (ms - 4000) * (b - a) / 32000
 
-    print("program: slider at y %d, x %.0f..%.0f" % (y, left, right), file=sys.stderr)
+    print("program: slider at y %d, x %.0f..%.0f" % (y, a, b), file=sys.stderr)
     return y, slider_x
 
 
@@ -426,6 +485,8 @@ def drags(screen, name, y, x_of, frame_of, rng, args):
         rates.append(len(set(shown)) / 2.0)
         final, t = screen.landing(released)
         if frame_of is not None and final != frame_of(round(x_of(b))):
+            print("%s: landed on %s, under the mouse %d" % (name, final, frame_of(round(x_of(b)))),
+                  file=sys.stderr)
             wrong += 1
         releases.append(t)
     out = {name + ": distinct frames/s": (rates, loads, 1.0, "%.1f"),
@@ -466,8 +527,10 @@ def run_mpv(args, work, video, screen_holder):
     mpv = Mpv(work, video, screen.rect or (0, 0) + SIZE)
     res = {}
     try:
-        screen.locate(lambda: mpv.command("frame-step"))
-        print("mpv: picture at %s" % (screen.rect,), file=sys.stderr)
+        # mpv's window stands where the program's picture stood, as large.
+        start = now()
+        while screen.frame() != 0 and now() - start < 60:
+            time.sleep(0.2)
         rng = random.Random(args.seed)
         times, loads = [], []
         for tmu, frame in far_targets(rng, args.targets):
@@ -533,6 +596,7 @@ def main():
     p.add_argument("--dwell", type=float, default=0.0,
                    help="seconds the mouse rests on the ruler before the click")
     p.add_argument("--skip-mpv", action="store_true")
+    p.add_argument("--opens", type=int, default=5, help="runs of each study opened")
     p.add_argument("--video", default=os.path.join(
         os.environ.get("XDG_CACHE_HOME", os.path.expanduser("~/.cache")),
         "zizivudiz-bench", "display_1080p_gop50.mp4"))
@@ -548,6 +612,8 @@ def main():
         report("zizivudiz", run_program(args, work, args.video, holder))
         if not args.skip_mpv:
             report("mpv --hr-seek=yes", run_mpv(args, work, args.video, holder))
+        if args.opens:
+            report("zizivudiz: opening until the picture shows", run_open(args, work, args.video, holder[0]))
         print("load average %.2f %.2f %.2f at the end" % os.getloadavg())
     finally:
         desktop.close()
