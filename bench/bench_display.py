@@ -73,6 +73,7 @@ class Screen:
         self.d = display.Display()
         self.root = self.d.screen().root
         self.rect = None  # the picture: x, y, width, height
+        self.on_poll = None  # called at each reading of the frame
 
     def key(self, name, mods=()):
         codes = [self.d.keysym_to_keycode(XK.string_to_keysym(m)) for m in mods]
@@ -159,6 +160,8 @@ class Screen:
 
     def frame(self):
         """The frame number on screen, -1 while the band is unclear."""
+        if self.on_poll:
+            self.on_poll()
         x0, y0, w, h = self.rect
         row = self.grab(x0, y0 + h // 12, w, 1)
         n = 0
@@ -515,6 +518,19 @@ class Mpv:
 
     def command(self, *args):
         self.sock.sendall((json.dumps({"command": list(args)}) + "\n").encode())
+        self.drain()
+
+    def drain(self):
+        # mpv's replies and events are read and dropped: left unread they
+        # would fill the socket until mpv stops reading commands.
+        self.sock.setblocking(False)
+        try:
+            while self.sock.recv(65536):
+                pass
+        except BlockingIOError:
+            pass
+        finally:
+            self.sock.setblocking(True)
 
     def close(self):
         self.proc.terminate()
@@ -525,6 +541,7 @@ def run_mpv(args, work, video, screen_holder):
     # The picture as large as the program's, where the program showed it.
     screen = screen_holder[0] if screen_holder else Screen()
     mpv = Mpv(work, video, screen.rect or (0, 0) + SIZE)
+    screen.on_poll = mpv.drain
     res = {}
     try:
         # mpv's window stands where the program's picture stood, as large.
@@ -570,6 +587,7 @@ def run_mpv(args, work, video, screen_holder):
         res["drag as exact seeks: distinct frames/s"] = (rates, loads, 1.0, "%.1f")
         res["drag as exact seeks: release to exact frame"] = (releases, loads)
     finally:
+        screen.on_poll = None
         mpv.close()
     return res
 
@@ -609,7 +627,8 @@ def main():
         print("machine: %d cores, load average %.2f %.2f %.2f at the start" %
               ((os.cpu_count() or 0,) + os.getloadavg()))
         holder = []
-        report("zizivudiz", run_program(args, work, args.video, holder))
+        app = run_program(args, work, args.video, holder)
+        report("zizivudiz", app)
         if not args.skip_mpv:
             report("mpv --hr-seek=yes", run_mpv(args, work, args.video, holder))
         if args.opens:

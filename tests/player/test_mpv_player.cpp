@@ -824,7 +824,8 @@ void TestMpvPlayer::prefetchAndScrubKeepLandingsExact_data() {
     QTest::addColumn<QList<int>>("seeks"); // frames sought in turn, 3 ms into each
     for (auto it = m_videos.cbegin(); it != m_videos.cend(); ++it) {
         const auto row = [&](const char *what) {
-            return &QTest::newRow(qPrintable(it.key() + QStringLiteral(", ") + QLatin1String(what)));
+            return &QTest::newRow(
+                qPrintable(it.key() + QStringLiteral(", ") + QLatin1String(what)));
         };
         *row("decoded ahead, then sought") << it.key() << 40 << false << QList<int>{40};
         *row("decoded ahead elsewhere") << it.key() << 50 << false << QList<int>{17};
