@@ -173,20 +173,24 @@ class Screen:
             n = n * 2 + (1 if g >= 190 else 0)
         return n if n < FRAMES else -1
 
-    def wait_frame(self, want, start, timeout=5.0):
+    def wait_frame(self, want, start, timeout=15.0):
         """Seconds from start until frame want is on screen, or None."""
         while now() - start < timeout:
             if self.frame() == want:
                 return now() - start
         return None
 
-    def landing(self, since, quiet=1.5, timeout=10.0):
-        """The frame that stays, and the seconds from since until it came."""
+    def landing(self, since, want, near=2, quiet=1.0, timeout=15.0):
+        """The frame that stays once one within near frames of want came
+        (a busy machine takes seconds), and the seconds from since until it
+        came."""
         last, changed = self.frame(), now()
-        while now() - changed < quiet and now() - since < timeout:
+        while now() - since < timeout:
             f = self.frame()
             if f != last:
                 last, changed = f, now()
+            elif abs(last - want) <= near and now() - changed >= quiet:
+                break
         return last, (changed - since if last is not None and last >= 0 else None)
 
     def settled(self, quiet=0.5, timeout=8.0):
@@ -432,11 +436,13 @@ def run_program(args, work, video, screen_holder):
             screen.settled(0.3)
         res["far jump (ruler click)"] = (times, loads)
         # Ruler drags: 10 s of video in 2 s, forward and back.
-        res.update(drags(screen, "ruler drag", ruler_y, ruler_x, ruler_frame, rng, args))
+        res.update(drags(screen, "ruler drag", ruler_y, ruler_x, ruler_frame, True, rng, args))
         # The slider: its handle found by where it moves when the video moves.
-        slider_y, slider_x = find_slider(screen, ruler_x, ruler_y, ruler_x0, ruler_x1)
+        slider_y, slider_x, slider_frame = find_slider(screen, ruler_x, ruler_y, ruler_x0,
+                                                       ruler_x1)
         if slider_y is not None:
-            res.update(drags(screen, "slider drag", slider_y, slider_x, None, rng, args))
+            res.update(drags(screen, "slider drag", slider_y, slider_x, slider_frame, False, rng,
+                             args))
     finally:
         stop_program(proc)
     return res
@@ -463,16 +469,21 @@ def find_slider(screen, ruler_x, ruler_y, left_edge, right_edge):
         ends.append(best)
     (_, y, a), (_, y2, b) = ends
     if y is None or b <= a:
-        return None, None
+        return None, None, None
 
     def slider_x(ms):
         return a + (ms - 4000) * (b - a) / 32000
 
+    def slider_frame(x):
+        return min(FRAMES - 1, max(0, round(4000 + (x - a) * 32000 / (b - a)) * FPS // 1000))
+
     print("program: slider at y %d, x %.0f..%.0f" % (y, a, b), file=sys.stderr)
-    return y, slider_x
+    return y, slider_x, slider_frame
 
 
-def drags(screen, name, y, x_of, frame_of, rng, args):
+def drags(screen, name, y, x_of, frame_of, exact, rng, args):
+    """Drags over 10 s of video in 2 s; frame_of(x) is the frame under the
+    mouse at x, exact when the mapping is known to the pixel."""
     screen.drag_y = y
     rates, releases, loads, wrong = [], [], [], 0
     for run in range(args.drags):
@@ -486,10 +497,10 @@ def drags(screen, name, y, x_of, frame_of, rng, args):
         loads.append(load())
         shown, released = drag(screen, round(x_of(a)), round(x_of(b)), 2.0)
         rates.append(len(set(shown)) / 2.0)
-        final, t = screen.landing(released)
-        if frame_of is not None and final != frame_of(round(x_of(b))):
-            print("%s: landed on %s, under the mouse %d" % (name, final, frame_of(round(x_of(b)))),
-                  file=sys.stderr)
+        want = frame_of(round(x_of(b)))
+        final, t = screen.landing(released, want, 0 if exact else 2)
+        if exact and final != want:
+            print("%s: landed on %s, under the mouse %d" % (name, final, want), file=sys.stderr)
             wrong += 1
         releases.append(t)
     out = {name + ": distinct frames/s": (rates, loads, 1.0, "%.1f"),
@@ -550,18 +561,18 @@ def run_mpv(args, work, video, screen_holder):
             time.sleep(0.2)
         rng = random.Random(args.seed)
         times, loads = [], []
-        for tmu, frame in far_targets(rng, args.targets):
+        for _, frame in far_targets(rng, args.targets):
+            # mpv shows the frame at or after the time sought: a frame's start.
             loads.append(load())
             start = now()
-            mpv.command("seek", "%.3f" % (tmu * TMU_MS / 1000.0), "absolute+exact")
+            mpv.command("seek", "%.3f" % (frame * 40 / 1000.0), "absolute+exact")
             times.append(screen.wait_frame(frame, start))
             screen.settled(0.3)
         res["far jump (exact seek)"] = (times, loads)
         rates, releases, loads = [], [], []
         rng2 = random.Random(args.seed + 1)
-        rng.random()
         for run in range(args.drags):
-            start_ms = rng2.randrange(2000, 28000)
+            start_ms = rng2.randrange(50, 700) * 40
             a, b = (start_ms, start_ms + 10000) if run % 2 == 0 else (start_ms + 10000, start_ms)
             mpv.command("seek", "%.3f" % (a / 1000.0), "absolute+exact")
             screen.settled(0.3)
