@@ -134,6 +134,8 @@ class Screen:
             bottom_of_band += 2
         guess = (bottom_of_band - top + 2) * 6
         py = top + guess * 4 // 5
+        if not 0 <= py < h:
+            raise RuntimeError("no band found")
 
         def dark(x, y):
             r, g, b = self.pixel(x, y)
@@ -379,7 +381,7 @@ def run_program(args, work, video, screen_holder):
             try:
                 screen.locate(lambda: screen.key("Right"))
                 break
-            except RuntimeError:
+            except Exception:  # the window not yet there, or not yet at rest
                 if attempt == 14:
                     raise
                 time.sleep(2)
