@@ -555,10 +555,11 @@ void TZIZIVUDIZF::tbBnClick() {
 
 void TZIZIVUDIZF::TrackBar1MouseDown() {
     if (tbPlay->isVisible()) m_bench->playback().CheckEnde();
+    m_bench->playback().setScrubbing(true);
 }
 
 void TZIZIVUDIZF::TrackBar1MouseMove(int xValue) {
-    m_bench->playback().trackMoved(xValue, TrackBar1->maximum());
+    m_bench->playback().trackMoved(xValue);
 }
 
 // ---- Rate, sound and unit -----------------------------------------------------------------

@@ -50,7 +50,6 @@ class WorkElements;
 class TZIZIVUDIZF : public QMainWindow, private PlaybackWindows {
     Q_OBJECT
 public:
-    static constexpr int kTrackMax = 1000;
     static constexpr int kMaxRecentFiles = RecentFiles::kMaxFiles;
 
     explicit TZIZIVUDIZF(AppContext &xContext, QWidget *parent = nullptr);
@@ -237,6 +236,8 @@ private:
     void showPosition() override { SetpnUhrCaption(); }
     void showTrackFraction(double xFraction) override;
     void showTrackPosition() override;
+    // The track bar's handle at a position in milliseconds.
+    void placeTrackHandle(qint64 xMs);
     void showLength() override { showLengthText(); }
     void showControls(bool xVisible) override { VideoButton(xVisible); }
     void showVideo() override { SetVideo(true); }

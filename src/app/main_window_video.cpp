@@ -20,7 +20,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 // The video area of the main window and what it shows: the video fitted in
 // it (or a picture in its place, or the clock panel while no video is used),
@@ -116,6 +118,7 @@ bool TZIZIVUDIZF::eventFilter(QObject *watched, QEvent *event) {
 
 void TZIZIVUDIZF::SetpnUhrCaption() {
     const qint64 pos = m_bench->playback().position();
+    placeTrackHandle(pos);
     if (m_timeline) m_timeline->setCursorTime(pos - m_ctx.units().studyOrigin());
     QString text;
     if (!m_ctx.units().takeDisplayPosition(pos, &text)) return;
@@ -141,6 +144,14 @@ void TZIZIVUDIZF::showLengthText() {
     TimeUnits &units = m_ctx.units();
     const qint64 len = m_bench->playback().videoLength();
     if (m_timeline) m_timeline->setLength(len - units.studyOrigin());
+    // The track bar spans the video's own length, one position per
+    // millisecond: the handle and the picture agree on where it ends.
+    const int track = int(std::clamp<qint64>(len, 0, std::numeric_limits<int>::max()));
+    if (TrackBar1->maximum() != track) {
+        TrackBar1->setRange(0, track);
+        TrackBar1->setPageStep(std::max(1, track / 20));
+        placeTrackHandle(m_bench->playback().position());
+    }
     m_lengthText = units.PositionText(units.currentUnit(), len);
     pnLenF->setText(u'/' + m_lengthText);
 }
@@ -150,17 +161,20 @@ void TZIZIVUDIZF::SetTrackPos() {
 }
 
 void TZIZIVUDIZF::showTrackPosition() {
-    const qint64 len = m_bench->playback().length();
-    if (len > 0) {
-        const double fraction = double(m_bench->playback().position()) / double(len);
-        const int thumb = int(std::lround(fraction * kTrackMax));
-        if (thumb != TrackBar1->value()) {
-            TrackBar1->setValue(thumb);
-            SetpnUhrCaption();
-        }
-    } else {
-        SetpnUhrCaption();
-    }
+    SetpnUhrCaption();
+}
+
+void TZIZIVUDIZF::placeTrackHandle(qint64 xMs) {
+    // The handle stays where the user holds or left it while the frame
+    // shown is the one under it: the position is that frame's start.
+    if (TrackBar1->isSliderDown()) return;
+    const qint64 at = std::clamp<qint64>(xMs, 0, TrackBar1->maximum());
+    const TimeUnits &units = m_ctx.units();
+    const qint64 held = TrackBar1->value();
+    if (held == at ||
+        (units.framesPerSecond() > 0 && held > at && units.frameAt(held) == units.frameAt(at)))
+        return;
+    TrackBar1->setValue(int(at));
 }
 
 void TZIZIVUDIZF::startClockTimer() {
@@ -203,11 +217,7 @@ void TZIZIVUDIZF::showPlaying(bool xPlaying) {
 }
 
 void TZIZIVUDIZF::showTrackFraction(double xFraction) {
-    const int thumb = int(std::lround(double(TrackBar1->maximum()) * xFraction));
-    if (thumb != TrackBar1->value() && !TrackBar1->isSliderDown()) {
-        TrackBar1->setValue(thumb);
-        SetpnUhrCaption();
-    }
+    placeTrackHandle(std::llround(double(TrackBar1->maximum()) * xFraction));
 }
 
 void TZIZIVUDIZF::videoOpening(const QString &xFile) {

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -26,6 +27,18 @@
 // the button row, the status strip and the two timers.
 
 namespace {
+
+// The track bar's style: a left press on the groove sets the handle there
+// (as media players do) rather than paging towards the mouse.
+class TrackStyle : public QProxyStyle {
+public:
+    explicit TrackStyle(QObject *xOwner) { setParent(xOwner); }
+    int styleHint(StyleHint xHint, const QStyleOption *xOption, const QWidget *xWidget,
+                  QStyleHintReturn *xReturn) const override {
+        if (xHint == SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+        return QProxyStyle::styleHint(xHint, xOption, xWidget, xReturn);
+    }
+};
 
 QToolButton *toolButton(QWidget *xParent, const char *xName, Glyph xGlyph, const QString &xHint) {
     auto *b = new QToolButton(xParent);
@@ -122,10 +135,18 @@ void TZIZIVUDIZF::buildWidgets() {
     trackRow->setSpacing(2);
     TrackBar1 = new QSlider(Qt::Horizontal, footer);
     TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
-    TrackBar1->setRange(0, 100);
+    // One position per millisecond of the video's own length (set when it
+    // is known); a press on the groove puts the handle under the mouse.
+    TrackBar1->setRange(0, 0);
     TrackBar1->setFocusPolicy(Qt::NoFocus);
+    TrackBar1->setStyle(new TrackStyle(TrackBar1));
     connect(TrackBar1, &QSlider::sliderPressed, this, &TZIZIVUDIZF::TrackBar1MouseDown);
-    connect(TrackBar1, &QSlider::sliderMoved, this, &TZIZIVUDIZF::TrackBar1MouseMove);
+    connect(TrackBar1, &QSlider::sliderReleased, this,
+            [this] { m_bench->playback().setScrubbing(false); });
+    // Every move of the handle by the user, dragged or paged, not those
+    // that follow the video.
+    connect(TrackBar1, &QSlider::actionTriggered, this,
+            [this] { TrackBar1MouseMove(TrackBar1->sliderPosition()); });
     trackRow->addWidget(TrackBar1, 1);
 
     auto *toolBar1 = new QWidget(footer);
@@ -158,6 +179,9 @@ void TZIZIVUDIZF::buildWidgets() {
     edPos->setFocusPolicy(Qt::ClickFocus);
     edPos->installEventFilter(this);
     connect(edPos, &QLineEdit::returnPressed, this, &TZIZIVUDIZF::edPosDblClick);
+    // While a position is typed, the player starts decoding there.
+    connect(edPos, &QLineEdit::textEdited, this,
+            [this](const QString &xText) { m_bench->playback().prefetchEntry(xText); });
     trackRow->addWidget(edPos);
     rows->addLayout(trackRow);
 
@@ -267,11 +291,20 @@ void TZIZIVUDIZF::buildWidgets() {
 // The study on a timeline between the video and the controls.
 void TZIZIVUDIZF::buildTimeline() {
     m_timeline = new Timeline(&m_bench->session(), &m_ctx.units(), centralWidget());
-    m_timeline->setFixedHeight(26);
+    m_timeline->setFixedHeight(m_timeline->sizeHint().height());
     m_timeline->setToolTip(QString());
     if (auto *column = qobject_cast<QVBoxLayout *>(centralWidget()->layout()))
         column->insertWidget(1, m_timeline);
     m_timeline->setVisible(tbStop->isVisibleTo(this));
+    // The ruler scrubs as the track bar does (in study time).
+    connect(m_timeline, &Timeline::scrubbed, this, [this](qint64 xTime) {
+        m_bench->playback().trackMoved(xTime + m_ctx.units().studyOrigin());
+    });
+    connect(m_timeline, &Timeline::scrubbing, this,
+            [this](bool xOn) { m_bench->playback().setScrubbing(xOn); });
+    connect(m_timeline, &Timeline::rulerHovered, this, [this](qint64 xTime) {
+        m_bench->playback().prefetch(xTime + m_ctx.units().studyOrigin());
+    });
     connect(m_timeline, &Timeline::segmentClicked, this, [this](int xRow) {
         if (m_data) m_data->positionAtPoint(xRow);
     });

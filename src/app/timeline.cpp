@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <iterator>
 
 namespace {
 
@@ -202,8 +203,9 @@ void Timeline::paintEvent(QPaintEvent *) {
     QPainter p(this);
     const QRect r = rect();
     p.fillRect(r, QColor(0x30, 0x30, 0x30));
+    paintRuler(p);
     const QVector<TimelineModel::Segment> &segs = m_model.segments();
-    const int top = 3, height = r.height() - 6;
+    const int top = kRulerHeight + 2, height = r.height() - top - 3;
     const qint64 to = m_to > 0 ? m_to : fullLength();
 
     const int first = m_model.firstEndingFrom(m_from);
@@ -288,6 +290,37 @@ void Timeline::paintEvent(QPaintEvent *) {
     p.drawLine(cx, 0, cx, r.height());
 }
 
+// Ticks at a round interval, at least 40 pixels apart, whole seconds on a
+// longer mark.
+void Timeline::paintRuler(QPainter &xPainter) {
+    xPainter.fillRect(QRect(0, 0, width(), kRulerHeight), QColor(0x48, 0x48, 0x48));
+    const qint64 to = m_to > 0 ? m_to : fullLength();
+    const double msPerPixel = double(std::max<qint64>(1, to - m_from)) / std::max(1, width());
+    static constexpr qint64 kSteps[] = {40,     100,    200,    500,     1000,
+                                        2000,   5000,   10000,  30000,   60000,
+                                        120000, 300000, 600000, 1800000, 3600000};
+    qint64 step = kSteps[std::size(kSteps) - 1];
+    for (const qint64 s : kSteps)
+        if (double(s) / msPerPixel >= 40) {
+            step = s;
+            break;
+        }
+    xPainter.setPen(QColor(0xa0, 0xa0, 0xa0));
+    for (qint64 t = (m_from / step) * step; t <= to; t += step) {
+        if (t < m_from) continue;
+        const int x = xOf(t);
+        xPainter.drawLine(x, t % 1000 == 0 ? 1 : kRulerHeight / 2, x, kRulerHeight - 1);
+    }
+}
+
+void Timeline::scrubTo(int xX) {
+    const qint64 time =
+        std::clamp<qint64>(timeAt(std::clamp(xX, 0, std::max(0, width() - 1))), 0, fullLength());
+    if (time == m_scrubTime) return;
+    m_scrubTime = time;
+    emit scrubbed(time);
+}
+
 int Timeline::tickNear(int xX) const {
     const QVector<TimelineModel::Segment> &segs = m_model.segments();
     int best = -1, bestDistance = kTickReach + 1;
@@ -339,6 +372,13 @@ void Timeline::mousePressEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     ensureModel();
     const int x = int(event->position().x());
+    if (event->position().y() < kRulerHeight || (event->modifiers() & Qt::ShiftModifier)) {
+        m_scrubbing = true;
+        m_scrubTime = -1;
+        emit scrubbing(true);
+        scrubTo(x);
+        return;
+    }
     m_pressX = x;
     const int tick = tickNear(x);
     m_dragRow = tick >= 0 ? m_model.segments().at(tick).row : -1;
@@ -346,6 +386,14 @@ void Timeline::mousePressEvent(QMouseEvent *event) {
 }
 
 void Timeline::mouseMoveEvent(QMouseEvent *event) {
+    if (m_scrubbing) {
+        if (event->buttons() & Qt::LeftButton) scrubTo(int(event->position().x()));
+        return;
+    }
+    const bool overRuler = event->position().y() < kRulerHeight;
+    setCursor(overRuler ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    if (overRuler && event->buttons() == Qt::NoButton)
+        emit rulerHovered(std::clamp<qint64>(timeAt(int(event->position().x())), 0, fullLength()));
     if (m_dragRow >= 0 && (event->buttons() & Qt::LeftButton)) {
         const int x = int(event->position().x());
         if (std::abs(x - m_pressX) >= 2 || m_dragX >= 0) {
@@ -358,6 +406,12 @@ void Timeline::mouseMoveEvent(QMouseEvent *event) {
 void Timeline::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
     const int x = int(event->position().x());
+    if (m_scrubbing) {
+        m_scrubbing = false;
+        scrubTo(x);
+        emit scrubbing(false);
+        return;
+    }
     const int row = m_dragRow;
     const bool dragged = row >= 0 && m_dragX >= 0;
     m_dragRow = -1;

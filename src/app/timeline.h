@@ -8,6 +8,8 @@
 // A click on a segment positions the video at that point (as a double click
 // on the measured row does); dragging a tick moves the measuring point; the
 // wheel zooms around the mouse; hovering names the element and its time.
+// The ruler along the top (or anywhere with Shift held) scrubs: a press goes
+// to the frame under the mouse and dragging follows it.
 #pragma once
 
 #include <QColor>
@@ -18,6 +20,7 @@
 #include <functional>
 
 class QPainter;
+
 class StudySession;
 class TimeUnits;
 
@@ -106,13 +109,23 @@ public:
     int xOf(qint64 xTime) const;
     qint64 timeAt(int xX) const;
 
-    QSize sizeHint() const override { return {400, 26}; }
+    // The height of the ruler along the top.
+    static constexpr int kRulerHeight = 8;
+
+    QSize sizeHint() const override { return {400, 26 + kRulerHeight}; }
 
 signals:
     // The user clicked the segment of measured row xRow.
     void segmentClicked(int xRow);
     // The user dragged the point of measured row xRow to xTime.
     void pointDragged(int xRow, qint64 xTime);
+    // The user pressed or dragged on the ruler (or with Shift) at xTime.
+    void scrubbed(qint64 xTime);
+    // A press on the ruler (or with Shift) begins scrubbing, its release
+    // ends it.
+    void scrubbing(bool xOn);
+    // The mouse rests over the ruler at xTime: a press may follow.
+    void rulerHovered(qint64 xTime);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -130,6 +143,8 @@ private:
     int proposalNear(int xX) const;
     void paintInterruptions(QPainter &xPainter, int xTop, int xHeight) const;
     QString hint(int xSegment) const;
+    void paintRuler(QPainter &xPainter);
+    void scrubTo(int xX);
 
     StudySession *m_session;
     TimeUnits *m_units;
@@ -144,4 +159,6 @@ private:
     int m_dragRow = -1;
     int m_pressX = -1;
     int m_dragX = -1;
+    bool m_scrubbing = false;
+    qint64 m_scrubTime = -1; // the time scrubbed to last
 };

@@ -373,10 +373,22 @@ QString PlaybackControl::enterPosition(const QString &xText) {
     return entry.beyondEnd ? entry.lengthText : QString();
 }
 
-void PlaybackControl::trackMoved(int xValue, int xMaximum) {
-    if (xMaximum <= 0) return;
-    m_pos = std::llround(double(xValue) * double(m_len) / xMaximum);
+void PlaybackControl::trackMoved(qint64 xMs) {
+    m_pos = qBound<qint64>(0, xMs, qMax<qint64>(0, videoLength()));
     SetVlcPos(m_pos);
+}
+
+void PlaybackControl::setScrubbing(bool xOn) {
+    if (m_player) m_player->setScrubbing(xOn);
+}
+
+void PlaybackControl::prefetch(qint64 xMs) {
+    if (m_player && !m_videoPath.isEmpty()) m_player->Prefetch(xMs);
+}
+
+void PlaybackControl::prefetchEntry(const QString &xText) {
+    const TimeUnits::PositionEntry entry = m_units.enterPosition(xText, m_len);
+    if (!entry.empty) prefetch(entry.target);
 }
 
 void PlaybackControl::refreshFromPlayer() {
@@ -391,10 +403,12 @@ void PlaybackControl::onTimeChanged(qint64 xTime) {
     showPosition();
 }
 
-void PlaybackControl::onPositionChanged(float xPosition) {
+// The track bar counts milliseconds: the position itself places it, not the
+// fraction of the length.
+void PlaybackControl::onPositionChanged() {
     if (m_suppress || !m_player) return;
     m_pos = m_player->GetVideoPosInMs();
-    if (m_windows) m_windows->showTrackFraction(double(xPosition));
+    if (m_windows) m_windows->showTrackPosition();
 }
 
 qint64 PlaybackControl::videoLength() const {

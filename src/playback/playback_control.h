@@ -167,8 +167,16 @@ public:
     // A position typed in the current unit; returns the text of the length
     // when the entry lay beyond it (shown instead), else an empty text.
     QString enterPosition(const QString &xText);
-    // The track bar's thumb was dragged to xValue of xMaximum.
-    void trackMoved(int xValue, int xMaximum);
+    // The track bar's handle or the timeline's ruler was moved to a time
+    // of the video (the frame that contains it is shown).
+    void trackMoved(qint64 xMs);
+    // A drag through the video (track bar or ruler) begins or ends.
+    void setScrubbing(bool xOn);
+    // A position the user is about to go to: the player may start decoding
+    // there. As a time, or as typed in the current unit (as enterPosition
+    // would take it).
+    void prefetch(qint64 xMs);
+    void prefetchEntry(const QString &xText);
     // The track bar reads the player's position while the length is unknown.
     void refreshFromPlayer();
 
@@ -206,7 +214,7 @@ private:
     int playerState() const;
 
     void onTimeChanged(qint64 xTime);
-    void onPositionChanged(float xPosition);
+    void onPositionChanged();
     void onEndReached();
     void step(qint64 xDelta);
     bool waitForMedium(int xTimeoutMs);

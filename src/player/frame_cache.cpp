@@ -92,6 +92,11 @@ void FrameCache::fillAround(double sec, const QSize &size) {
     m_wake.wakeAll();
 }
 
+void FrameCache::setQuick(bool quick) {
+    QMutexLocker lock(&m_mutex);
+    m_quick = quick;
+}
+
 void FrameCache::release() {
     QMutexLocker lock(&m_mutex);
     m_frames.clear();
@@ -283,10 +288,12 @@ void FrameCache::fillOnce(quint64 generation) {
         int start = -1, end = -1, c = -1;
         double startSec = 0, endSec = 0;
         bool endIsLast = false;
+        bool quick = false;
         {
             QMutexLocker lock(&m_mutex);
             if (generation != m_generation) return;
             center = m_center;
+            quick = m_quick;
             m_pictureSize = fitted(m_decoder->displaySize(), m_size);
             if (m_pictureSize.isEmpty() || framesWanted(&ahead, &behind) < 2) return;
             c = indexNear(center);
@@ -310,6 +317,7 @@ void FrameCache::fillOnce(quint64 generation) {
             if (!decodeTowards(generation, center)) return;
             continue;
         }
+        if (quick) return;
         if (end - c < ahead && !endIsLast) {
             if (!decodeRun(generation, 1, endSec, double(ahead - (end - c)))) return;
             continue;
@@ -333,9 +341,11 @@ void FrameCache::fillOnce(quint64 generation) {
 // holds of frames as decoded; older ones are left to a later pass.
 bool FrameCache::decodeTowards(quint64 generation, double center) {
     int ahead = 0, behind = 0;
+    bool quick = false;
     {
         QMutexLocker lock(&m_mutex);
         framesWanted(&ahead, &behind);
+        quick = m_quick;
     }
     // A centre ahead of the frames decoded last, with no keyframe between
     // them that a seek would start from, is reached sooner from there (the
@@ -344,7 +354,9 @@ bool FrameCache::decodeTowards(quint64 generation, double center) {
     const bool fromCursor = m_cursorValid && cursorSec < center - kStartsBy &&
                             m_decoder->keyframeBefore(center) <= cursorSec + kSameFrame;
     m_cursorValid = false;
-    const double skipBefore = center - kWholeBefore * m_frameDuration;
+    // Scrubbing, only the frame that contains the centre is wanted: it
+    // starts less than a frame before it.
+    const double skipBefore = center - (quick ? 1.5 : kWholeBefore) * m_frameDuration;
     // Nothing after the cursor left out: the frames decoded join the cached
     // ones that end at the cursor.
     bool followsCursor = fromCursor && skipBefore <= cursorSec;

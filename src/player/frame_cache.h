@@ -41,6 +41,10 @@ public:
     void fillAround(double sec, const QSize &size);
     // Drops every frame and the decoder (playback does not use them).
     void release();
+    // Quick: a centre not cached is decoded only as far as it takes to show
+    // it, not the frames before it that a step back would want; nor are
+    // frames added around it (the centre moves on soon: scrubbing).
+    void setQuick(bool quick);
 
     enum class Lookup {
         Found,   // the frame is cached
@@ -96,6 +100,7 @@ private:
     bool m_wanted = false;
     bool m_busy = false;
     bool m_stop = false;
+    bool m_quick = false;
     // The filler's window while it decodes towards a centre not cached yet.
     double m_runLow = 1, m_runHigh = 0;
 

@@ -447,6 +447,24 @@ void MpvPlayer::SetVideoPosInMs(qint64 xPos) {
     }
 }
 
+// The filler decodes towards the position; the seek to it, when it comes,
+// finds the frames cached or the filler on its way there (it goes on).
+void MpvPlayer::Prefetch(qint64 xPos) {
+    if (m_op != Op::None || m_nextSeekMs >= 0 || !cacheUsable() || !m_cacheTrusted ||
+        (m_state != StatePaused && m_state != StateEnded))
+        return;
+    const qint64 ms = qMax<qint64>(0, xPos);
+    const double duration = doubleProperty("duration");
+    if (duration > 0 && ms >= duration * 1000.0) return;
+    m_cache->fillAround(ms / 1000.0, m_view->pictureArea());
+}
+
+void MpvPlayer::setScrubbing(bool xOn) {
+    m_cache->setQuick(xOn);
+    // Done: the frames around the position follow as after any landing.
+    if (!xOn && m_op == Op::None && m_nextSeekMs < 0) fillCache(m_posSec);
+}
+
 void MpvPlayer::FrameStep() {
     if (m_state == StatePaused && IsSeeking()) {
         // After the seek on its way: a key press is not lost.

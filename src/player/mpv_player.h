@@ -39,6 +39,8 @@ public:
     void FrameStep() override;
     void FrameBackStep() override;
     bool IsSeeking() const override { return m_op != Op::None || m_nextSeekMs >= 0; }
+    void Prefetch(qint64 xPos) override;
+    void setScrubbing(bool xOn) override;
     qint64 GetVideoLenInMs() const override;
     double GetVideoFps() const override;
     int GetVideoWidth() const override;

@@ -57,6 +57,14 @@ public:
     virtual void FrameBackStep() = 0;
     // True from a seek or step until its frame is shown.
     virtual bool IsSeeking() const = 0;
+    // A position the user is about to go to (typed, or under the resting
+    // mouse): while paused, decoding may start there so that the seek that
+    // follows lands sooner. Nothing is shown and the position stays.
+    virtual void Prefetch(qint64 /*xPos*/) {}
+    // While the user drags through the video, seeks come one after the
+    // other and each is shown only briefly: the player spends nothing on
+    // the frames around them. Every landing stays exact.
+    virtual void setScrubbing(bool /*xOn*/) {}
 
     // 0 until known.
     virtual qint64 GetVideoLenInMs() const = 0;

@@ -36,6 +36,9 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -94,6 +97,8 @@ private slots:
     void missingVideoClosesThePrevious();
     void withoutVideoPauses();
     void timelineColoursByCategory();
+    void trackBarScrubs_data();
+    void trackBarScrubs();
 
 private:
     // A started application: context, scripted dialogs and the main window.
@@ -1096,4 +1101,90 @@ void TestMainWindow::timelineColoursByCategory() {
 }
 
 QTEST_MAIN(TestMainWindow)
+// The track bar spans the video's own length, one position per millisecond.
+// Its handle dragged with the mouse shows the frame under it as it goes; the
+// release leaves that frame on screen and the handle where it was let go. A
+// press on the groove puts the handle and the picture there.
+void TestMainWindow::trackBarScrubs_data() {
+    QTest::addColumn<bool>("onHandle");           // the press takes the handle
+    QTest::addColumn<QList<double>>("fractions"); // of the groove, pressed first
+    QTest::newRow("handle dragged forward") << true << QList<double>{0.2, 0.45, 0.7, 0.93};
+    QTest::newRow("handle dragged back") << true << QList<double>{0.9, 0.6, 0.33, 0.05};
+    QTest::newRow("press on the groove") << false << QList<double>{0.62};
+    QTest::newRow("press on the groove, dragged") << false << QList<double>{0.8, 0.3, 0.55};
+}
+
+void TestMainWindow::trackBarScrubs() {
+    QFETCH(bool, onHandle);
+    QFETCH(QList<double>, fractions);
+    const QString study = studyWithVideo(
+        m_tmp.filePath(QStringLiteral("track/") + QLatin1String(QTest::currentDataTag())));
+    QVERIFY(!study.isEmpty());
+    auto app = startAtFirstFrame(study);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    auto *bar = w.findChild<QSlider *>(QStringLiteral("TrackBar1"));
+    QVERIFY(bar && bar->isVisible());
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(qint64(bar->maximum()), w.player()->GetVideoLenInMs());
+    QCOMPARE(qint64(bar->maximum()), m_v25.lengthMs());
+
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.subControls = QStyle::SC_All;
+    const auto handleAt = [&](int xValue) {
+        opt.sliderPosition = opt.sliderValue = xValue;
+        return bar->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, bar);
+    };
+    const QRect groove =
+        bar->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, bar);
+    const int handleWidth = handleAt(0).width();
+    const auto pointAt = [&](double xFraction) {
+        return QPoint(groove.left() + handleWidth / 2 +
+                          int(xFraction * (groove.width() - handleWidth)),
+                      groove.center().y());
+    };
+    const auto shownMatchesHandle = [&] {
+        return shownFrame(*app) == m_v25.frameAt(bar->value()) &&
+               w.player()->GetVideoPosInMs() == m_v25.msOf(m_v25.frameAt(bar->value()));
+    };
+
+    // Pressing on the handle where it stands moves nothing; on the groove
+    // the handle comes to the mouse and the picture follows.
+    QPoint at = onHandle ? handleAt(bar->value()).center() : pointAt(fractions.first());
+    if (onHandle) {
+        QTest::mousePress(bar, Qt::LeftButton, {}, at);
+        QVERIFY(bar->isSliderDown());
+    } else {
+        QVERIFY(settle(*app, [&] { QTest::mousePress(bar, Qt::LeftButton, {}, at); }));
+        QVERIFY(bar->isSliderDown());
+        QVERIFY(std::abs(bar->value() - int(fractions.first() * bar->maximum())) <=
+                bar->maximum() / 20);
+        QVERIFY(shownMatchesHandle());
+    }
+    for (qsizetype i = onHandle ? 0 : 1; i < fractions.size(); ++i) {
+        at = pointAt(fractions.at(i));
+        const int before = bar->value();
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), bar->mapToGlobal(QPointF(at)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(settle(*app, [&] { QApplication::sendEvent(bar, &move); }));
+        QVERIFY(bar->value() != before);
+        QVERIFY2(shownMatchesHandle(), qPrintable(QStringLiteral("handle at %1 ms, frame %2 shown")
+                                                      .arg(bar->value())
+                                                      .arg(shownFrame(*app))));
+    }
+    const int released = bar->value();
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+    QVERIFY(!bar->isSliderDown());
+    QTest::qWait(100);
+    QVERIFY(QTest::qWaitFor([&] { return !w.player()->IsSeeking(); }, kSettle));
+    QCOMPARE(bar->value(), released);
+    QVERIFY(shownMatchesHandle());
+    // The position shown is the frame's own, under the handle.
+    QCOMPARE(w.mediaPosition(), m_v25.msOf(m_v25.frameAt(released)));
+}
+
 #include "test_main_window.moc"

@@ -76,6 +76,8 @@ private slots:
     void continuingAStudy();
     void firstPointKeepsTheTypedName();
     void timelineShowsAndMovesThePoints();
+    void timelineRulerScrubs_data();
+    void timelineRulerScrubs();
     void variableFrameRateThroughTheWindow();
 
 private:
@@ -790,6 +792,73 @@ void TestRecordingE2E::timelineShowsAndMovesThePoints() {
     QVERIFY(t->viewTo() > 0);
     QVERIFY(t->viewTo() - t->viewFrom() < span * 2 / 3);
     QVERIFY(t->viewFrom() <= 600 && 600 <= t->viewTo());
+}
+
+// The ruler along the timeline's top scrubs (so does Shift anywhere on it): a
+// press shows the frame under the mouse, dragging shows the frames under the
+// mouse as it goes, and the release leaves the frame under the mouse; a
+// click on a segment still goes to the segment's start.
+void TestRecordingE2E::timelineRulerScrubs_data() {
+    QTest::addColumn<bool>("onRuler");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QList<qint64>>("path"); // times the mouse passes, pressed
+    QTest::addColumn<int>("landing");        // -1: the frame under the mouse
+    QTest::newRow("ruler click") << true << false << QList<qint64>{1530} << -1;
+    QTest::newRow("ruler drag forward")
+        << true << false << QList<qint64>{300, 700, 1100, 1700} << -1;
+    QTest::newRow("ruler drag back") << true << false << QList<qint64>{1900, 1300, 500, 90} << -1;
+    QTest::newRow("shift drag over segments")
+        << false << true << QList<qint64>{100, 500, 900} << -1;
+    QTest::newRow("segment click") << false << false << QList<qint64>{500} << 10;
+}
+
+void TestRecordingE2E::timelineRulerScrubs() {
+    QFETCH(bool, onRuler);
+    QFETCH(bool, shift);
+    QFETCH(QList<qint64>, path);
+    QFETCH(int, landing);
+    auto app = startNewStudy(&m_v25);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = app->w();
+    setChecked(*app, "cbAA", false);
+    for (int frame : {5, 10, 15, 20}) {
+        QVERIFY(settle(*app, [&] { w.SetFramePosM(frame * 40); }));
+        app->button("agbStopp")->click();
+    }
+    QVERIFY(settle(*app, [&] { w.SetFramePosM(45 * 40); }));
+    Timeline *t = w.timeline();
+    QVERIFY(t && t->isVisible());
+    const int y = onRuler ? Timeline::kRulerHeight / 2 : t->height() / 2;
+    const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    const auto under = [&](const QPoint &xAt) { return m_v25.frameAt(t->timeAt(xAt.x())); };
+    QPoint at(t->xOf(path.first()), y);
+    const bool scrubs = landing < 0;
+    if (scrubs) {
+        QVERIFY(settle(*app, [&] { QTest::mousePress(t, Qt::LeftButton, modifiers, at); }));
+        QCOMPARE(shownFrame(*app), under(at));
+    } else {
+        QTest::mousePress(t, Qt::LeftButton, modifiers, at);
+    }
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        at = QPoint(t->xOf(path.at(i)), y);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), t->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::LeftButton, modifiers);
+        QVERIFY(settle(*app, [&] { QApplication::sendEvent(t, &move); }));
+        // The picture follows the mouse while the button is held.
+        QCOMPARE(shownFrame(*app), under(at));
+    }
+    if (scrubs) {
+        QTest::mouseRelease(t, Qt::LeftButton, modifiers, at);
+        QTest::qWait(50);
+        QVERIFY(QTest::qWaitFor([&] { return !w.player()->IsSeeking(); }, 20000));
+    } else {
+        QVERIFY(settle(*app, [&] { QTest::mouseRelease(t, Qt::LeftButton, modifiers, at); }));
+    }
+    const int expected = scrubs ? under(at) : landing;
+    QCOMPARE(shownFrame(*app), expected);
+    QCOMPARE(w.player()->GetVideoPosInMs(), m_v25.msOf(expected));
+    // Scrubbing moves no measuring point.
+    QCOMPARE(measured(*app, QStringLiteral("M_FZ")), QStringList({"200", "400", "600", "800"}));
 }
 
 // A phone-like video whose frame rate changes (30, 24, 50 frames per second,

@@ -84,6 +84,8 @@ private slots:
     void decoderSkipsBeforeItsTime();
     void stepsBackRightAfterSeek_data();
     void stepsBackRightAfterSeek();
+    void prefetchAndScrubKeepLandingsExact_data();
+    void prefetchAndScrubKeepLandingsExact();
 
 private:
     void videoRows();
@@ -810,6 +812,65 @@ void TestMpvPlayer::stepsBackRightAfterSeek() {
         expected << k;
     }
     QCOMPARE(path, expected);
+}
+
+// Decoding ahead at a position about to be sought, and seeking while
+// scrubbing, change only how soon a frame shows: every seek lands on the
+// frame that contains its time, and the steps after it on the neighbours.
+void TestMpvPlayer::prefetchAndScrubKeepLandingsExact_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("prefetch"); // the frame decoded ahead, -1: none
+    QTest::addColumn<bool>("scrub");
+    QTest::addColumn<QList<int>>("seeks"); // frames sought in turn, 3 ms into each
+    for (auto it = m_videos.cbegin(); it != m_videos.cend(); ++it) {
+        const auto row = [&](const char *what) {
+            return &QTest::newRow(
+                qPrintable(it.key() + QStringLiteral(", ") + QLatin1String(what)));
+        };
+        *row("decoded ahead, then sought") << it.key() << 40 << false << QList<int>{40};
+        *row("decoded ahead elsewhere") << it.key() << 50 << false << QList<int>{17};
+        *row("decoded ahead, then stepped") << it.key() << 45 << false << QList<int>{};
+        *row("scrubbed forward") << it.key() << -1 << true << QList<int>{5, 9, 14, 22, 31, 44};
+        *row("scrubbed back") << it.key() << -1 << true << QList<int>{50, 47, 38, 26, 13, 2};
+    }
+}
+
+void TestMpvPlayer::prefetchAndScrubKeepLandingsExact() {
+    QFETCH(QString, name);
+    QFETCH(int, prefetch);
+    QFETCH(bool, scrub);
+    QFETCH(QList<int>, seeks);
+    const Video video = m_videos.value(name);
+    Rig rig;
+    QVERIFY(open(rig, video));
+    QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(20)); }));
+    QVERIFY(rig.cacheIdle());
+    if (prefetch >= 0) {
+        rig.player.Prefetch(video.msOf(prefetch) + 3);
+        // Nothing moves: the frame and the position stay.
+        QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(20));
+        QVERIFY(!rig.player.IsSeeking());
+        QCOMPARE(rig.shownFrame(), 20);
+    }
+    if (scrub) rig.player.setScrubbing(true);
+    for (int frame : seeks) {
+        QVERIFY(settle(rig, [&] { rig.player.SetVideoPosInMs(video.msOf(frame) + 3); }));
+        QCOMPARE(rig.shownFrame(), frame);
+        QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(frame));
+    }
+    if (scrub) rig.player.setScrubbing(false);
+    int at = seeks.isEmpty() ? 20 : seeks.last();
+    for (int dir : {-1, -1, 1, 1, 1}) {
+        QVERIFY(settle(rig, [&] {
+            if (dir > 0)
+                rig.player.FrameStep();
+            else
+                rig.player.FrameBackStep();
+        }));
+        at += dir;
+        QCOMPARE(rig.shownFrame(), at);
+        QCOMPARE(rig.player.GetVideoPosInMs(), video.msOf(at));
+    }
 }
 
 QTEST_MAIN(TestMpvPlayer)
