@@ -128,6 +128,10 @@ private:
     std::deque<Key> m_remembered; // the keys of m_history, oldest first
     static constexpr size_t kRemembered = 64;
     QString m_state;
+    // What was just done ("… übernommen"), said until the study changes.
+    QString m_note;
+    // What the video window's status line was last given (empty: nothing).
+    QString m_statusSent;
     std::function<void()> m_recordPoint; // the recording before the panel took part
 
     QPointer<QPushButton> m_propose;
