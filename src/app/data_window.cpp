@@ -104,6 +104,9 @@ TZemkvidF::TZemkvidF(StudySession &xSession, WorkElements &xWork, QWidget *paren
     m_total = new TotalOptimizationPage(*this, *m_optimization);
     m_pc1->addTab(m_total->page(), QString::fromUtf8(kMainPages[PageGesamt]));
     setCentralWidget(m_pc1);
+    // The status line has its room from the start: a first message must not
+    // move the grids under the mouse.
+    statusBar();
     connect(m_pc1, &QTabWidget::currentChanged, this, &TZemkvidF::PageControl1Change);
 
     // The pages' wishes that concern the others.
@@ -573,6 +576,18 @@ QString TZemkvidF::shownHeaderTable() const {
 
 bool TZemkvidF::storeHeaderForm() {
     return m_result->storeHeaderForm();
+}
+
+void TZemkvidF::commitTyping() {
+    // A cell editor hands its text to the grid when it loses the focus; the
+    // grid's view takes the focus back.
+    QWidget *focus = QApplication::focusWidget();
+    for (GridView *view : views()) {
+        if (!focus || !view->isAncestorOf(focus) || view->viewport() == focus) continue;
+        view->setFocus();
+        break;
+    }
+    storeHeaderForm();
 }
 
 // --- Playback and positioning ----------------------------------------------------------------

@@ -140,6 +140,9 @@ public:
     // The header form's texts into the header record (when it shows one);
     // true when a value changed.
     bool storeHeaderForm();
+    // What the user is still typing (a cell editor, the header form) is
+    // committed into the study as an edit.
+    void commitTyping();
     // Positions the player at measured row xRow as a double click on the
     // row does (the start of its element; the row selected).
     void positionAtPoint(int xRow);

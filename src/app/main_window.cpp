@@ -359,10 +359,12 @@ void TZIZIVUDIZF::readStudy(const QString &xFile) {
 }
 
 bool TZIZIVUDIZF::confirmCloseStudy() {
-    if (!m_data || !m_bench->session().isModified() ||
-        LastUsedRow(m_bench->session().StringGridAA) == 0)
+    if (!m_data) return true;
+    // What is still being typed is part of the study: it becomes an edit
+    // before the question, so that it is asked about and saved.
+    m_data->commitTyping();
+    if (!m_bench->session().isModified() || LastUsedRow(m_bench->session().StringGridAA) == 0)
         return true;
-    m_data->storeHeaderForm();
     const QString path = m_bench->session().studyPath();
     QString text = m_ctx.messages().GetMsg(QStringLiteral("PGMP11"));
     if (!path.isEmpty()) text = path + QStringLiteral("\n\n") + text;
@@ -660,9 +662,7 @@ void TZIZIVUDIZF::tbOpenxClick() {
                                      filterInLanguage(kVideoFilter, m_ctx.dialogs()));
     if (file.isEmpty() || !QFileInfo(file).isFile()) return;
     SanduhrAn();
-    m_bench->session().setHeaderValue(QStringLiteral("DOD_vdLen"), QString());
-    m_bench->session().setVideoFile(file);
-    m_bench->playback().OpenFile(file);
+    m_bench->chooseVideo(file);
     SanduhrAus();
 }
 

@@ -10,6 +10,7 @@
 #include "study/study_session.h"
 #include "study/work_elements.h"
 
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -28,6 +29,27 @@ const char *const kCaptions[] = {
     "Ratiopotential (%)", "FK/Stück (€)",    "Summe FK  (€)",
     "Ratiopotential",     "Summe FK (Opt.)", "  Amortisationsdauer (Jahre):"};
 
+// How the focus last came to a widget (the filter sees it before the widget).
+class FocusReason : public QObject {
+public:
+    explicit FocusReason(QWidget *xWidget) : QObject(xWidget) { xWidget->installEventFilter(this); }
+    // A click, Tab or a shortcut: the user's own move.
+    bool byUser() const {
+        return m_reason == Qt::MouseFocusReason || m_reason == Qt::TabFocusReason ||
+               m_reason == Qt::BacktabFocusReason || m_reason == Qt::ShortcutFocusReason;
+    }
+
+protected:
+    bool eventFilter(QObject *xWatched, QEvent *xEvent) override {
+        if (xEvent->type() == QEvent::FocusIn)
+            m_reason = static_cast<QFocusEvent *>(xEvent)->reason();
+        return QObject::eventFilter(xWatched, xEvent);
+    }
+
+private:
+    Qt::FocusReason m_reason = Qt::OtherFocusReason;
+};
+
 } // namespace
 
 OptimizationPage::OptimizationPage(TZemkvidF &xWindow)
@@ -40,8 +62,12 @@ void OptimizationPage::connectMeasures() {
     StudySession &s = m_w.session();
     WorkElements &we = m_w.workElements();
     m_w.attachGrid(m_measures, s.StringGridO);
-    // Entering the measures of an element without one starts one: an edit.
-    connect(m_measures, &GridView::entered, this, [this, &we] {
+    // Entering the measures of an element without one starts one: an edit,
+    // when the user enters them. The focus that showing the page hands on
+    // to them is no entering: showing a page changes nothing.
+    auto *entering = new FocusReason(m_measures);
+    connect(m_measures, &GridView::entered, this, [this, &we, entering] {
+        if (!entering->byUser()) return;
         m_w.editStudy(QStringLiteral("Maßnahme anlegen"), [&] { we.StringGridOEnter(); });
     });
     m_measures->keyHandler = [this, &we](int key) {

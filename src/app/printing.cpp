@@ -131,7 +131,7 @@ void Printing::renewPrinter() {
     m_printer = std::move(fresh);
 }
 
-bool Printing::print(const QImage &xImage) {
+bool Printing::print(const QImage &xImage, const QString &xWhat) {
     if (xImage.isNull()) {
         tell(QStringLiteral("Es wurde nichts gedruckt: das Bild ist leer oder nicht lesbar."),
              true);
@@ -147,11 +147,18 @@ bool Printing::print(const QImage &xImage) {
     if (!printed) {
         renewPrinter();
         tell(QStringLiteral("Das Drucken ist fehlgeschlagen:\n") + target, true);
+        return false;
     }
-    return printed;
+    // Printing shows nothing on the screen: the status line says what went
+    // where.
+    m_w.context().dialogs().status(m_w.context()
+                                       .translator()
+                                       .translate(QStringLiteral("Gedruckt: %1 auf %2"))
+                                       .arg(xWhat, target));
+    return true;
 }
 
-bool Printing::printWindow(QWidget *xWindow) {
+bool Printing::printWindow(QWidget *xWindow, const QString &xWhat) {
     // The window draws itself into the bitmap: what covers it on the screen
     // (another window, a menu) is not printed.
     const QString file = m_w.context().installation().TempDir + QLatin1String("temp.bmp");
@@ -162,12 +169,13 @@ bool Printing::printWindow(QWidget *xWindow) {
              true);
         return false;
     }
-    return print(QImage(file, "BMP"));
+    return print(QImage(file, "BMP"), xWhat);
 }
 
 bool Printing::DruckeBild1Click() {
-    if (m_w.pictureShown()) return print(QImage(m_w.picturePath()));
-    return printWindow(&m_w);
+    if (m_w.pictureShown()) return print(QImage(m_w.picturePath()), m_w.picturePath());
+    return printWindow(&m_w,
+                       m_w.context().translator().translate(QStringLiteral("das Videofenster")));
 }
 
 bool Printing::Drucken1Click() {
@@ -177,7 +185,8 @@ bool Printing::Drucken1Click() {
              true);
         return false;
     }
-    return printWindow(data);
+    return printWindow(data,
+                       m_w.context().translator().translate(QStringLiteral("das Datenfenster")));
 }
 
 void Printing::Druckeinstellungen1Click() {

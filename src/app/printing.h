@@ -44,8 +44,9 @@ public:
 
 private:
     // The window's image through the bitmap file in the temporary directory.
-    bool printWindow(QWidget *xWindow);
-    bool print(const QImage &xImage);
+    bool printWindow(QWidget *xWindow, const QString &xWhat);
+    // xWhat names what is printed in the word on where it went.
+    bool print(const QImage &xImage, const QString &xWhat);
     // A printer to print on: without a printer chosen or a file named to
     // print into, the printer dialog asks (it offers printing into a PDF
     // file); false, with the reason shown, when there is still none.

@@ -18,11 +18,13 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -40,6 +42,11 @@ ProposalPanel::ProposalPanel(Workbench &xBench, Timeline *xTimeline, QObject *pa
     connect(m_job, &SignatureJob::finished, this, &ProposalPanel::analysisFinished);
     // Every edit, undo and redo: the proposals follow the recorded points.
     connect(&m_bench.undoStack(), &QUndoStack::indexChanged, this, &ProposalPanel::studyChanged);
+    connect(&m_bench.undoStack(), &QUndoStack::indexChanged, this, [this] {
+        if (m_note.isEmpty()) return;
+        m_note.clear();
+        publish();
+    });
     // Another study: its video is another, and so are its cycles.
     connect(&m_bench.session(), &StudySession::studyOpened, this, [this] {
         m_job->cancel();
@@ -159,15 +166,15 @@ QWidget *ProposalPanel::makeRow(QWidget *xParent) {
     m_confidence->setObjectName(QStringLiteral("seVorschlagKonfidenz"));
     m_confidence->setRange(0, 100);
     m_confidence->setSuffix(QStringLiteral(" %"));
-    m_confidence->setPrefix(QStringLiteral("ab "));
+    m_confidence->setPrefix(inLanguage(QStringLiteral("ab ")));
     m_confidence->setToolTip(QStringLiteral("Mindestkonfidenz zum Übernehmen"));
     m_confidence->setValue(int(std::lround(minConfidence() * 100)));
     m_cycles = new QSpinBox(row);
     m_cycles->setObjectName(QStringLiteral("seVorschlagZyklen"));
     m_cycles->setRange(0, 9999);
-    m_cycles->setSuffix(QStringLiteral(" Zyklen"));
+    m_cycles->setSuffix(inLanguage(QStringLiteral(" Zyklen")));
     // 0 asks for every cycle the video holds.
-    m_cycles->setSpecialValueText(QStringLiteral("alle Zyklen"));
+    m_cycles->setSpecialValueText(inLanguage(QStringLiteral("alle Zyklen")));
     m_cycles->setToolTip(
         QStringLiteral("Wie viele Zyklen vorgeschlagen werden (alle: bis zum Ende des Videos)"));
     m_cycles->setValue(cyclesAsked());
@@ -180,7 +187,13 @@ QWidget *ProposalPanel::makeRow(QWidget *xParent) {
     layout->addWidget(m_cancel);
     layout->addWidget(m_accept);
     layout->addWidget(m_confidence);
-    layout->addWidget(m_label, 1);
+    layout->addStretch(1);
+    // What the analysis found is a message: it goes to the window's status
+    // line, where a long text squeezes no button of the row.
+    if (auto *window = qobject_cast<QMainWindow *>(xParent ? xParent->window() : nullptr))
+        window->statusBar()->addWidget(m_label, 1);
+    else
+        layout->addWidget(m_label, 1);
     connect(m_propose, &QPushButton::clicked, this, &ProposalPanel::propose);
     connect(m_regionButton, &QPushButton::clicked, this, &ProposalPanel::chooseRegion);
     connect(m_cancel, &QPushButton::clicked, this, &ProposalPanel::cancel);
@@ -303,6 +316,7 @@ void ProposalPanel::analysisFinished() {
                 studyChanged();
                 // The video window's status line too: "Vorschläge" may come
                 // from its menu.
+                m_statusSent = m_state;
                 status(m_state);
             },
             Qt::QueuedConnection);
@@ -423,7 +437,14 @@ void ProposalPanel::publish() {
     }
     if (m_cancel) m_cancel->setVisible(busy);
     if (m_accept) m_accept->setEnabled(!busy && open);
-    if (m_label) m_label->setText(m_state);
+    const QString said = m_note.isEmpty() ? m_state : m_note + QStringLiteral(" – ") + m_state;
+    if (m_label) m_label->setText(said);
+    // The video window's status line, once it shows what was found, follows
+    // what holds now.
+    if (!m_statusSent.isEmpty() && m_statusSent != said) {
+        m_statusSent = said;
+        m_bench.session().dialogs().status(said);
+    }
     for (const QPointer<QAction> &a : std::as_const(m_actions)) {
         if (!a) continue;
         a->setEnabled(a->objectName() == QLatin1String("Vorschlaege1") ? !busy : !busy && open);
@@ -519,7 +540,9 @@ void ProposalPanel::acceptAll() {
     });
     s.dialogs().busy(false);
     if (!error.isEmpty()) s.dialogs().message(error);
-    s.dialogs().status(inLanguage(QStringLiteral("%1 Vorschläge übernommen")).arg(taken));
+    // Said until the study changes again (an undo takes them back).
+    m_note = inLanguage(QStringLiteral("%1 Vorschläge übernommen")).arg(taken);
+    publish();
     // Stopped before an interruption: the analyst is shown it.
     if (error.isEmpty()) showInterruption();
 }

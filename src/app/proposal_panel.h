@@ -179,6 +179,10 @@ private:
     // status line, with the next outcome, and not again while the window runs.
     QString m_notKept;
     bool m_toldNotKept = false;
+    // What was just done ("… übernommen"), said until the study changes.
+    QString m_note;
+    // What the video window's status line was last given (empty: nothing).
+    QString m_statusSent;
     std::function<void()> m_recordPoint; // the recording before the panel took part
     // Confirmed interruptions (cycle, element, first frame) and the cycles
     // they fall in, until the next analysis.

@@ -65,9 +65,13 @@ void ResultPage::connectPage() {
     connect(&s.StringGridAA, &StringGrid::currentCellChanged, this, [this] {
         if (onDataPage()) showElementDetail();
     });
-    // An undone or redone "Merker": the detail grid shows the marks again.
+    // An undone or redone "Merker": the detail grid shows the marks again;
+    // the header form shows the record as the undo or redo left it.
     connect(&m_w, &TZemkvidF::studyRestored, this, [this] {
         if (onDataPage()) showElementDetail();
+        showHeaderForm();
+        if (m_w.pageControl1()->currentIndex() == TZemkvidF::PageErgebnis)
+            fillRememberedAllowances();
     });
     connect(m_w.pageControl1(), &QTabWidget::currentChanged, this, [this](int page) {
         if (page == TZemkvidF::PageErgebnis) fillRememberedAllowances();
@@ -93,6 +97,7 @@ void ResultPage::showHeaderForm() {
     const QStringList values = s.recordValues(m_shownHeader);
     s.FormReadSatz(binder->form(), values, m_shownHeader, 0);
     binder->showForm();
+    m_filled.clear();
 }
 
 bool ResultPage::storeHeaderForm() {
@@ -101,7 +106,15 @@ bool ResultPage::storeHeaderForm() {
     RecordFormBinder *binder = headerForm(m_shownHeader == QLatin1String("ZEMKSV02"));
     QStringList values = s.recordValues(m_shownHeader);
     binder->readControls();
-    if (!s.FormWriteSatz(binder->form(), values, m_shownHeader, 0)) return false;
+    // Allowances only shown from the ones used last are no typed change:
+    // the record keeps them blank (the evaluation fills them).
+    RecordForm typed = binder->form();
+    for (auto filled = m_filled.cbegin(); filled != m_filled.cend(); ++filled) {
+        auto control = typed.controls.find(filled.key());
+        if (control != typed.controls.end() && control->text == filled.value())
+            control->text.clear();
+    }
+    if (!s.FormWriteSatz(typed, values, m_shownHeader, 0)) return false;
     m_w.editStudy(QStringLiteral("Kopfsatz ändern"), [&] {
         s.setRecordValues(m_shownHeader, values);
         s.setModified();
@@ -132,21 +145,20 @@ void ResultPage::fillRememberedAllowances() {
     const QStringList old = s.recordValues(table);
     QStringList header = old;
     if (!fillRememberedDefaults(header, s.store(), s.parameters(), table)) return;
-    // The filled allowances are an edit of the header like a typed one.
-    m_w.editStudy(QStringLiteral("Kopfsatz ändern"), [&] {
-        ResultCommand::writeHeader(s, table, old, header);
-        s.setModified(true);
-    });
-    // Only the filled fields change on screen: what the user typed into the
-    // form and has not stored yet stays.
+    // Showing a page changes nothing in the study: the filled allowances are
+    // shown in the form only, where nothing has been typed; the evaluation
+    // writes them into the record.
     RecordFormBinder *binder = headerForm(table == QLatin1String("ZEMKSV02"));
     binder->readControls();
     const QStringList fields = s.store().fieldList(table);
     const QString prefix = QLatin1String("f") + table.right(2) + u'_';
     for (qsizetype i = 0; i < fields.size() && i < header.size(); ++i) {
         auto control = binder->form().controls.find(prefix + fields.at(i));
-        if (header.at(i) != old.value(i) && control != binder->form().controls.end())
-            control->text = header.at(i);
+        if (header.at(i) == old.value(i) || control == binder->form().controls.end() ||
+            !control->text.trimmed().isEmpty())
+            continue;
+        control->text = header.at(i);
+        m_filled.insert(control.key(), header.at(i));
     }
     binder->showForm();
 }

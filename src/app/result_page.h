@@ -8,6 +8,7 @@
 // The logic is in src/evaluation; this builds the page and connects it.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -68,4 +69,7 @@ private:
     QScrollArea *m_scrollZA = nullptr, *m_scrollSVZ = nullptr;
     RecordFormBinder *m_formZT00 = nullptr, *m_formSV02 = nullptr;
     QString m_shownHeader;
+    // Form fields showing an allowance used last, which the record leaves
+    // blank: control name and the text filled in.
+    QHash<QString, QString> m_filled;
 };

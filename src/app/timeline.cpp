@@ -198,6 +198,23 @@ qint64 Timeline::timeAt(int xX) const {
     return m_from + qint64(std::llround(double(xX) * double(to - m_from) / std::max(1, width())));
 }
 
+// A segment is filled in its element's own colour, so that neighbouring
+// elements stay apart at a glance also where all share one value-add
+// category; the category's colour runs as a band along its top.
+static QColor elementColour(const TimelineModel::Segment &xSegment) {
+    TimelineModel::Segment own = xSegment;
+    own.colour = -1;
+    return segmentColour(own);
+}
+
+static void paintSegment(QPainter &xPainter, const QRect &xBox,
+                         const TimelineModel::Segment &xSegment) {
+    xPainter.fillRect(xBox, elementColour(xSegment));
+    if (xSegment.colour < 0) return;
+    const int band = std::max(3, xBox.height() / 4);
+    xPainter.fillRect(QRect(xBox.left(), xBox.top(), xBox.width(), band), segmentColour(xSegment));
+}
+
 void Timeline::paintEvent(QPaintEvent *) {
     ensureModel();
     QPainter p(this);
@@ -219,8 +236,11 @@ void Timeline::paintEvent(QPaintEvent *) {
         const auto flush = [&](int x) {
             if (runSegment >= 0) {
                 const TimelineModel::Segment &s = segs.at(runSegment);
-                p.fillRect(QRect(runStart, top, x - runStart, height),
-                           s.interruption ? QColor(0x80, 0x80, 0x80) : segmentColour(s));
+                const QRect run(runStart, top, x - runStart, height);
+                if (s.interruption)
+                    p.fillRect(run, QColor(0x80, 0x80, 0x80));
+                else
+                    paintSegment(p, run, s);
             }
         };
         for (int x = 0; x < width(); ++x) {
@@ -240,7 +260,7 @@ void Timeline::paintEvent(QPaintEvent *) {
             if (s.interruption) {
                 p.fillRect(box, QBrush(QColor(0xa0, 0xa0, 0xa0), Qt::BDiagPattern));
             } else {
-                p.fillRect(box, segmentColour(s));
+                paintSegment(p, box, s);
                 if (box.width() > 18) {
                     p.setPen(QColor(0x20, 0x20, 0x20));
                     p.drawText(box.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,

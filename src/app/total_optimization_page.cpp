@@ -49,14 +49,17 @@ void TotalOptimizationPage::connectPage() {
             closed();
         if (page == TZemkvidF::PageErgebnis) showStudyCharts();
     });
-    // New colours in the settings: the study's split and charts drawn again.
-    connect(&m_w, &TZemkvidF::settingsApplied, this, [this] {
+    // New colours in the settings, or the results as an undo or redo left
+    // them: the study's split and charts drawn again.
+    const auto redraw = [this] {
         const int page = m_w.pageControl1()->currentIndex();
         if (page == TZemkvidF::PageGesamt)
             opened();
         else if (page == TZemkvidF::PageErgebnis)
             showStudyCharts();
-    });
+    };
+    connect(&m_w, &TZemkvidF::settingsApplied, this, redraw);
+    connect(&m_w, &TZemkvidF::studyRestored, this, redraw);
     // After the evaluation the header record is shown again.
     connect(m_w.resultPage()->resultButton(), &QPushButton::clicked, this,
             &TotalOptimizationPage::showStudyCharts);

@@ -12,9 +12,6 @@ namespace WindowPlacement {
 
 namespace {
 
-// Below the video picture: timeline, track bar, buttons, file-name strip,
-// status panel and menu bar.
-constexpr int kMainChrome = 60 + 23 + 30;
 // The menu bar of the video window shown whole ("Datei" to "Hilfe").
 constexpr int kMainUsableWidth = 340;
 
@@ -33,8 +30,10 @@ void defaultFrames(const QRect &xAvail, QSize xMainMin, QSize xDataMin, QRect *x
     const int usable = std::min({wanted, room, std::max(xMainMin.width(), kMainUsableWidth)});
     const bool overlap = width < usable;
     if (overlap) width = usable;
-    const int height = std::clamp(width * 9 / 16 + kMainChrome,
-                                  std::min(xMainMin.height(), xAvail.height()), xAvail.height());
+    // The video takes the height of the screen: the left part would stay
+    // empty below it otherwise, and a picture taller than 16:9 (a phone held
+    // upright) shows larger.
+    const int height = xAvail.height();
     *xMain = QRect(xAvail.left(), xAvail.top(), std::min(width, room), height);
     if (overlap) {
         const int dataWidth = std::min(room, xDataMin.width());

@@ -258,6 +258,15 @@ QString Translator::translate(const QString &xText, const QString &xCurrentName)
                  text != QLatin1String("-"))
             m_collection << key;
     }
+    // A line of the file that holds the whole text, placeholders at its
+    // ends included ("%1 Vorschläge übernommen"), is its translation.
+    if (const auto whole = m_index.constFind(text);
+        whole != m_index.cend() && text != key && keyMayBeTranslated(key)) {
+        QString result = xText;
+        ReplaceAllAfter(result, text, whole.value());
+        if (!m_collection.contains(key)) m_collection << key;
+        return result;
+    }
     if (!keyMayBeTranslated(key)) return xText;
 
     const auto found = m_index.constFind(key);

@@ -170,9 +170,11 @@ int TimeUnits::chooseUnit(UserDialogs &xDialogs) {
     return chosen;
 }
 
-void TimeUnits::setFramesPerSecond(float xFps) {
+void TimeUnits::setFramesPerSecond(double xFps) {
     // A video that reports no usable rate is taken as 15 frames per second.
-    m_fps = (std::isfinite(xFps) && xFps > 0) ? xFps : 15.0f;
+    // The rate is kept as exact as it comes (30000/1001 in single precision
+    // would put frame 240 of such a video, at 8008 ms, into frame 239).
+    m_fps = (std::isfinite(xFps) && xFps > 0) ? xFps : 15.0;
     m_frameMs = 1000.0L / m_fps;
     m_frameStep = roundToTime(m_frameMs);
     m_frameStarts.clear();
@@ -195,8 +197,10 @@ TimeUnits::PositionEntry TimeUnits::enterPosition(const QString &xText, qint64 x
     PositionEntry entry;
     if (xText.isEmpty()) return entry;
     entry.empty = false;
-    if (m_unit == Frame && !m_frameStarts.isEmpty()) {
-        // A frame number names that frame, wherever it begins.
+    if (m_unit == Frame) {
+        // A frame number names that frame, wherever it begins: at the whole
+        // millisecond of its start (a start rounded to the nearest one may
+        // lie in the frame before).
         const double typed = StrToFloatAny(xText);
         const qint64 frame =
             std::isfinite(typed) ? qint64(std::floor(qBound(0.0, typed, 1e12))) : 0;

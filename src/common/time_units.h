@@ -89,8 +89,8 @@ public:
     // Frames per second of the opened video (from the study or the player);
     // 15 when 0 or not a number. Recomputes the frame duration, the frame
     // step and the unit step (the Frame unit depends on the frame duration).
-    void setFramesPerSecond(float xFps);
-    float framesPerSecond() const { return m_fps; }
+    void setFramesPerSecond(double xFps);
+    double framesPerSecond() const { return m_fps; }
     // Where the frames of a video whose frame rate varies begin (media
     // milliseconds as the player reports them, in order); empty for a
     // video whose frames lie on the grid of its rate. A new rate clears it.
@@ -189,7 +189,7 @@ private:
     int m_unit = kDefaultUnit;
     int m_decimals = 0;
     qint64 m_unitStep = 36;
-    float m_fps = 15;
+    double m_fps = 15;
     QList<qint64> m_frameStarts;
     long double m_frameMs = 1000.0L / 15;
     qint64 m_frameStep = 67;

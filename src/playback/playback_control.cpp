@@ -8,6 +8,7 @@
 #include "common/user_dialogs.h"
 #include "playback/frame_index.h"
 #include "player/player.h"
+#include "study/definition_store.h"
 #include "study/recording_engine.h"
 #include "study/study_clock.h"
 #include "study/study_session.h"
@@ -561,7 +562,15 @@ bool PlaybackControl::OpenFileS(const QString &xFile) {
     }
     if (m_videoWidth <= 0 || m_videoHeight <= 0) m_videoWidth = m_videoHeight = -1;
     if (m_windows) m_windows->videoSizeKnown();
-    m_units.setFramesPerSecond(float(fps > 0 ? fps : 15));
+    const double shownRate = m_units.framesPerSecond();
+    m_units.setFramesPerSecond(fps > 0 ? fps : 15);
+    // Times shown in frames count the frames of this video.
+    if (m_units.currentUnit() == TimeUnits::Frame && m_units.framesPerSecond() != shownRate) {
+        m_session->ReadColEHT(m_session->StringGrid1, DefinitionStore::MeasuredTriple, 1);
+        m_session->ReadColEHT(m_session->StringGrid2, DefinitionStore::MeasuredTriple, 1);
+        m_session->ReadColEHT(m_session->StringGrid3, DefinitionStore::IntervalTriple, 1);
+        m_session->ReadColEHT_EZ(m_session->StringGrid3);
+    }
     startFrameIndex(xFile, fps > 0 ? fps : 15);
     if (m_windows) m_windows->showLength();
     showPosition();

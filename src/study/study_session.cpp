@@ -833,6 +833,10 @@ bool StudySession::vReadDatList(const QString &xFile) {
     if (m_mediaExt.isEmpty())
         ExtractSection(QStringLiteral("MEDIA_EXT"), false, m_data.definitionLines(), m_mediaExt);
 
+    // Times in frames count the frames of the study's own video from the
+    // first column shown, before its video (if any) is opened.
+    m_units.setFramesPerSecond(StrToFloatAny(headerValue(QStringLiteral("DOD_vdBilderSek"))));
+
     // 4., 5. Time origin and simulation inputs.
     SetStart();
     const QString lg = TrimBlanks(headerValue(QStringLiteral("DOD_LG")));
@@ -1284,7 +1288,7 @@ bool StudySession::Tabellelschen(StringGrid &aGrid) {
 bool StudySession::AlleMesswertelschen() {
     // The user's No leaves the work elements' fields alone too.
     if (!Tabellelschen(StringGrid1)) return false;
-    setCaption(QString());
+    // The caption keeps the study's name: the study is still the same file.
     setVideoControl(false);
     const DefinitionStore &store = m_data.store();
     const QString grid = StringGridAA.objectName();

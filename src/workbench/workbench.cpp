@@ -11,6 +11,7 @@
 
 #include "common/installation.h"
 
+#include <QFileInfo>
 #include <QUndoCommand>
 
 // One edit: what it changed, put back by undo and again by redo. The edit
@@ -185,6 +186,7 @@ void Workbench::applyChange(const StudyChange &xChange, bool xUndo) {
         xChange.undo(*m_session);
     else
         xChange.redo(*m_session);
+    followVideoEntry();
     // The markers of the recording page and the caption of "Lösch Pos" as
     // the restored state has them; the work-element selection follows the
     // measured row again.
@@ -192,6 +194,48 @@ void Workbench::applyChange(const StudyChange &xChange, bool xUndo) {
     m_engine->SyncAA();
     m_restoring = false;
     emit studyRestored();
+}
+
+namespace {
+
+// The header record that names the study's video (as a save writes it).
+QString videoRecord(const StudySession &xSession) {
+    return xSession.workElementTable().startsWith(QLatin1String("ZEMKZT"))
+               ? QStringLiteral("ZEMKZT00")
+               : QStringLiteral("ZEMKSV02");
+}
+
+} // namespace
+
+void Workbench::chooseVideo(const QString &xFile) {
+    edit(QStringLiteral("Video öffnen"), [&] {
+        m_session->setHeaderValue(QStringLiteral("DOD_vdLen"), QString());
+        m_session->setVideoFile(xFile);
+        m_session->setRecordValue(videoRecord(*m_session), QStringLiteral("MEDIA"),
+                                  m_session->mediaStoredForm(xFile));
+        m_playback->OpenFile(xFile);
+    });
+}
+
+void Workbench::followVideoEntry() {
+    // The video the restored entry names, found where the study looks for
+    // it (as named, else beside the study), is the one shown.
+    const QString entry = m_session->recordValue(videoRecord(*m_session), QStringLiteral("MEDIA"));
+    QString file = m_session->mediaExpanded(entry);
+    if (!file.isEmpty() && !QFileInfo(file).isFile()) {
+        const QString beside =
+            QFileInfo(m_session->studyPath()).absolutePath() + u'/' + QFileInfo(file).fileName();
+        file = !m_session->studyPath().isEmpty() && QFileInfo(beside).isFile() ? beside : QString();
+    }
+    const QString shown = m_session->videoFile();
+    if (file == shown || (!file.isEmpty() && QFileInfo(file).canonicalFilePath() ==
+                                                 QFileInfo(shown).canonicalFilePath()))
+        return;
+    m_session->setVideoFile(file);
+    if (file.isEmpty())
+        m_playback->closeVideo();
+    else
+        m_playback->OpenFile(file);
 }
 
 bool Workbench::openStudy(const QString &xFile) {

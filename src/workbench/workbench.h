@@ -113,6 +113,9 @@ public:
     void markUnsaved();
     // Saves the open study into xFile; the stack is clean when it succeeded.
     bool saveStudy(const QString &xFile);
+    // Another video for the open study, opened: an edit of the video the
+    // study names ("Video öffnen").
+    void chooseVideo(const QString &xFile);
 
     // The memory the commands on the stack hold.
     qsizetype undoBytes() const;
@@ -130,6 +133,7 @@ private:
     void applyChange(const StudyChange &xChange, bool xUndo);
     void syncModified();
     void keepOutsideChanges();
+    void followVideoEntry();
 
     // First made, last gone: the session refers to it as its player.
     std::unique_ptr<PlaybackControl> m_playback;

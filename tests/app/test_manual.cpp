@@ -198,7 +198,7 @@ void TestManual::linksAndPicturesResolve() {
             broken << target;
     }
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u'\n')));
-    if (page.endsWith(QLatin1String("zizivudiz_beschreibung.html"))) QCOMPARE(pictures, 3);
+    if (page.endsWith(QLatin1String("zizivudiz_beschreibung.html"))) QCOMPARE(pictures, 5);
 }
 
 // The figures of the worked example are the demonstration study's results

@@ -10,8 +10,8 @@
 #include "study/definition_store.h"
 #include "study/work_elements.h"
 #include "study_fixture.h"
-#include "user_clicks.h"
 #include "temporary_registry.h"
+#include "user_clicks.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -53,7 +53,9 @@ class TestResultPage : public QObject {
     // What a user does: a click on a page's tab, on a button, on a cell.
     bool openPage(int page) { return clickTab(m_window->pageControl1(), page); }
     bool click(const char *button) { return clickButton(m_window.get(), button); }
-    bool clickRow(const StringGrid &grid, int row) { return ::clickRow(m_window->viewOf(grid), row); }
+    bool clickRow(const StringGrid &grid, int row) {
+        return ::clickRow(m_window->viewOf(grid), row);
+    }
     bool evaluate() { return openPage(TZemkvidF::PageErgebnis) && click("gbErgebnis"); }
 
 private slots:
@@ -168,19 +170,28 @@ private slots:
         QCOMPARE(StrToFloatAny(element(2, "A_TI0")), 0.0);
     }
 
-    // The allowances used last fill a blank header as soon as the page
-    // " Ergebnis " opens, in the record and on screen.
+    // The allowances used last fill a blank header on screen as soon as the
+    // page " Ergebnis " opens; showing the page changes nothing of the study
+    // (leaving it neither), the evaluation writes them into the record.
     void rememberedAllowancesWhenThePageOpens() {
         QStringList header = s().recordValues("ZEMKZT00");
         const int pzp = s().store().fieldNumber("ZEMKZT00", "PZP");
         header[pzp].clear();
         s().setRecordValues("ZEMKZT00", header);
+        s().setModified(false);
         s().parameters().setValue("PZP", "3.5");
 
         QVERIFY(openPage(TZemkvidF::PageErgebnis));
-        QCOMPARE(s().recordValue("ZEMKZT00", "PZP"), QString("3.5"));
         auto *edit = m_window->findChild<QLineEdit *>("f00_PZP");
         QVERIFY(edit);
+        QCOMPARE(edit->text(), QString("3.5"));
+        QVERIFY(s().recordValue("ZEMKZT00", "PZP").isEmpty());
+        QVERIFY(openPage(TZemkvidF::PageVideo));
+        QVERIFY(s().recordValue("ZEMKZT00", "PZP").isEmpty());
+        QVERIFY(!s().isModified());
+
+        QVERIFY(evaluate());
+        QCOMPARE(s().recordValue("ZEMKZT00", "PZP"), QString("3.5"));
         QCOMPARE(edit->text(), QString("3.5"));
         QVERIFY(s().isModified());
     }

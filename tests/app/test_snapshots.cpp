@@ -405,6 +405,10 @@ void TestSnapshots::printToPdf() {
     QCOMPARE(pdf.images.size(), 1);
     QCOMPARE(QSize(pdf.images.at(0).width, pdf.images.at(0).height), dataSize);
     QVERIFY(near(pdf.images.at(0).drawnWidth, 0.5 * fittedWidth(dataSize)));
+    // The status line says what was printed and where.
+    QVERIFY(!m_app->dialogs.statusTexts.isEmpty());
+    QCOMPARE(m_app->dialogs.statusTexts.last(),
+             QStringLiteral("Gedruckt: das Datenfenster auf ") + dataPdf);
 
     // The shown picture itself, at its own size, fitted across the page.
     const QString wide = m_dir + QLatin1String("/wide.jpg");

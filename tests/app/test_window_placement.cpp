@@ -169,6 +169,7 @@ private slots:
         QCOMPARE(data.left(), main.right() + 1);
         QCOMPARE(data.right(), avail.right());
         QCOMPARE(data.height(), avail.height());
+        QCOMPARE(main.height(), avail.height());
         QVERIFY(main.width() >= mainMin.width() && main.height() >= mainMin.height());
         QVERIFY(data.width() >= dataMin.width());
     }

@@ -1,5 +1,6 @@
 // Time units: factors, writing rules, current unit, frames, position entry
 // and clock texts.
+#include "common/numbers.h"
 #include "common/system_format.h"
 #include "common/time_units.h"
 #include "common/user_dialogs.h"
@@ -8,6 +9,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -315,6 +317,42 @@ private slots:
         QCOMPARE(entry.target, target);
         QCOMPARE(entry.beyondEnd, !lengthText.isEmpty());
         QCOMPARE(entry.lengthText, lengthText);
+    }
+
+    // A frame number typed in the unit Frame goes to the whole millisecond at
+    // which that frame begins (its start rounded up), where the frame is
+    // found and shown again, at the usual rates and far into a video.
+    void typedFrameLandsOnItsFrame_data() {
+        QTest::addColumn<qint64>("num");
+        QTest::addColumn<qint64>("den");
+        QTest::addColumn<qint64>("frame");
+        const struct {
+            const char *name;
+            qint64 num, den;
+        } rates[] = {{"25", 25, 1}, {"29.97", 30000, 1001}, {"23.976", 24000, 1001}, {"50", 50, 1}};
+        for (const auto &rate : rates)
+            for (const qint64 frame :
+                 {1ll, 29ll, 30ll, 104ll, 227ll, 240ll, 282ll, 8991ll, 107892ll})
+                QTest::addRow("%s fps, frame %lld", rate.name, frame)
+                    << rate.num << rate.den << frame;
+    }
+    void typedFrameLandsOnItsFrame() {
+        QFETCH(qint64, num);
+        QFETCH(qint64, den);
+        QFETCH(qint64, frame);
+        TimeUnits units;
+        units.setDecimalLines(kDecimals);
+        units.setFramesPerSecond(double(num) / double(den));
+        units.SetEHT(TimeUnits::Frame);
+        const qint64 start = (frame * 1000 * den + num - 1) / num;
+        const TimeUnits::PositionEntry entry =
+            units.enterPosition(QString::number(frame), std::numeric_limits<qint64>::max());
+        QCOMPARE(entry.target, start);
+        QCOMPARE(entry.time, start);
+        QCOMPARE(units.frameAt(start), frame);
+        QCOMPARE(units.frameAt(start - 1), frame - 1);
+        QCOMPARE(units.frameStartMs(frame), start);
+        QCOMPARE(StrToFloatAny(units.PositionText(TimeUnits::Frame, start)), double(frame));
     }
 
     // A video whose frame rate varies: frames are found and counted by where
