@@ -235,9 +235,9 @@ QString ResultPictures::cellHelp(const StringGrid &xGrid, int xRow, int xCol) co
     const DefinitionStore &store = m_w.session().store();
     const int table = store.tableNumber(m_helpTable);
     const int field = xCol - 1;
-    QString text = u' ' + QString::number(xRow) + u'/' +
-                   QString::number(std::max(0, xGrid.gridRowCount() - 1)) + QLatin1String("  ") +
-                   tableLabel(m_helpTable);
+    // Of the rows that hold data: a grid keeps empty rows below them.
+    QString text = u' ' + QString::number(xRow) + u'/' + QString::number(LastUsedRow(xGrid)) +
+                   QLatin1String("  ") + tableLabel(m_helpTable);
     if (table >= 0 && field >= 0 && field < store.fieldCount(table))
         text += fieldHelp(table, field);
     return text;

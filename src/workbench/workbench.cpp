@@ -208,13 +208,21 @@ QString videoRecord(const StudySession &xSession) {
 } // namespace
 
 void Workbench::chooseVideo(const QString &xFile) {
-    edit(QStringLiteral("Video öffnen"), [&] {
+    bool shown = false;
+    const bool changed = edit(QStringLiteral("Video öffnen"), [&] {
         m_session->setHeaderValue(QStringLiteral("DOD_vdLen"), QString());
         m_session->setVideoFile(xFile);
         m_session->setRecordValue(videoRecord(*m_session), QStringLiteral("MEDIA"),
                                   m_session->mediaStoredForm(xFile));
-        m_playback->OpenFile(xFile);
+        shown = m_playback->OpenFile(xFile);
     });
+    if (shown || !changed) return;
+    // A video that cannot be shown (the player has said why) is no choice:
+    // taken back (the study's own video shown again), and nothing is left
+    // to redo.
+    m_stack.undo();
+    const_cast<QUndoCommand *>(m_stack.command(m_stack.count() - 1))->setObsolete(true);
+    m_stack.redo();
 }
 
 void Workbench::followVideoEntry() {

@@ -87,6 +87,33 @@ void onNextBox(const std::function<void(QMessageBox *)> &xAnswer, QString *xText
     });
 }
 
+// The program with real message boxes, which the user answers with clicks
+// and keys.
+struct BoxesApp {
+    WidgetDialogs dialogs;
+    std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<TZIZIVUDIZF> window;
+
+    bool start(const QString &xInst, const QString &xTemp, const QString &xStudy) {
+        SystemInfo system;
+        system.userName = QStringLiteral("tester");
+        system.computerName = QStringLiteral("testhost");
+        system.systemTempPath = xTemp;
+        system.env = [](const QString &) { return QString(); };
+        setRegistryDirectory(xTemp + QLatin1String("registry/"));
+        ctx = std::make_unique<AppContext>(xInst, dialogs, system);
+        ctx->audioOutput = QStringLiteral("null");
+        ctx->renderer = VideoView::Renderer::Software;
+        ctx->arguments = {xStudy};
+        ctx->start();
+        window = std::make_unique<TZIZIVUDIZF>(*ctx);
+        dialogs.setParentWidget(window.get());
+        window->show();
+        return QTest::qWaitFor([&] { return window->firstPainted(); }, kSettle);
+    }
+    ~BoxesApp() { window.reset(); }
+};
+
 } // namespace
 
 class TestStudyViews : public QObject {
@@ -229,23 +256,9 @@ void TestStudyViews::typedFieldAtTheCloseQuestion() {
     QVERIFY(!file.isEmpty());
     const QByteArray saved = fileBytes(file);
 
-    // Real message boxes: the user answers them with clicks and keys.
-    WidgetDialogs dialogs;
-    SystemInfo system;
-    system.userName = QStringLiteral("tester");
-    system.computerName = QStringLiteral("testhost");
-    system.systemTempPath = m_tmp.filePath("temp/");
-    system.env = [](const QString &) { return QString(); };
-    setRegistryDirectory(m_tmp.filePath("temp/registry/"));
-    AppContext ctx(m_inst, dialogs, system);
-    ctx.audioOutput = QStringLiteral("null");
-    ctx.renderer = VideoView::Renderer::Software;
-    ctx.arguments = {file};
-    ctx.start();
-    auto window = std::make_unique<TZIZIVUDIZF>(ctx);
-    dialogs.setParentWidget(window.get());
-    window->show();
-    QVERIFY(QTest::qWaitFor([&] { return window->firstPainted(); }, kSettle));
+    BoxesApp app;
+    QVERIFY(app.start(m_inst, m_tmp.filePath("temp/"), file));
+    auto &window = app.window;
     TZemkvidF *data = window->dataWindow();
     QVERIFY(data && data->isVisible());
     QVERIFY(activate(data));
@@ -635,6 +648,13 @@ void TestStudyViews::smallSurprises() {
     QCoreApplication::processEvents();
     QCOMPARE(elements->mapTo(data, QPoint(0, 0)), at);
     data->statusBar()->clearMessage();
+
+    // The field help counts the rows that hold data.
+    StringGrid &measured = w.session().StringGrid1;
+    QVERIFY(clickRow(data->viewOf(measured), 3));
+    QVERIFY2(data->statusBar()->currentMessage().startsWith(
+                 QStringLiteral(" 3/%1  ").arg(LastUsedRow(measured))),
+             qPrintable(data->statusBar()->currentMessage()));
 
     const QString title = data->windowTitle();
     QVERIFY2(title.contains(QFileInfo(file).fileName()), qPrintable(title));
