@@ -114,6 +114,8 @@ bool recordInterruption(StudySession &xSession, RecordingEngine &xEngine, const 
     return recordPoint(xSession, xEngine, xP, xP.ms, nullptr, [&] { xEngine.agbStoppClick(); }) &&
            recordPoint(xSession, xEngine, xP, xP.endMs, "-",
                        [&] { xEngine.recordInterruption(xType); });
+}
+
 // a - b and a + b, held at the 64-bit limits instead of overflowing (frame
 // times come from any video).
 qint64 saturatedSub(qint64 a, qint64 b) {

@@ -601,7 +601,8 @@ void TestStudyViews::timelineKeepsElementsApart() {
     // The first cycles, wide enough to look at each segment.
     timeline->setView(0, segments.at(std::min<qsizetype>(segments.size(), 30) - 1).end);
     const QImage picture = timeline->grab().toImage();
-    const int top = 3, height = picture.height() - 6;
+    // The segments' band below the ruler, as the timeline paints it.
+    const int top = Timeline::kRulerHeight + 2, height = picture.height() - top - 3;
     const int body = top + height / 2 + 2;
     int compared = 0, banded = 0;
     for (qsizetype i = 0; i < segments.size(); ++i) {
