@@ -10,14 +10,16 @@ _zizivudiz_cli_commands="text evaluate resave recompute export simulate chart re
 
 # The arguments of a command, one word per position, and its options with
 # the kind of their values ("option:kind"). A kind is a list of extensions
-# ("dod", "png|svg|pdf"), TABLE, CHART or NUMBER (nothing to offer).
+# ("dod", "png|svg|pdf"), TABLE, CHART or NUMBER (nothing to offer: a
+# number, or a word such as the journal's action).
 _zizivudiz_cli_spec() {
     local exports="txt|csv|xls|xlsx|doc|html"
     args=() opts=()
     case $1 in
         text) args=("dod|ini") ;;
         evaluate) args=(dod) opts=(-o:dod) ;;
-        resave | recompute) args=(dod dod) ;;
+        resave) args=(dod dod) opts=(--journal:NUMBER) ;;
+        recompute) args=(dod dod) ;;
         export) args=(dod TABLE "$exports") ;;
         simulate) args=(dod "$exports") opts=(--cycles:NUMBER) ;;
         chart) args=(dod CHART "png|svg|pdf") opts=(--element:NUMBER) ;;

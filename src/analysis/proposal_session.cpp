@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-ProposalSession::ProposalSession(StudySession &xSession, RecordingEngine &xEngine,
+ProposalSession::ProposalSession(StudySession &xSession, PointRecorder &xRecorder,
                                  const VideoSignatures &xSignatures,
                                  const StudyProposals::Recorded &xRecorded, int xMaxCycles)
-    : m_session(xSession), m_engine(xEngine), m_sig(xSignatures) {
+    : m_session(xSession), m_recorder(xRecorder), m_sig(xSignatures) {
     m_aligner = std::make_unique<CycleAligner>(m_sig, xRecorded.references);
     m_open = m_aligner->align(xRecorded.lastFrame, xRecorded.lastCycle, xRecorded.lastElement,
                               xMaxCycles);
@@ -38,7 +38,7 @@ bool ProposalSession::recordFirstAt(qint64 xMs, QString &xError) {
     const int frame = m_sig.frameAt(xMs);
     p.ms = xMs;
     p.confidence = 1;
-    if (StudyProposals::record(m_session, m_engine, {p}, 0, xError) != 1) return false;
+    if (StudyProposals::record(m_session, m_recorder, {p}, 0, xError) != 1) return false;
     // The point is recorded: what follows is aligned from where it is now.
     m_open = m_aligner->realign(m_open, 0, frame);
     while (!m_open.empty() && m_open.back().cycle > m_lastCycle)
@@ -47,7 +47,7 @@ bool ProposalSession::recordFirstAt(qint64 xMs, QString &xError) {
 }
 
 int ProposalSession::acceptAll(double xMinConfidence, QString &xError) {
-    const int taken = StudyProposals::record(m_session, m_engine, m_open, xMinConfidence, xError);
+    const int taken = StudyProposals::record(m_session, m_recorder, m_open, xMinConfidence, xError);
     m_open.erase(m_open.begin(), m_open.begin() + taken);
     return taken;
 }

@@ -15,7 +15,7 @@ class ProposalSession {
 public:
     // xSignatures must outlive the session; xRecorded comes from
     // StudyProposals::readRecorded on the same signatures.
-    ProposalSession(StudySession &xSession, RecordingEngine &xEngine,
+    ProposalSession(StudySession &xSession, PointRecorder &xRecorder,
                     const VideoSignatures &xSignatures, const StudyProposals::Recorded &xRecorded,
                     int xMaxCycles = 0);
 
@@ -25,7 +25,7 @@ public:
     int previousBefore(qint64 xMs) const;
     // "Messung" at media time xMs for the first open proposal: recorded as
     // its element and cycle, and the proposals after it aligned again from
-    // xMs. False (xError says why) when the engine does not record it there.
+    // xMs. False (xError says why) when it is not recorded there.
     bool recordFirstAt(qint64 xMs, QString &xError);
     // "Alle übernehmen": the open proposals in order down to the first below
     // xMinConfidence; the number recorded.
@@ -33,7 +33,7 @@ public:
 
 private:
     StudySession &m_session;
-    RecordingEngine &m_engine;
+    PointRecorder &m_recorder;
     const VideoSignatures &m_sig;
     std::unique_ptr<CycleAligner> m_aligner;
     std::vector<ElementProposal> m_open;

@@ -6,14 +6,12 @@
 #include "study/catalogs.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
-#include "study/main_window_link.h"
-#include "study/recording_engine.h"
+#include "study/point_recorder.h"
 #include "study/study_limits.h"
 #include "study/study_session.h"
 
 #include <QFileInfo>
 
-#include <functional>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -65,55 +63,40 @@ std::vector<Point> recordedPoints(StudySession &xSession, int &xBeyond) {
     return points;
 }
 
-// The element of a proposal chosen in the work-element grid, as the
-// analyst chooses it before "Messung".
-void chooseElement(StudySession &xSession, RecordingEngine &xEngine, int xElement) {
-    if (xElement < xSession.StringGridAA.gridRowCount())
-        xSession.StringGridAA.setCurrentRow(xElement);
-    xEngine.elementSelected(xElement, 1);
-}
-
-// One measuring point of proposal xP as the recording page writes it: its
-// element chosen, the player on xMs, then xRecord ("Messung", or the choice
-// of an interruption's time type). True when that wrote one row for the
-// proposal's element and cycle (marked xMarker, when given).
-bool recordPoint(StudySession &xSession, RecordingEngine &xEngine, const ElementProposal &xP,
-                 qint64 xMs, const char *xMarker, const std::function<void()> &xRecord) {
+// One measuring point of proposal xP at xMs for its element and cycle, as
+// "Messung" records it, the player left where it is (xInterruption: the
+// point of an interruption of that time type). True when that wrote one row
+// for the proposal's element and cycle (marked "-" for an interruption).
+bool recordPoint(StudySession &xSession, PointRecorder &xRecorder, const ElementProposal &xP,
+                 qint64 xMs, const QString &xInterruption = QString()) {
     const MeasuredColumns &mc = xSession.dataModule().store().measuredColumns();
     StringGrid &g = xSession.StringGrid1;
     // A point not after the last one is no new point: with the player
     // paused the engine would move the selected point there instead.
     const qint64 last = xSession.lastProgressive(0);
     if (last > 1 && xMs - xSession.studyOrigin() <= last) return false;
-    chooseElement(xSession, xEngine, xP.element);
-    xSession.mainWindow().SetFramePosM(xMs);
     const int before = LastUsedRow(g);
-    xRecord();
+    xRecorder.recordPoint(PointRequest::interruptionAt(xMs, xInterruption, xP.element, xP.cycle));
     const int row = LastUsedRow(g);
     return row == before + 1 && g.cell(row, mc.SAA).trimmed().toInt() == xP.element &&
            g.cell(row, mc.AA_ZY).trimmed().toInt() == xP.cycle &&
-           (!xMarker || g.cell(row, mc.SK).trimmed() == QLatin1String(xMarker));
+           (xInterruption.isEmpty() || g.cell(row, mc.SK).trimmed() == QLatin1String("-"));
 }
 
 // An interruption proposal as the analyst records one: "Messung" where it
-// begins (the element's part so far), and where the work resumes the
-// interruption time type chosen, which marks that point "-", writes the
-// interval and lets the element go on in the same cycle.
-bool recordInterruption(StudySession &xSession, RecordingEngine &xEngine, const ElementProposal &xP,
+// begins (the element's part so far), and where the work resumes a point
+// of the interruption time type, which is marked "-", writes the interval
+// and lets the element go on in the same cycle.
+bool recordInterruption(StudySession &xSession, PointRecorder &xRecorder, const ElementProposal &xP,
                         QString &xType, QString &xError) {
     if (xType.isEmpty()) xType = interruptionTimeType(xSession);
     if (xType.isEmpty()) {
-        xError = QStringLiteral("Die Unterbrechung in Zyklus %1, Abschnitt %2 wurde nicht "
-                                "aufgenommen: Der Zeitartenkatalog hat keine Zeitart für "
-                                "Unterbrechungen (ein Code, der nicht mit T beginnt).")
-                     .arg(xP.cycle)
-                     .arg(xP.element);
+        xError = noInterruptionType(xP);
         return false;
     }
     if (xP.endMs <= xP.ms) return false;
-    return recordPoint(xSession, xEngine, xP, xP.ms, nullptr, [&] { xEngine.agbStoppClick(); }) &&
-           recordPoint(xSession, xEngine, xP, xP.endMs, "-",
-                       [&] { xEngine.recordInterruption(xType); });
+    return recordPoint(xSession, xRecorder, xP, xP.ms) &&
+           recordPoint(xSession, xRecorder, xP, xP.endMs, xType);
 }
 
 // a - b and a + b, held at the 64-bit limits instead of overflowing (frame
@@ -220,16 +203,15 @@ bool readRecorded(StudySession &xSession, const VideoSignatures &xSignatures, Re
     return true;
 }
 
-int record(StudySession &xSession, RecordingEngine &xEngine,
+int record(StudySession &xSession, PointRecorder &xRecorder,
            const std::vector<ElementProposal> &xProposals, double xMinConfidence, QString &xError) {
     int recorded = 0;
     QString interruptionType; // looked up at the first interruption
     for (const ElementProposal &p : xProposals) {
         if (p.confidence < xMinConfidence) break;
         const bool ok = p.interruption
-                            ? recordInterruption(xSession, xEngine, p, interruptionType, xError)
-                            : recordPoint(xSession, xEngine, p, p.ms, nullptr,
-                                          [&] { xEngine.agbStoppClick(); });
+                            ? recordInterruption(xSession, xRecorder, p, interruptionType, xError)
+                            : recordPoint(xSession, xRecorder, p, p.ms);
         if (!ok) {
             if (xError.isEmpty())
                 xError = QStringLiteral("Der Vorschlag für Zyklus %1, Abschnitt %2 bei %3 ms "
@@ -243,6 +225,14 @@ int record(StudySession &xSession, RecordingEngine &xEngine,
         ++recorded;
     }
     return recorded;
+}
+
+QString noInterruptionType(const ElementProposal &xP) {
+    return QStringLiteral("Die Unterbrechung in Zyklus %1, Abschnitt %2 wurde nicht "
+                          "aufgenommen: Der Zeitartenkatalog hat keine Zeitart für "
+                          "Unterbrechungen (ein Code, der nicht mit T beginnt).")
+        .arg(xP.cycle)
+        .arg(xP.element);
 }
 
 QString interruptionTimeType(StudySession &xSession) {

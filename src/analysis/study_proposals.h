@@ -1,7 +1,8 @@
 // The study's side of the proposals: which recorded cycles teach the
 // alignment, where the proposals begin, and recording the accepted ones as
-// measuring points the way "Messung" records a point (the same engine, the
-// player moved to the proposal's frame first, its element chosen).
+// measuring points the way "Messung" records a point: a point request at the
+// proposal's time, for its element and cycle, to whoever records the study's
+// points (the workbench; the player stays where it is).
 #pragma once
 
 #include "analysis/cycle_alignment.h"
@@ -10,7 +11,7 @@
 
 #include <vector>
 
-class RecordingEngine;
+class PointRecorder;
 class StudySession;
 
 namespace StudyProposals {
@@ -44,13 +45,15 @@ bool readRecorded(StudySession &xSession, const VideoSignatures &xSignatures, Re
 // before a proposal the engine refuses or files under another element or
 // cycle, or one not after the last recorded point (then xError says which).
 // The number of proposals recorded (the first ones of xProposals).
-int record(StudySession &xSession, RecordingEngine &xEngine,
+int record(StudySession &xSession, PointRecorder &xRecorder,
            const std::vector<ElementProposal> &xProposals, double xMinConfidence, QString &xError);
 
 // The time type interruption proposals are recorded with: the first item of
 // the time-type catalog (its pages in order, hidden ones left out) whose
 // code does not begin with "T"; empty when the catalog has none.
 QString interruptionTimeType(StudySession &xSession);
+// Why interruption xP is not recorded when the catalog has no such type.
+QString noInterruptionType(const ElementProposal &xP);
 
 // Whether the last recorded point is an interruption: the element it falls
 // in is not closed yet, and the proposals go on with its end.

@@ -36,6 +36,7 @@
 #include "study/study_session.h"
 #include "study/time_type_pointers.h"
 #include "study/work_elements.h"
+#include "workbench/study_change.h"
 #include "workbench/workbench.h"
 
 #include <QApplication>
@@ -395,12 +396,13 @@ void TZemkvidF::SetPGM() {
 
 // --- Commands --------------------------------------------------------------------------------
 
-void TZemkvidF::setRecording(RecordingEngine *xEngine, Disturbances *xDisturbances,
-                             StudyClock *xClock) {
-    m_engine = xEngine;
-    m_dist = xDisturbances;
-    m_clock = xClock;
-    m_recording->setRecording(m_engine);
+void TZemkvidF::setWorkbench(Workbench *xBench) {
+    m_bench = xBench;
+    if (!m_bench) return;
+    m_engine = &m_bench->recordingEngine();
+    m_dist = &m_bench->disturbances();
+    m_clock = &m_bench->studyClock();
+    m_recording->setWorkbench(m_bench);
     m_actMwInsert->setEnabled(m_engine != nullptr);
     m_actMwDelete->setEnabled(m_engine != nullptr);
     m_disturbance->setDisturbances(m_dist);
@@ -415,6 +417,22 @@ void TZemkvidF::setRecording(RecordingEngine *xEngine, Disturbances *xDisturbanc
         showDisturbanceCaptions();
     }
     SetPGM();
+    addUndoActions(m_editMenu, *m_bench, this, [this](const QString &xText) { return tx(xText); });
+    for (GridView *view : findChildren<GridView *>())
+        view->cellDelegate()->setEditPath([this](const std::function<void()> &xChange) {
+            editStudy(QStringLiteral("Zelle ändern"), xChange);
+        });
+    // An undo or redo may have put other header values back: the spin boxes
+    // show the study's. The pages redraw what the change names.
+    connect(m_bench, &Workbench::studyChanged, this, [this](const StudyDelta &xDelta) {
+        if (!xDelta.restored) return;
+        if (xDelta.figures || !xDelta.headerKeys.isEmpty())
+            m_simulation->showStudyValues(false, false);
+        emit studyRestored(xDelta);
+    });
+    // The study comes in through the workbench: the pages show it.
+    connect(m_bench, &Workbench::studyAboutToOpen, this, &TZemkvidF::prepareForStudy);
+    connect(m_bench, &Workbench::studyOpened, this, &TZemkvidF::refreshAfterLoad);
 }
 
 void TZemkvidF::showDisturbanceCaptions() {
@@ -423,6 +441,15 @@ void TZemkvidF::showDisturbanceCaptions() {
 }
 
 bool TZemkvidF::vReadDatList(const QString &xFile) {
+    if (m_bench) return m_bench->openStudy(xFile);
+    prepareForStudy();
+    // A refused document (the session has said why) leaves the study shown.
+    if (!m_s.vReadDatList(xFile)) return false;
+    refreshAfterLoad();
+    return true;
+}
+
+void TZemkvidF::prepareForStudy() {
     m_applying = true;
     m_result->clearShownHeader();
     m_pc1->setCurrentIndex(PageVideo);
@@ -431,16 +458,16 @@ bool TZemkvidF::vReadDatList(const QString &xFile) {
     m_applying = false;
     m_elements->showDefaultTitle();
     elementsToVideoPage();
-    // A refused document (the session has said why) leaves the study shown.
-    if (!m_s.vReadDatList(xFile)) return false;
-    refreshAfterLoad();
-    if (m_engine) m_engine->resetForStudy();
-    return true;
 }
 
 void TZemkvidF::Datei_Neu() {
     storeHeaderForm();
-    m_s.Datei_Neu();
+    if (m_bench) {
+        m_bench->newStudy();
+    } else {
+        m_s.Datei_Neu();
+        refreshAfterLoad();
+    }
     m_result->clearShownHeader();
     m_recording->clearVideoControl();
     m_applying = true;
@@ -450,8 +477,7 @@ void TZemkvidF::Datei_Neu() {
     // The new study starts in editing mode on its first element row.
     m_s.setEditModeTicked(true);
     m_s.StringGridAA.setRowSelect(false);
-    refreshAfterLoad();
-    if (m_engine) m_engine->resetForStudy();
+    updateEditAction();
 }
 
 void TZemkvidF::refreshAfterLoad() {
@@ -468,7 +494,10 @@ void TZemkvidF::refreshAfterLoad() {
 
 void TZemkvidF::agbSpeichernClick() {
     storeHeaderForm();
-    m_s.agbSpeichernClick();
+    if (m_bench)
+        m_bench->saveStudy(Workbench::SaveTarget::StudyFile);
+    else
+        m_s.agbSpeichernClick();
 }
 
 bool TZemkvidF::clockMode() const {
@@ -478,12 +507,10 @@ bool TZemkvidF::clockMode() const {
 
 void TZemkvidF::agbvStartClick() {
     if (LastUsedRow(m_s.StringGridAA) > 0) {
-        if (m_s.studyPath().isEmpty()) {
-            m_s.dialogs().message(msg("PGMV42"));
-            m_s.setModified();
-        }
-        storeHeaderForm();
-        m_s.CheckSave(StudySession::Save);
+        // A study is saved before it is recorded; one without a file is
+        // given one first.
+        if (m_s.studyPath().isEmpty()) m_s.dialogs().message(msg("PGMV42"));
+        agbSpeichernClick();
     }
     if (clockMode() && m_clock) {
         // Without a video the study clock stands in for the player; once
@@ -518,25 +545,11 @@ void TZemkvidF::btStartClick(QPushButton *xButton) {
     if (origin > 0 &&
         m_s.dialogs().question(xButton->text() + u'\n' + msg("PGMV02")) != UserDialogs::Answer::Yes)
         return;
-    m_s.setHeaderValue(QStringLiteral("DOD_START"), QString::number(position));
-    m_s.setModified();
-    m_s.SetStart();
+    editStudy(xButton->text(), [&] {
+        m_s.setHeaderValue(QStringLiteral("DOD_START"), QString::number(position));
+        m_s.SetStart();
+    });
     main.btnStop();
-}
-
-void TZemkvidF::setWorkbench(Workbench *xBench) {
-    m_bench = xBench;
-    if (!m_bench) return;
-    addUndoActions(m_editMenu, *m_bench, this, [this](const QString &xText) { return tx(xText); });
-    for (GridView *view : findChildren<GridView *>())
-        view->cellDelegate()->setEditPath([this](const std::function<void()> &xChange) {
-            editStudy(QStringLiteral("Zelle ändern"), xChange);
-        });
-    // An undo or redo may have put other header values back: the spin boxes
-    // show the study's.
-    connect(m_bench, &Workbench::studyRestored, this,
-            [this] { m_simulation->showStudyValues(false, false); });
-    connect(m_bench, &Workbench::studyRestored, this, &TZemkvidF::studyRestored);
 }
 
 void TZemkvidF::addRecordingRow(QWidget *xRow) {
@@ -544,10 +557,15 @@ void TZemkvidF::addRecordingRow(QWidget *xRow) {
 }
 
 void TZemkvidF::editStudy(const QString &xName, const std::function<void()> &xChange) {
-    if (m_bench)
+    if (m_bench) {
         m_bench->edit(xName, xChange);
-    else
-        xChange();
+        return;
+    }
+    // A window without a workbench (its pages tested on their own) keeps
+    // no undo stack: an edit that changed the study leaves it modified.
+    const StudyChange::Before before(m_s);
+    xChange();
+    if (!StudyChange(before, m_s).isEmpty()) m_s.setModified();
 }
 
 void TZemkvidF::seMWChange(int xValue) {
@@ -693,7 +711,10 @@ void TZemkvidF::closeEvent(QCloseEvent *event) {
         return;
     }
     storeHeaderForm();
-    m_s.FormClose(m_clock);
+    if (m_bench)
+        m_bench->closeStudy();
+    else
+        m_s.FormClose(m_clock);
     storePosition();
     event->accept();
     emit closed();

@@ -51,6 +51,7 @@ class SimulationPage;
 class StringGrid;
 class StudyClock;
 class StudySession;
+struct StudyDelta;
 class TimeTypePointerTable;
 class TotalOptimizationPage;
 class Translator;
@@ -75,20 +76,21 @@ public:
     WorkElements &workElements() { return m_we; }
     Catalogs &catalogs() { return *m_catalogs; }
 
-    // The recording of the study (owned by the main window, set once): the
-    // recording buttons, menu items and the time base act through them.
-    // Without them the window only shows the study and records nothing.
-    void setRecording(RecordingEngine *xEngine, Disturbances *xDisturbances, StudyClock *xClock);
+    // The workbench of the open study (set once): the recording buttons,
+    // menu items and the time base act through its recording engine,
+    // disturbances and clock, and edits go through its edit path, so that
+    // they can be undone. Without it the window only shows the study and
+    // records nothing.
+    void setWorkbench(Workbench *xBench);
+    Workbench *workbench() const { return m_bench; }
     RecordingEngine *recordingEngine() const { return m_engine; }
     Disturbances *disturbances() const { return m_dist; }
-    // The workbench of the open study (set once): edits go through its edit
-    // path, so that they can be undone.
-    void setWorkbench(Workbench *xBench);
 
     // --- What the main window calls ------------------------------------------
 
-    // Loads a study document (the study path is set by the caller) and
-    // brings the pages, lists and captions up to date.
+    // Loads a study document (through the workbench when the window has
+    // one; without, the study path is set by the caller) and brings the
+    // pages, lists and captions up to date.
     // False when the document was refused; the open study then stays.
     bool vReadDatList(const QString &xFile);
     // A new empty study.
@@ -185,8 +187,9 @@ public:
 
 signals:
     void visibilityChanged(bool visible);
-    // An undo or redo put the study back: the pages redraw what they show.
-    void studyRestored();
+    // An undo or redo put the study back: the pages redraw what the delta
+    // names.
+    void studyRestored(const StudyDelta &delta);
     // The window was hidden instead of closed (the main window releases its
     // data-window button).
     void hiddenByClose();
@@ -243,6 +246,7 @@ private:
     void Tabellelschen1Click();
     void AlleMesswertelschen1Click();
     void clipboardCommand(int xCommand);
+    void prepareForStudy();
     void refreshAfterLoad();
     void updateDirectDial();
     void updateStartposCaptions(const QString &xCaption);

@@ -195,9 +195,13 @@ void TZemkvidF::attachGrid(GridView *xView, StringGrid &xGrid) {
         updateEditAction();
     });
     connect(xView, &GridView::left, this, [this] { m_we.gridExit(); });
-    connect(xView, &GridView::cellEdited, this, [this] { m_s.setModified(); });
+    // A cell typed or ticked is one edit.
+    xView->cellDelegate()->setEditPath([this](const std::function<void()> &xChange) {
+        editStudy(QStringLiteral("Zelle ändern"), xChange);
+    });
     connect(xView, &GridView::checkBoxToggled, this, [this, &xGrid](int row, int col, bool on) {
-        m_we.checkBoxChange(xGrid, row, col, on);
+        editStudy(QStringLiteral("Zelle ändern"),
+                  [&] { m_we.checkBoxChange(xGrid, row, col, on); });
     });
     connect(&xGrid, &StringGrid::rowSelectChanged, this, &TZemkvidF::updateEditAction);
     xView->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -251,8 +251,6 @@ void TZIZIVUDIZF::openDataWindow() {
     connect(m_data, &TZemkvidF::recordViewRequested, this, [this](const QString &xTable, int xRow) {
         m_records->openFromDataWindow(*m_data, xTable, xRow);
     });
-    m_data->setRecording(&m_bench->recordingEngine(), &m_bench->disturbances(),
-                         &m_bench->studyClock());
     m_data->setWorkbench(m_bench.get());
     m_data->setTranslator(&m_ctx.translator());
     m_data->setCardsAvailable(m_htmlCards, m_bmpCards);
@@ -268,10 +266,7 @@ void TZIZIVUDIZF::openDataWindow() {
 // A damaged journal is offered with a word on it: what lies before the
 // damage is restored, nothing after it.
 void TZIZIVUDIZF::offerRecovery(const QString &xFile) {
-    if (!m_bench->journal().hasChanges(xFile)) {
-        m_bench->journal().begin(xFile);
-        return;
-    }
+    if (!m_bench->journalPending()) return;
     const QString journal = m_bench->journal().journalFile(xFile);
     const JournalScan scan = m_bench->journal().scan(xFile);
     // One text per line: the translation file holds lines.
@@ -291,71 +286,23 @@ void TZIZIVUDIZF::offerRecovery(const QString &xFile) {
             tx.translate(QStringLiteral("Ja: Wiederherstellen (danach speichern)")) + u'\n' +
             tx.translate(QStringLiteral("Nein: Verwerfen"));
     if (m_ctx.dialogs().question(text) != UserDialogs::Answer::Yes) {
-        m_bench->journal().discard(xFile);
-        m_bench->journal().begin(xFile);
+        m_bench->discardJournal();
         return;
     }
     SanduhrAn();
-    const int applied = m_bench->journal().replay(xFile);
-    if (applied > 0) {
-        // The recording goes on from the restored points: the player at the
-        // last of them and the elements following it.
-        m_bench->session().MWInit(m_bench->session().StringGrid1);
-        m_bench->markUnsaved();
-        m_bench->session().LastFZPos();
-        m_bench->recordingEngine().SyncAA();
-    }
-    // The changes from now on continue the journal where its valid part ends.
-    m_bench->journal().begin(xFile, true);
+    m_bench->restoreJournal();
     SanduhrAus();
 }
 
 void TZIZIVUDIZF::readStudy(const QString &xFile) {
-    // The open study has been given up (saved, thrown away or unchanged):
-    // once another takes its place, its journal has nothing left to restore.
-    const bool replacing = m_bench->journal().active();
-    m_bench->journal().stop();
     SanduhrAn();
-    const QString previous = m_bench->session().studyPath();
-    m_bench->session().setStudyPath(xFile);
-    // The player's reports of the video being opened belong to no row yet.
-    m_bench->playback().setEventsSuppressed(true);
-    bool read = false;
-    if (m_data) {
-        read = m_data->vReadDatList(xFile);
-    } else {
-        read = m_bench->session().vReadDatList(xFile);
-        if (read) m_bench->recordingEngine().resetForStudy();
-    }
-    // A document that was refused leaves the open study as it was.
-    if (!read) m_bench->session().setStudyPath(previous);
-    // A study whose video is missing runs without one: the previous
-    // study's video must not take its points.
-    if (!xFile.isEmpty() && m_bench->session().studyPath() == xFile &&
-        m_bench->session().videoFile().isEmpty() && !m_bench->playback().videoPath().isEmpty())
-        m_bench->playback().closeVideo();
-    m_bench->playback().setEventsSuppressed(false);
+    const bool read = m_bench->openStudy(xFile);
     SanduhrAus();
-    // A study that names a video nobody can find says so: the user learns
-    // why the clock runs instead of the video.
-    if (read && m_bench->session().studyPath() == xFile &&
-        m_bench->session().videoFile().isEmpty() &&
-        !m_bench->session().loadedMedia().trimmed().isEmpty()) {
+    if (!read) return;
+    if (m_bench->session().videoFile().isEmpty() &&
+        !m_bench->session().loadedMedia().trimmed().isEmpty())
         VideoButton(false);
-        const UserDialogs &d = m_ctx.dialogs();
-        m_ctx.dialogs().message(
-            d.tr(QStringLiteral("Das Video der Zeitstudie wurde nicht gefunden: %1"))
-                .arg(QDir::toNativeSeparators(m_bench->session().loadedMedia())) +
-            u'\n' +
-            d.tr(QStringLiteral(
-                "Die Zeitstudie wird ohne Video geöffnet, die Uhr misst die Zeit.")));
-    }
-    if (read) {
-        if (replacing) m_bench->journal().discard(previous);
-        offerRecovery(xFile);
-    } else {
-        m_bench->journal().begin(previous, true);
-    }
+    offerRecovery(xFile);
 }
 
 bool TZIZIVUDIZF::confirmCloseStudy() {
@@ -363,20 +310,18 @@ bool TZIZIVUDIZF::confirmCloseStudy() {
     // What is still being typed is part of the study: it becomes an edit
     // before the question, so that it is asked about and saved.
     m_data->commitTyping();
-    if (!m_bench->session().isModified() || LastUsedRow(m_bench->session().StringGridAA) == 0)
+    if (!m_bench->isModified() || LastUsedRow(m_bench->session().StringGridAA) == 0)
         return true;
     const QString path = m_bench->session().studyPath();
     QString text = m_ctx.messages().GetMsg(QStringLiteral("PGMP11"));
     if (!path.isEmpty()) text = path + QStringLiteral("\n\n") + text;
     switch (m_ctx.dialogs().question(text, true)) {
     case UserDialogs::Answer::Yes:
-        m_bench->session().CheckSave(path.isEmpty() ? StudySession::SaveAs : StudySession::SaveNow);
         // A save that was cancelled or failed keeps the study open.
-        return !m_bench->session().isModified();
+        return m_bench->saveStudy(Workbench::SaveTarget::StudyFile);
     case UserDialogs::Answer::No:
         // Thrown away on purpose: nothing to restore either.
-        m_bench->session().setModified(false);
-        m_bench->journal().discard(path);
+        m_bench->abandonChanges();
         return true;
     case UserDialogs::Answer::Cancel:
         break;
@@ -430,13 +375,13 @@ void TZIZIVUDIZF::FormClose() {
     // Saved or thrown away: a journal is only kept for changes nobody saw
     // through to the end.
     const QString journalStudy = m_bench->session().studyPath();
-    const bool unsaved = m_bench->session().isModified();
+    const bool unsaved = m_bench->isModified();
     if (m_data) {
         m_data->setHideOnClose(false);
         m_data->close();
     }
     m_bench->journal().stop();
-    if (!unsaved || !m_bench->session().isModified()) m_bench->journal().discard(journalStudy);
+    if (!unsaved || !m_bench->isModified()) m_bench->journal().discard(journalStudy);
     Timer1->stop();
     Timer2->stop();
     storeFormPos();
@@ -691,25 +636,16 @@ void TZIZIVUDIZF::Neu1Click() {
     // study is saved, thrown away or kept open as the user answers, never
     // saved without asking.
     if (!confirmCloseStudy()) return;
-    // Emptying the tables is no change of the study: nothing of it goes
-    // into a journal, and the old study's journal has served.
-    const QString previous = m_bench->session().studyPath();
-    m_bench->journal().stop();
     m_data->Datei_Neu();
-    m_bench->journal().discard(previous);
-    // The new study has no file yet: its changes go to the journal of
-    // studies without one.
-    m_bench->journal().discard(QString());
-    m_bench->journal().begin(m_bench->session().studyPath());
     btnStop();
 }
 
 void TZIZIVUDIZF::Speichern1Click() {
-    if (m_data) m_bench->session().CheckSave(StudySession::SaveNow);
+    if (m_data) m_bench->saveStudy(Workbench::SaveTarget::StudyFile);
 }
 
 void TZIZIVUDIZF::Speichernunter1Click() {
-    if (m_data) m_bench->session().CheckSave(StudySession::SaveAs);
+    if (m_data) m_bench->saveStudy(Workbench::SaveTarget::ChosenFile);
 }
 
 // ---- Language and help --------------------------------------------------------------------

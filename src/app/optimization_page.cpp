@@ -9,6 +9,7 @@
 #include "study/definition_store.h"
 #include "study/study_session.h"
 #include "study/work_elements.h"
+#include "workbench/study_change.h"
 
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -92,8 +93,9 @@ void OptimizationPage::connectPage() {
     paintElementGrid();
     // New colours in the settings show at once wherever a category is painted.
     // Undone or done again: the fields show the element's values as they are now.
-    connect(&m_w, &TZemkvidF::studyRestored, this, [this] {
-        if (shown()) showElement(m_w.session().StringGridAA.currentRow());
+    connect(&m_w, &TZemkvidF::studyRestored, this, [this](const StudyDelta &xDelta) {
+        const StringGrid &aa = m_w.session().StringGridAA;
+        if (shown() && xDelta.touches(aa, aa.currentRow())) showElement(aa.currentRow());
     });
     connect(&m_w, &TZemkvidF::settingsApplied, this, [this] {
         refreshLook();
@@ -156,41 +158,25 @@ void OptimizationPage::build() {
     layout->addWidget(box, 1);
     connect(calc, &QPushButton::clicked, this, &OptimizationPage::agbRechAmortClick);
 
-    auto *split = new QSplitter(Qt::Horizontal, page);
-    auto *aa = new QWidget(split);
-    m_aaSlot = new QVBoxLayout(aa);
-    m_aaSlot->setContentsMargins(0, 0, 0, 0);
-
-    auto *ws = new QGroupBox(QStringLiteral("Wertschöpfung"), split);
-    auto *wl = new QVBoxLayout(ws);
-    wl->setContentsMargins(4, 4, 4, 4);
-    m_view = makeValueAddView(valueAddGrid(), m_look, ws);
-    wl->addWidget(m_view);
-
-    auto *costs = new QGroupBox(QStringLiteral("Kosten"), split);
-    costs->setObjectName(QStringLiteral("gbKosten"));
-    auto *form = new QFormLayout(costs);
-    // Where the group is narrow, a value goes below its caption rather than
-    // shrinking until its digits are cut.
-    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    const ValueAddSplit split = makeValueAddSplit(
+        page, valueAddGrid(), m_look, QStringLiteral("Kosten"), QStringLiteral("gbKosten"));
+    m_aaSlot = split.elementSlot;
+    m_view = split.view;
     int i = 0;
     const auto addField = [&](const char *field, bool input) {
-        auto *edit = new QLineEdit(costs);
-        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000.00")));
-        edit->setObjectName(QStringLiteral("opt_") + QLatin1String(field));
-        edit->setReadOnly(!input);
+        QLineEdit *edit = addCostField(split, QStringLiteral("opt_") + QLatin1String(field),
+                                       QString::fromUtf8(kCaptions[i++]), input);
         if (input)
             connect(edit, &QLineEdit::editingFinished, this,
                     [this, f = QLatin1String(field)] { costEdited(f); });
-        form->addRow(QString::fromUtf8(kCaptions[i++]), edit);
         m_costs.insert(QLatin1String(field), edit);
     };
     for (const char *f : kInputs)
         addField(f, true);
     for (const char *f : kResults)
         addField(f, false);
-    m_split = split;
-    layout->insertWidget(0, split, 3);
+    m_split = split.split;
+    layout->insertWidget(0, m_split, 3);
 
     layout->addWidget(
         chartRow(QStringList{QStringLiteral("ChartWSOpt"), QStringLiteral("ChartFKOpt"),
@@ -223,10 +209,7 @@ void OptimizationPage::costEdited(const QString &xField) {
     const int col = s.store().gridColumn(s.StringGridAA.objectName(), xField);
     const QString text = m_costs.value(xField)->text().trimmed();
     if (row < 1 || col < 0 || s.StringGridAA.cell(row, col) == text) return;
-    m_w.editStudy(QStringLiteral("Kosten ändern"), [&] {
-        s.StringGridAA.setCell(row, col, text);
-        s.setModified();
-    });
+    m_w.editStudy(QStringLiteral("Kosten ändern"), [&] { s.StringGridAA.setCell(row, col, text); });
 }
 
 void OptimizationPage::agbRechAmortClick() {

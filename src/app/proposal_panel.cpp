@@ -9,9 +9,8 @@
 #include "common/program_parameters.h"
 #include "common/user_dialogs.h"
 #include "study/main_window_link.h"
-#include "study/recording_engine.h"
+#include "study/point_recorder.h"
 #include "study/study_session.h"
-#include "study/work_elements.h"
 #include "workbench/workbench.h"
 
 #include <QAction>
@@ -53,17 +52,10 @@ ProposalPanel::ProposalPanel(Workbench &xBench, Timeline *xTimeline, QObject *pa
         if (m_overlay) m_overlay->stopPicking();
         clear();
     });
-    // "Messung" and Enter on a proposal record it as its element and cycle,
-    // wherever the work-element selection stands.
-    WorkElementHooks &hooks = m_bench.workElements().hooks();
-    m_recordPoint = hooks.recordPoint;
-    hooks.recordPoint = [this] {
-        if (!recordHere() && m_recordPoint) m_recordPoint();
-    };
 }
 
 ProposalPanel::~ProposalPanel() {
-    m_bench.workElements().hooks().recordPoint = m_recordPoint;
+    m_bench.setOpenProposal(std::nullopt);
     m_job->cancel();
     ++m_generation;
     joinAlignment();
@@ -445,6 +437,7 @@ void ProposalPanel::publish() {
         m_statusSent = said;
         m_bench.session().dialogs().status(said);
     }
+    offerFirst();
     for (const QPointer<QAction> &a : std::as_const(m_actions)) {
         if (!a) continue;
         a->setEnabled(a->objectName() == QLatin1String("Vorschlaege1") ? !busy : !busy && open);
@@ -486,35 +479,37 @@ void ProposalPanel::previousProposal() {
     if (it != m_open.rend()) jumpTo(int(m_open.rend() - it) - 1);
 }
 
-// A point recorded while the player stands on the first open proposal (or
-// where the analyst nudged it, short of the next one) closes that
-// proposal's element and cycle, or begins it when it is a confirmed
-// interruption.
-bool ProposalPanel::recordHere() {
-    if (m_open.empty() || !m_aligner || m_bench.isRestoring()) return false;
-    StudySession &s = m_bench.session();
-    RecordingEngine &engine = m_bench.recordingEngine();
-    if (engine.clockRuns()) return false;
-    const qint64 at = s.mainWindow().mediaPosition();
+// "Messung" and Enter between the last point and the second proposal record
+// the first one as its element and cycle, wherever the work-element
+// selection stands (where the analyst nudged the player), or begin it when
+// it is a confirmed interruption. An interruption not confirmed stays out of
+// a point set by hand: the point ends the element it falls in.
+void ProposalPanel::offerFirst() {
     const int lastFrame = std::get<0>(m_key);
-    if (lastFrame < 0 || at <= m_sig->frameMs[size_t(lastFrame)]) return false;
-    // An interruption not confirmed stays out of a point set by hand: the
-    // point ends the element it falls in. A confirmed one begins there.
     size_t first = 0;
     while (first < m_open.size() && m_open[first].interruption && !confirmed(m_open[first]))
         ++first;
-    if (first == m_open.size()) return false;
-    if (m_open.size() > first + 1 && at >= m_open[first + 1].ms) return false;
-    ElementProposal p = m_open[first];
-    if (p.interruption && at >= p.endMs) return false;
-    p.ms = at;
-    p.frame = m_sig->frameAt(at);
-    p.confidence = 1;
-    QString error;
-    m_bench.edit(QStringLiteral("Messpunkt"),
-                 [&] { StudyProposals::record(s, engine, {p}, 0, error); });
-    if (!error.isEmpty()) s.dialogs().message(error);
-    return true;
+    if (running() || !m_aligner || !m_sig || lastFrame < 0 || first == m_open.size()) {
+        m_bench.setOpenProposal(std::nullopt);
+        return;
+    }
+    const ElementProposal &p = m_open[first];
+    Workbench::OpenProposal offer;
+    offer.after = m_sig->frameMs[size_t(lastFrame)];
+    if (first + 1 < m_open.size()) offer.before = m_open[first + 1].ms;
+    offer.element = p.element;
+    offer.cycle = p.cycle;
+    if (p.interruption) {
+        // Begun by the point, ended where the work resumes.
+        offer.before = std::min(offer.before, p.endMs);
+        StudySession &s = m_bench.session();
+        const QString type = StudyProposals::interruptionTimeType(s);
+        if (type.isEmpty())
+            offer.refusal = StudyProposals::noInterruptionType(p);
+        else
+            offer.resumes = PointRequest::interruptionAt(p.endMs, type, p.element, p.cycle);
+    }
+    m_bench.setOpenProposal(offer);
 }
 
 void ProposalPanel::acceptAll() {
@@ -535,9 +530,10 @@ void ProposalPanel::acceptAll() {
     QString error;
     int taken = 0;
     s.dialogs().busy(true);
-    m_bench.edit(QStringLiteral("Alle übernehmen"), [&] {
-        taken = StudyProposals::record(s, m_bench.recordingEngine(), take, 0, error);
-    });
+    m_bench.edit(
+        QStringLiteral("Alle übernehmen"),
+        [&] { taken = StudyProposals::record(s, m_bench, take, 0, error); },
+        Workbench::Naming::Own);
     s.dialogs().busy(false);
     if (!error.isEmpty()) s.dialogs().message(error);
     // Said until the study changes again (an undo takes them back).

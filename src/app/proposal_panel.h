@@ -62,8 +62,9 @@ public:
     // video's end).
     static const char *const kCyclesKey; // "Vorschlag_Zyklen"
 
-    // xTimeline (may be null) shows the proposals. The panel takes part in
-    // the workbench's recording ("Messung", Enter): xBench must outlive it.
+    // xTimeline (may be null) shows the proposals. The panel tells the
+    // workbench which proposal "Messung" and Enter record: xBench must
+    // outlive it.
     ProposalPanel(Workbench &xBench, Timeline *xTimeline, QObject *parent = nullptr);
     ~ProposalPanel() override;
 
@@ -130,7 +131,9 @@ private:
     void studyChanged();
     void clear(const QString &xState = QString());
     void publish();
-    bool recordHere();
+    // Tells the workbench which proposal a point recorded without an
+    // element takes.
+    void offerFirst();
     void jumpTo(int xIndex);
     void refuse(const QString &xWhy);
     // What "Alle übernehmen" takes: the open proposals in order down to the
@@ -183,7 +186,6 @@ private:
     QString m_note;
     // What the video window's status line was last given (empty: nothing).
     QString m_statusSent;
-    std::function<void()> m_recordPoint; // the recording before the panel took part
     // Confirmed interruptions (cycle, element, first frame) and the cycles
     // they fall in, until the next analysis.
     std::set<std::tuple<int, int, int>> m_confirmed;

@@ -439,7 +439,6 @@ void RecordViewer::store(StringGrid *xGrid, const QString &xTable) {
             changed = record != m_s.recordValues(xTable);
             if (changed) m_s.setRecordValues(xTable, record);
         }
-        if (changed) m_s.setModified();
     };
     // Each record stored (by "OK" or by stepping on) is one edit.
     if (m_data)

@@ -8,6 +8,7 @@
 #include "study/recording_engine.h"
 #include "study/study_session.h"
 #include "study/work_elements.h"
+#include "workbench/workbench.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -60,14 +61,9 @@ void RecordingPage::build() {
     if (m_agbPos->text().isEmpty()) m_agbPos->setText(QStringLiteral("Lösch Pos"));
     for (QPushButton *b : {m_agbStopp, m_agbSplitt, m_agbDel, m_agbPos})
         b->setEnabled(false);
-    // "Messung" is the point Enter records: the same hook (a proposal on
-    // screen takes its element and cycle there).
-    connect(m_agbStopp, &QPushButton::clicked, this, [this] {
-        if (const auto &record = m_w.workElements().hooks().recordPoint)
-            record();
-        else
-            m_w.editStudy(QStringLiteral("Messpunkt"), [this] { m_engine->agbStoppClick(); });
-    });
+    // "Messung" is the point Enter records (a proposal on screen takes its
+    // element and cycle there).
+    connect(m_agbStopp, &QPushButton::clicked, this, [this] { m_bench->recordPoint({}); });
     connect(m_agbSplitt, &QPushButton::clicked, this, [this] {
         m_w.editStudy(QStringLiteral("Splitten"), [this] { m_engine->agbSplittClick(); });
         m_agbSplitt->setChecked(m_engine->splitDown());
@@ -177,8 +173,9 @@ void RecordingPage::build() {
     layout->addStretch(0);
 }
 
-void RecordingPage::setRecording(RecordingEngine *xEngine) {
-    m_engine = xEngine;
+void RecordingPage::setWorkbench(Workbench *xBench) {
+    m_bench = xBench;
+    m_engine = m_bench ? &m_bench->recordingEngine() : nullptr;
     for (QPushButton *b : {m_agbStopp, m_agbSplitt, m_agbDel, m_agbPos})
         b->setEnabled(m_engine != nullptr);
     if (!m_engine) return;
@@ -260,10 +257,7 @@ void RecordingPage::checkBoxClicked(QCheckBox *xBox, bool xOn) {
 void RecordingPage::rbZyklischClick(bool xCyclic) {
     StudySession &s = m_w.session();
     if (m_w.applying() || xCyclic == s.isCyclic()) return;
-    m_w.editStudy(QStringLiteral("Kopfsatz ändern"), [&] {
-        s.setCyclic(xCyclic);
-        s.setModified();
-    });
+    m_w.editStudy(QStringLiteral("Kopfsatz ändern"), [&] { s.setCyclic(xCyclic); });
 }
 
 void RecordingPage::seDIChange(int xValue) {

@@ -3,8 +3,8 @@
 // study (cyclic or not) and the recording options (check boxes kept in the
 // program parameters by their names); the direct dial and the height of the
 // measured-value panel; the worker buttons of a non-cyclic study.
-// The recording buttons act through the recording engine once the window
-// records (setRecording); each is one undoable edit of the study.
+// The recording buttons act through the workbench once the window records
+// (setWorkbench); each is one undoable edit of the study.
 #pragma once
 
 #include "study/disturbances.h"
@@ -22,6 +22,7 @@ class QSpinBox;
 class QWidget;
 class RecordingEngine;
 class TZemkvidF;
+class Workbench;
 
 class RecordingPage : public QObject {
     Q_OBJECT
@@ -32,8 +33,8 @@ public:
     // "Messwerte": the height of the measured-value panel in percent.
     QSpinBox *measuredHeight() const { return m_seMW; }
 
-    // The engine that records (nullptr: the buttons stay disabled).
-    void setRecording(RecordingEngine *xEngine);
+    // The workbench that records (nullptr: the buttons stay disabled).
+    void setWorkbench(Workbench *xBench);
     // The controls shown for the study's kind (Disturbances::SetPGM).
     void applyLayout(const Disturbances::Layout &xLayout);
     // The typed digits of the direct dial; the number of its digits.
@@ -62,6 +63,7 @@ private:
     void SetMAPos(int xPos);
 
     TZemkvidF &m_w;
+    Workbench *m_bench = nullptr;
     RecordingEngine *m_engine = nullptr;
     QWidget *m_page = nullptr;
     QGridLayout *m_grid = nullptr;

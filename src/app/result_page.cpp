@@ -13,6 +13,7 @@
 #include "study/data_module.h"
 #include "study/definition_store.h"
 #include "study/study_session.h"
+#include "workbench/study_change.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -67,8 +68,8 @@ void ResultPage::connectPage() {
     });
     // An undone or redone "Merker": the detail grid shows the marks again;
     // the header form shows the record as the undo or redo left it.
-    connect(&m_w, &TZemkvidF::studyRestored, this, [this] {
-        if (onDataPage()) showElementDetail();
+    connect(&m_w, &TZemkvidF::studyRestored, this, [this](const StudyDelta &xDelta) {
+        if (onDataPage() && xDelta.touches(m_w.session().StringGrid1)) showElementDetail();
         showHeaderForm();
         if (m_w.pageControl1()->currentIndex() == TZemkvidF::PageErgebnis)
             fillRememberedAllowances();
@@ -115,10 +116,8 @@ bool ResultPage::storeHeaderForm() {
             control->text.clear();
     }
     if (!s.FormWriteSatz(typed, values, m_shownHeader, 0)) return false;
-    m_w.editStudy(QStringLiteral("Kopfsatz ändern"), [&] {
-        s.setRecordValues(m_shownHeader, values);
-        s.setModified();
-    });
+    m_w.editStudy(QStringLiteral("Kopfsatz ändern"),
+                  [&] { s.setRecordValues(m_shownHeader, values); });
     return true;
 }
 
@@ -245,11 +244,10 @@ int ResultPage::btnMerkerClick() {
     StudySession &s = m_w.session();
     const int row = s.StringGridMWD.currentRow();
     bool marked = false;
+    // The evaluation recomputes the measured values from the marked time.
     m_w.editStudy(QStringLiteral("Merker"), [&] {
         marked =
             toggleOutlierMark(s.StringGridMWD, s.StringGrid1, s.store().measuredColumns(), row);
-        // The evaluation recomputes the measured values from the marked time.
-        if (marked) s.setModified(true);
     });
     return marked ? row : 0;
 }

@@ -23,7 +23,7 @@ SettingsDialogHost settingsHost(TZIZIVUDIZF &xMain) {
     TZIZIVUDIZF *main = &xMain;
     return SettingsDialogHost{
         .context = xMain.context(),
-        .session = xMain.session(),
+        .bench = xMain.workbench(),
         .parent = main,
         .frameCacheParameter = QLatin1String(TZIZIVUDIZF::kFrameCacheParameter),
         .frameCacheMB = xMain.frameCacheMB(),

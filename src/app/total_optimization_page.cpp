@@ -71,35 +71,18 @@ void TotalOptimizationPage::build() {
     m_page = page;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
-    auto *split = new QSplitter(Qt::Horizontal, page);
-    auto *aa = new QWidget(split);
-    m_aaSlot = new QVBoxLayout(aa);
-    m_aaSlot->setContentsMargins(0, 0, 0, 0);
-
-    auto *ws = new QGroupBox(QStringLiteral("Wertschöpfung"), split);
-    auto *wl = new QVBoxLayout(ws);
-    wl->setContentsMargins(4, 4, 4, 4);
-    GridView *view = makeValueAddView(m_element.valueAddGrid(), m_element.look(), ws);
-    view->setObjectName(QStringLiteral("StringGridWSG"));
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    wl->addWidget(view);
-
-    auto *totals = new QGroupBox(QStringLiteral("Kosten gesamt"), split);
-    totals->setObjectName(QStringLiteral("gbKostenGesamt"));
-    auto *form = new QFormLayout(totals);
-    // Where the group is narrow, a value goes below its caption rather than
-    // shrinking until its digits are cut.
-    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
-    for (const auto &[field, caption] : kTotals) {
-        auto *edit = new QLineEdit(totals);
-        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000.00")));
-        edit->setObjectName(QStringLiteral("gopt_") + QLatin1String(field));
-        edit->setReadOnly(true);
-        form->addRow(QString::fromUtf8(caption), edit);
-        m_totals.insert(QLatin1String(field), edit);
-    }
-    m_split = split;
-    layout->addWidget(split, 3);
+    const ValueAddSplit split =
+        makeValueAddSplit(page, m_element.valueAddGrid(), m_element.look(),
+                          QStringLiteral("Kosten gesamt"), QStringLiteral("gbKostenGesamt"));
+    m_aaSlot = split.elementSlot;
+    split.view->setObjectName(QStringLiteral("StringGridWSG"));
+    split.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (const auto &[field, caption] : kTotals)
+        m_totals.insert(QLatin1String(field),
+                        addCostField(split, QStringLiteral("gopt_") + QLatin1String(field),
+                                     QString::fromUtf8(caption), false));
+    m_split = split.split;
+    layout->addWidget(m_split, 3);
 
     layout->addWidget(
         chartRow(QStringList{QStringLiteral("ChartGWSOpt"), QStringLiteral("ChartGFKOpt"),

@@ -4,7 +4,12 @@
 #include "study/data_module.h"
 #include "study/study_session.h"
 
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPainter>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -58,4 +63,37 @@ GridView *makeValueAddView(ValueAddGrid &xGrid, const ValueAddLook &xLook, QWidg
                                    new ValueAddDelegate(xLook, ValueAddGrid::kColCode, view));
     view->setAlternatingRowColors(false);
     return view;
+}
+
+ValueAddSplit makeValueAddSplit(QWidget *xPage, ValueAddGrid &xGrid, const ValueAddLook &xLook,
+                                const QString &xCostsTitle, const QString &xCostsName) {
+    ValueAddSplit v;
+    v.split = new QSplitter(Qt::Horizontal, xPage);
+    auto *aa = new QWidget(v.split);
+    v.elementSlot = new QVBoxLayout(aa);
+    v.elementSlot->setContentsMargins(0, 0, 0, 0);
+
+    auto *ws = new QGroupBox(QStringLiteral("Wertschöpfung"), v.split);
+    auto *wl = new QVBoxLayout(ws);
+    wl->setContentsMargins(4, 4, 4, 4);
+    v.view = makeValueAddView(xGrid, xLook, ws);
+    wl->addWidget(v.view);
+
+    v.costs = new QGroupBox(xCostsTitle, v.split);
+    v.costs->setObjectName(xCostsName);
+    v.costForm = new QFormLayout(v.costs);
+    // Where the group is narrow, a value goes below its caption rather than
+    // shrinking until its digits are cut.
+    v.costForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    return v;
+}
+
+QLineEdit *addCostField(const ValueAddSplit &xSplit, const QString &xName, const QString &xCaption,
+                        bool xInput) {
+    auto *edit = new QLineEdit(xSplit.costs);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000.00")));
+    edit->setObjectName(xName);
+    edit->setReadOnly(!xInput);
+    xSplit.costForm->addRow(xCaption, edit);
+    return edit;
 }

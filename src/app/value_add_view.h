@@ -10,6 +10,11 @@
 
 #include <functional>
 
+class QFormLayout;
+class QGroupBox;
+class QLineEdit;
+class QSplitter;
+class QVBoxLayout;
 class StudySession;
 
 class ValueAddDelegate : public GridCellDelegate {
@@ -36,3 +41,20 @@ ValueAddLook currentValueAddLook(StudySession &xSession);
 // The view of the value-add grid: the code column painted, the grid built
 // from the categories when it has none yet.
 GridView *makeValueAddView(ValueAddGrid &xGrid, const ValueAddLook &xLook, QWidget *xParent);
+
+// The row both value-add pages show: the slot where the work elements sit
+// while the page is shown, the value-add grid in its group, and the page's
+// group of cost fields (a field goes below its caption where the group is
+// narrow), side by side in a splitter.
+struct ValueAddSplit {
+    QSplitter *split = nullptr;
+    QVBoxLayout *elementSlot = nullptr;
+    GridView *view = nullptr;
+    QGroupBox *costs = nullptr;
+    QFormLayout *costForm = nullptr;
+};
+ValueAddSplit makeValueAddSplit(QWidget *xPage, ValueAddGrid &xGrid, const ValueAddLook &xLook,
+                                const QString &xCostsTitle, const QString &xCostsName);
+// A field of the cost group, wide enough for "0000000.00".
+QLineEdit *addCostField(const ValueAddSplit &xSplit, const QString &xName, const QString &xCaption,
+                        bool xInput);

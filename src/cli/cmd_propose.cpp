@@ -84,6 +84,6 @@ int cmdPropose(CliContext &ctx, const QStringList &args) {
         }
         if (!error.isEmpty()) cliErr(QStringLiteral("zizivudiz-cli: propose: %1\n").arg(error));
         cliOut(QStringLiteral("%1 proposals, %2 recorded\n").arg(proposals.size()).arg(taken));
-        return session.DatenSpeichern(QFileInfo(files.at(1)).absoluteFilePath()) ? 0 : 1;
+        return bench.saveStudy(QFileInfo(files.at(1)).absoluteFilePath()) ? 0 : 1;
     });
 }

@@ -25,7 +25,10 @@ const Command kCommands[] = {
     {"text", "text FILE            print the text of a study document or definition file", cmdText},
     {"evaluate", "evaluate IN.dod [-o OUT.dod]  compute the results and save the study",
      cmdEvaluate},
-    {"resave", "resave IN.dod OUT.dod  open a study and save it unchanged", cmdResave},
+    {"resave",
+     "resave IN.dod OUT.dod [--journal ACTION]  open a study and save it unchanged (ACTION "
+     "restore or discard: its recovery journal first)",
+     cmdResave},
     {"recompute", "recompute IN.dod OUT.dod  open a study, recompute its measured values, save it",
      cmdRecompute},
     {"export",

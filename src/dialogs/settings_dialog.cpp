@@ -13,6 +13,7 @@
 #include "evaluation/value_add.h"
 #include "study/study_session.h"
 #include "study/time_type_pointers.h"
+#include "workbench/workbench.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -389,7 +390,7 @@ void openSettingsDialog(const SettingsDialogHost &xHost) {
     Installation &inst = ctx.installation();
     ProgramParameters &par = ctx.parameters();
     DataModule &data = ctx.data();
-    StudySession &session = xHost.session;
+    StudySession &session = xHost.bench.session();
     const QString prefix =
         SprachFilePrefix(SprachFileNr(data.definitionLines(), GetSprache(inst.ExeDir).name));
     SettingsWriteback wb(par, inst.UserParDir, inst.IniDir, prefix);
@@ -433,10 +434,9 @@ void openSettingsDialog(const SettingsDialogHost &xHost) {
     // keeps its points in memory rather than asking for a name), then the
     // data window shows the new settings.
     if (result.anyChange()) {
-        if (!session.studyPath().isEmpty() && session.isModified()) {
+        if (!session.studyPath().isEmpty() && xHost.bench.isModified()) {
             // A save all the same: the user learns that the file changed.
-            session.CheckSave(StudySession::Save);
-            if (!session.isModified())
+            if (xHost.bench.saveStudy(Workbench::SaveTarget::StudyFile))
                 ctx.dialogs().status(
                     ctx.translator().translate(QStringLiteral("Zeitstudie gespeichert: ")) +
                     session.studyPath());

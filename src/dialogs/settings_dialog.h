@@ -26,6 +26,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class StudySession;
+class Workbench;
 class UserDialogs;
 
 // A grid whose column 1 is painted in the palette colour its column 2 names
@@ -92,11 +93,11 @@ private:
 };
 
 // What the command is handed by the window whose menu opens the dialog:
-// the program's installation and parameters, the open study, the player's
+// the program's installation and parameters, the open study's workbench, the player's
 // memory for decoded frames and who shows settings once they are applied.
 struct SettingsDialogHost {
     AppContext &context;
-    StudySession &session;
+    Workbench &bench;
     QWidget *parent = nullptr;
     // The parameter that holds the player's frame memory (MB), its value now,
     // and what lets the player use a changed value (after it is stored).

@@ -52,16 +52,6 @@ RecordingEngine::RecordingEngine(StudySession &xSession, WorkElements &xElements
                                  QObject *parent)
     : QObject(parent), m_session(xSession), m_elements(xElements), m_clock(xClock),
       m_fixedGuard(std::move(xGuardClock)) {
-    WorkElementHooks &h = m_elements.hooks();
-    h.recordPoint = [this] { PlusStopp(); };
-    h.recordForElement = [this](int xElement) { recordForElement(xElement); };
-    h.recordWithItem = [this](const QString &xZart, const QString &xVorg) {
-        PlusStopp(xZart, xVorg);
-    };
-    h.timeTypeChosen = [this](const QString &xItem) { timeTypeChosen(xItem); };
-    h.elementSelected = [this](int xElement, int xHow) { elementSelected(xElement, xHow); };
-    h.clockRuns = [this] { return clockRuns(); };
-
     // Whatever moves the current row of a measured grid (the user, playback,
     // a new point), the work-element selection follows it.
     for (StringGrid *grid :
@@ -107,14 +97,37 @@ bool RecordingEngine::clockRuns() const {
     return (m_clock && m_clock->isRunning()) || m_session.mainWindow().IsPlaying();
 }
 
-void RecordingEngine::PlusStopp(const QString &xZart, const QString &xVorg) {
-    if (!Stopp()) return;
-    trelms();
-    if (m_point.element > m_session.elementCount())
-        m_elements.WriteAA(m_point.element, xZart, xVorg);
+bool RecordingEngine::recordPoint(const PointRequest &xPoint) {
+    StudySession &s = m_session;
+    if (xPoint.element > 0) {
+        // The element asked for, as if the user had chosen it.
+        StringGrid &aa = s.StringGridAA;
+        if (xPoint.element < aa.gridRowCount()) aa.setCurrentRow(xPoint.element);
+        if (m_explicit == 0) m_explicit = 1;
+    }
+    const bool interruption = !xPoint.interruption.isEmpty();
+    // An interruption's point is marked: it stays with the selected element.
+    if (interruption) s.setPointMarker(kInterruption);
+    const bool accepted = Stopp(xPoint.time);
+    if (accepted) {
+        trelms(xPoint.cycle);
+        if (interruption) {
+            WriteUB(m_point.element, m_point.cycle, m_point.ez, m_point.fz, xPoint.interruption);
+            // The work goes on in the same element and cycle after the
+            // interruption.
+            s.setSplitMarker(kSplit);
+        } else if (m_point.element > s.elementCount()) {
+            m_elements.WriteAA(m_point.element, xPoint.timeType, xPoint.activity);
+        }
+    }
+    if (interruption) {
+        s.setPointMarker(QString());
+        SetKr();
+    }
+    return accepted;
 }
 
-bool RecordingEngine::Stopp() {
+bool RecordingEngine::Stopp(qint64 xPosition) {
     StudySession &s = m_session;
     const bool cyclic = s.isCyclic();
     m_point.cycle = std::max(1, s.pointCycle());
@@ -133,7 +146,7 @@ bool RecordingEngine::Stopp() {
         // that of a point deleted or repeated, whose time of day this is.
         clock = s.timeUnits().ClockText(now + origin);
     } else {
-        const qint64 position = currentPosition();
+        const qint64 position = xPosition == PointRequest::kNow ? currentPosition() : xPosition;
         now = position - origin;
         clock = s.timeUnits().ClockText(position);
     }
@@ -187,13 +200,14 @@ int RecordingEngine::cycleOrOne(int xElement) {
     return 1;
 }
 
-void RecordingEngine::trelms() {
+void RecordingEngine::trelms(int xCycle) {
     StudySession &s = m_session;
     m_explicit = 0;
     const bool cyclic = s.isCyclic();
     const QString splitBefore = s.splitMarker();
     const int element = m_point.element;
     if (cyclic) {
+        const int counted = s.cycleCounter(element);
         if (splitBefore == kSplit) {
             s.setSplitMarker(QString());
             SetKr();
@@ -203,6 +217,12 @@ void RecordingEngine::trelms() {
         } else {
             m_point.cycle = s.cycleCounter(element) + 1;
             s.setCycleCounter(element, m_point.cycle);
+        }
+        if (xCycle > 0 && xCycle != m_point.cycle) {
+            // The cycle asked for (a proposal's); the element's count goes
+            // on from the highest cycle recorded.
+            m_point.cycle = xCycle;
+            s.setCycleCounter(element, std::max(counted, xCycle));
         }
     }
     s.setPointCycle(m_point.cycle);
@@ -241,39 +261,19 @@ void RecordingEngine::MWWrite(int xRow, int xAA, int xZY, qint64 xEZ, qint64 xFZ
     m_session.ReadColEHTZeile(g, xRow, DefinitionStore::MeasuredTriple, 1);
 }
 
-void RecordingEngine::recordForElement(int xElement) {
-    StringGrid &aa = m_session.StringGridAA;
-    if (xElement >= 1 && xElement < aa.gridRowCount()) aa.setCurrentRow(xElement);
-    PlusStopp();
-}
-
-void RecordingEngine::elementSelected(int xElement, int xHow) {
+void RecordingEngine::elementChosen(int xElement, int xHow) {
     Q_UNUSED(xElement);
     m_explicit = xHow;
 }
 
-void RecordingEngine::timeTypeChosen(const QString &xItem) {
+void RecordingEngine::recordInterruption(const QString &xItem) {
     StudySession &s = m_session;
     if (!s.isCyclic() || s.lowerPage() != 0) return;
     const QString code = CatalogItemPart(xItem, 0);
     if (code.isEmpty() || code.at(0).toUpper() == u'T') return;
-    recordInterruption(xItem);
-}
-
-bool RecordingEngine::recordInterruption(const QString &xItem) {
-    StudySession &s = m_session;
-    s.setPointMarker(kInterruption);
-    const bool accepted = Stopp();
-    if (accepted) {
-        trelms();
-        WriteUB(m_point.element, m_point.cycle, m_point.ez, m_point.fz, xItem);
-        // The work goes on in the same element and cycle after the
-        // interruption.
-        s.setSplitMarker(kSplit);
-    }
-    s.setPointMarker(QString());
-    SetKr();
-    return accepted;
+    PointRequest point;
+    point.interruption = xItem;
+    recordPoint(point);
 }
 
 // --- Markers ---------------------------------------------------------------------------
@@ -302,7 +302,7 @@ void RecordingEngine::agbSplittClick() {
     s.setSplitMarker(QString());
     SetKr();
     s.setPendingPosition(s.LastFZ());
-    PlusStopp();
+    recordPoint({});
 }
 
 void RecordingEngine::StringGrid1FixedCellClick(int xCol, int xRow) {
@@ -720,12 +720,6 @@ void RecordingEngine::SetRowStart(qint64 xPos) {
         }
     }
     selectQuietly(g, row);
-}
-
-void RecordingEngine::SetFrameMW(int ok, double xLengthValue) {
-    MainWindowLink &main = m_session.mainWindow();
-    main.SetFramePosM(measuringPointTarget(ok, xLengthValue, main.mediaLength()));
-    main.SetTrackPos();
 }
 
 qint64 RecordingEngine::measuringPointTarget(int ok, double xLengthValue, qint64 xMediaLength) {

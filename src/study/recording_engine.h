@@ -4,12 +4,13 @@
 // closes, writes interruptions and disturbances as intervals into
 // StringGrid3, moves and deletes recorded points, keeps the markers that
 // steer the next point (direction, split, point marker, pending position)
-// and lets the work-element selection follow the measured rows. It fills the
-// recording hooks of WorkElements; the window forwards its buttons, menu
-// items and check boxes here.
+// and lets the work-element selection follow the measured rows. The
+// workbench records its points (each an undoable edit) and forwards the
+// windows' buttons, menu items and check boxes here.
 #pragma once
 
 #include "common/ui_helpers.h"
+#include "study/point_recorder.h"
 
 #include <QObject>
 #include <QString>
@@ -21,7 +22,7 @@ class StudyClock;
 class StudySession;
 class WorkElements;
 
-class RecordingEngine : public QObject {
+class RecordingEngine : public QObject, public PointRecorder {
     Q_OBJECT
 public:
     // The measuring point being recorded.
@@ -43,9 +44,9 @@ public:
     static const char *const kNoPointAtOrigin;
     static const char *const kNoPointBeforeOrigin;
 
-    // Fills the recording hooks of xElements. xClock (may be null) is the
-    // study clock whose time replaces the player's position while it runs;
-    // xGuardClock times the repeated clicks on the marker cell.
+    // xClock (may be null) is the study clock whose time replaces the
+    // player's position while it runs; xGuardClock times the repeated
+    // clicks on the marker cell.
     RecordingEngine(StudySession &xSession, WorkElements &xElements, StudyClock *xClock = nullptr,
                     RepeatGuard::Clock xGuardClock = RepeatGuard::steadyMilliseconds,
                     QObject *parent = nullptr);
@@ -57,33 +58,25 @@ public:
 
     // --- Recording ----------------------------------------------------------
 
-    // Button "Messung".
-    void agbStoppClick() { PlusStopp(); }
-    // Records a measuring point; one beyond the last element opens that
-    // element with the time type xZart or the activity xVorg.
-    void PlusStopp(const QString &xZart = QString(), const QString &xVorg = QString());
+    // Records a measuring point (not as an edit: the workbench makes it one).
+    // A point beyond the last element opens that element with the request's
+    // time type or activity.
+    bool recordPoint(const PointRequest &xPoint) override;
+    // Button "Messung": a point where the player (or the clock) stands.
+    void agbStoppClick() { recordPoint({}); }
     // Computes the new point; false when it is refused.
-    bool Stopp();
-    // Writes the new point into StringGrid1.
-    void trelms();
+    bool Stopp(qint64 xPosition = PointRequest::kNow);
+    // Writes the new point into StringGrid1 (xCycle > 0: as that cycle).
+    void trelms(int xCycle = 0);
     // Advances the target element (direction "v", no element chosen by the
     // user since the last point).
     void Ablaufi();
-    // A point for element xElement ("Enter+Stop" with a click or a number).
-    void recordForElement(int xElement);
-    // The user chose element xElement himself (xHow 1 click, 2 number).
-    void elementSelected(int xElement, int xHow);
-    // A time type chosen during a cyclic recording: a code that does not
-    // begin with "T" records an interruption of that type.
-    void timeTypeChosen(const QString &xItem);
-    // An interruption of time type xItem up to the current position, in a
-    // cyclic study whatever page the window shows: a point marked "-" for the
-    // selected element in its current cycle, the time since the point before
-    // it an interval of that type, and the split marker set so that the
-    // element goes on. False when the point is refused.
-    bool recordInterruption(const QString &xItem);
-    // Whether the study clock or the player runs.
-    bool clockRuns() const;
+    void elementChosen(int xElement, int xHow) override;
+    // A time type chosen on the recording page of a cyclic study: a code
+    // that does not begin with "T" records an interruption of that type
+    // where the player (or the clock) stands (PointRequest::interruption).
+    void recordInterruption(const QString &xItem) override;
+    bool clockRuns() const override;
     // The current media position: the study clock's while it runs, else the
     // player's.
     qint64 currentPosition() const;
@@ -170,14 +163,11 @@ public:
     // Selects the first row of the current measured grid whose time is at
     // least study time xPos (the last row when none is).
     void SetRowStart(qint64 xPos);
-    // The previous (ok -1) or next (ok 1) measuring point. xLengthValue is
-    // what the main window keeps of the media length for an empty table.
-    void SetFrameMW(int ok, double xLengthValue = 0);
-    // What SetFrameMW does without moving the player: selects and follows
-    // that measuring point's row and returns the media position the player
-    // goes to (xMediaLength: the video's length, 0 when unknown). The
-    // playback control seeks there itself, so a key reaches the engine and
-    // the player straight from it.
+    // The previous (ok -1) or next (ok 1) measuring point: selects and
+    // follows that point's row and returns the media position the player
+    // goes to (xMediaLength: the video's length, 0 when unknown; xLengthValue:
+    // what the main window keeps of the media length for an empty table).
+    // The playback control seeks there itself.
     qint64 measuringPointTarget(int ok, double xLengthValue, qint64 xMediaLength);
     // The player to the start of the current row's time (interval: its
     // begin; measured row: the time of the row above).

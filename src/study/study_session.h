@@ -4,8 +4,8 @@
 // saving and busy work, the kind of study and analysis, and the logic that
 // loads a study document into the grids (vReadDatList), writes the grids
 // back (DatenSpeichern), the commands around saving and emptying tables, the
-// record forms and the recompute of the measured values. The data window
-// (TZemkvidF) owns one and shows it; the CLI and the tests drive it directly.
+// record forms and the recompute of the measured values. The workbench owns
+// one (windows and CLI reach it there); the data window (TZemkvidF) shows it.
 // Where the window would act on the main window it calls MainWindowLink;
 // where it would ask the user, UserDialogs.
 #pragma once
@@ -217,12 +217,18 @@ public:
 
     // Saves when needed; returns whether the save dialog was shown.
     bool CheckSave(int ok);
+    // The file a save writes: the study's own, or (xAs, or a study without
+    // a file) the one the user chooses; empty when the user cancelled or
+    // the study has no work elements to save.
+    QString chooseSaveFile(bool xAs);
     // The "Speichern" buttons.
     void agbSpeichernClick();
     // The data window closes for good: asks to save, the time origin
     // becomes 0, the study path is cleared and the study clock xClock stops
     // (without one, the main window's clock display).
     void FormClose(StudyClock *xClock);
+    // The same without the question: the caller has saved or asked.
+    void closeStudy(StudyClock *xClock);
     // Starts a new empty study; the open one is given up without a
     // question (the caller has asked).
     void Datei_Neu();
@@ -340,6 +346,9 @@ public:
     };
     const RecordingState &recordingState() const { return m_rec; }
     void setRecordingState(const RecordingState &xState);
+    // After a save: the markers of the recording going on as they were in
+    // xBefore (the save's recompute reset them), and shown again.
+    void keepRecordingMarkers(const RecordingState &xBefore);
 
     // Simulation inputs kept in the header (DOD_LG, DOD_ZYK).
     int simulationRating() const { return m_rec.simRating; }

@@ -5,8 +5,8 @@
 // the focus, the editing mode of the grids, the selection of an element by
 // number keys, the pictures of an element, the element form fields and the
 // measures of the selected element. The data window forwards its events
-// here; what belongs to the recording of measuring points is handed to the
-// hooks, which the recording engine fills.
+// here; what records a measuring point goes to the point recorder (the
+// workbench), what only a window can show to the hooks.
 #pragma once
 
 #include "common/ui_helpers.h"
@@ -19,27 +19,13 @@
 #include <functional>
 
 class CurrentRecord;
+class PointRecorder;
 class StringGrid;
 class StudySession;
 
-// What the work-element logic hands on to the recording engine and to the
-// windows. Unset hooks do nothing (clockRuns: the player plays).
+// What the work-element logic hands on to the windows. Unset hooks do
+// nothing.
 struct WorkElementHooks {
-    // A measuring point without item ("Messung", Enter with an empty buffer).
-    std::function<void()> recordPoint;
-    // A measuring point that closes this element (click or number with
-    // "Enter+Stop").
-    std::function<void(int xElement)> recordForElement;
-    // A measuring point that opens a new element with a time type or an
-    // activity ("ZA+Stop", "PLZ+Stop" in a non-cyclic study).
-    std::function<void(const QString &xZart, const QString &xVorg)> recordWithItem;
-    // A time type chosen during a cyclic recording (first lower page): the
-    // engine decides whether it is an interruption.
-    std::function<void(const QString &xItem)> timeTypeChosen;
-    // The user selected an element himself: xHow 1 by a click, 2 by number.
-    std::function<void(int xElement, int xHow)> elementSelected;
-    // Whether the study clock or the player runs.
-    std::function<bool()> clockRuns;
     // Shows a picture in the main window's picture view / on the result page.
     std::function<void(const QString &xFile)> openPicture;
     std::function<void(const QString &xFile)> showResultPicture;
@@ -71,6 +57,10 @@ public:
                           RepeatGuard::Clock xClock = RepeatGuard::steadyMilliseconds);
 
     WorkElementHooks &hooks() { return m_hooks; }
+    // Who records the points that keys, clicks and list choices ask for
+    // (Enter, "Enter+Stop", "ZA+Stop", "PLZ+Stop", an interruption chosen):
+    // set once by the owner; without one they record nothing.
+    void setRecorder(PointRecorder *xRecorder) { m_recorder = xRecorder; }
     StudySession &session() { return m_session; }
 
     // --- Catalog list boxes ---------------------------------------------------
@@ -238,6 +228,7 @@ private:
 
     StudySession &m_session;
     WorkElementHooks m_hooks;
+    PointRecorder *m_recorder = nullptr;
     // Repeated events of one grid within 200 ms are ignored: cell selections
     // and clicks on the number column are timed apart.
     RepeatGuard m_selectGuard;

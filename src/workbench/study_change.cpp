@@ -196,3 +196,79 @@ qsizetype StudyChange::bytes() const {
     }
     return n;
 }
+
+bool StudyDelta::touches(const StringGrid &xGrid) const {
+    return std::any_of(rows.begin(), rows.end(), [&](const Rows &r) { return r.grid == &xGrid; });
+}
+
+bool StudyDelta::touches(const StringGrid &xGrid, int xRow) const {
+    return std::any_of(rows.begin(), rows.end(), [&](const Rows &r) {
+        return r.grid == &xGrid && xRow >= r.first && (r.moved || xRow <= r.last);
+    });
+}
+
+StudyDelta StudyChange::delta() const {
+    StudyDelta d;
+    for (const GridChange &c : m_grids) {
+        for (const Block &b : c.blocks) {
+            const bool moved = c.whole || b.before.size() != b.after.size();
+            const int count = int(std::max(b.before.size(), b.after.size()));
+            d.rows.push_back({c.grid, b.row, b.row + std::max(0, count - 1), moved});
+        }
+        for (const Renumbered &r : c.renumbered)
+            d.rows.push_back({c.grid, r.row, r.row, false});
+    }
+    if (m_header.changed) {
+        for (const QStringList *lines : {&m_header.before, &m_header.after})
+            for (const QString &line : *lines) {
+                const QString key = line.section(u'=', 0, 0);
+                if (!d.headerKeys.contains(key)) d.headerKeys << key;
+            }
+    }
+    d.text = m_text.changed || m_measuredInGridBefore != m_measuredInGridAfter;
+    d.figures = m_markersChanged || m_clockBefore != m_clockAfter ||
+                m_stateBefore.simRating != m_stateAfter.simRating ||
+                m_stateBefore.simCycles != m_stateAfter.simCycles ||
+                m_stateBefore.cyclic != m_stateAfter.cyclic;
+    return d;
+}
+
+bool StudyChange::absorb(const StudyChange &xNext) {
+    // The same places: the same grids with the same blocks written in place.
+    if (m_grids.size() != xNext.m_grids.size() || m_text.changed || xNext.m_text.changed ||
+        m_measuredInGridBefore != m_measuredInGridAfter ||
+        xNext.m_measuredInGridBefore != xNext.m_measuredInGridAfter ||
+        m_header.changed != xNext.m_header.changed || m_clockBefore != m_clockAfter ||
+        xNext.m_clockBefore != xNext.m_clockAfter)
+        return false;
+    if (m_header.changed &&
+        (m_header.at != xNext.m_header.at || m_header.before.size() != m_header.after.size() ||
+         xNext.m_header.before.size() != xNext.m_header.after.size() ||
+         m_header.after.size() != xNext.m_header.before.size()))
+        return false;
+    for (size_t i = 0; i < m_grids.size(); ++i) {
+        const GridChange &a = m_grids[i], &b = xNext.m_grids[i];
+        if (a.grid != b.grid || a.whole || b.whole || !a.renumbered.empty() ||
+            !b.renumbered.empty() || a.blocks.size() != b.blocks.size() ||
+            a.columnsAfter != b.columnsBefore || a.columnsBefore != a.columnsAfter ||
+            b.columnsBefore != b.columnsAfter)
+            return false;
+        for (size_t k = 0; k < a.blocks.size(); ++k) {
+            const Block &x = a.blocks[k], &y = b.blocks[k];
+            if (x.row != y.row || x.before.size() != x.after.size() ||
+                y.before.size() != y.after.size() || x.after.size() != y.before.size())
+                return false;
+        }
+    }
+    for (size_t i = 0; i < m_grids.size(); ++i) {
+        GridChange &a = m_grids[i];
+        const GridChange &b = xNext.m_grids[i];
+        for (size_t k = 0; k < a.blocks.size(); ++k)
+            a.blocks[k].after = b.blocks[k].after;
+        a.currentAfter = b.currentAfter;
+    }
+    if (m_header.changed) m_header.after = xNext.m_header.after;
+    m_stateAfter = xNext.m_stateAfter;
+    m_markersChanged = !sameMarkers(m_stateBefore, m_stateAfter);
+    return true;
+}

@@ -24,6 +24,30 @@
 
 #include <vector>
 
+// What an edit, an undo or a redo touched, named for the views that show
+// it: per grid the rows written (rows that came or went: from the first of
+// them to the grid's end), the keys of the header values, whether the
+// document text or the figures beside the tables changed. A view redraws
+// what is named and nothing else.
+struct StudyDelta {
+    struct Rows {
+        const StringGrid *grid = nullptr;
+        int first = 0;
+        int last = 0;       // inclusive
+        bool moved = false; // rows came or went, or the columns changed
+    };
+    QList<Rows> rows;
+    QStringList headerKeys;
+    bool text = false;
+    bool figures = false;  // the recording state and the figures kept with it
+    bool restored = false; // by an undo or redo (else the edit just made)
+
+    bool touches(const StringGrid &xGrid) const;
+    // Whether row xRow of xGrid is named.
+    bool touches(const StringGrid &xGrid, int xRow) const;
+    bool touchesHeader(const QString &xKey) const { return headerKeys.contains(xKey); }
+};
+
 class StudyChange {
 public:
     // The study as it was before an edit.
@@ -63,6 +87,13 @@ public:
     void redo(StudySession &xSession) const;
     // The memory the change holds.
     qsizetype bytes() const;
+    // What the change touches.
+    StudyDelta delta() const;
+    // Takes xNext, made right after this change, into it when both wrote
+    // the same places (the same rows of the same grids in place, the same
+    // header lines, nothing else): one change from before this one to after
+    // xNext. False (nothing taken) otherwise.
+    bool absorb(const StudyChange &xNext);
 
     // The grids whose rows a save writes (and the recovery journal follows).
     static QList<StringGrid *> savedGrids(StudySession &xSession);

@@ -10,7 +10,11 @@
 #include "workbench/study_change.h"
 
 #include "common/installation.h"
+#include "common/messages.h"
+#include "common/string_grid.h"
+#include "common/user_dialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUndoCommand>
 
@@ -18,8 +22,22 @@
 // itself has run when the command is pushed.
 class Workbench::EditCommand : public QUndoCommand {
 public:
-    EditCommand(Workbench &xBench, const QString &xName, StudyChange xChange)
-        : QUndoCommand(xName), m_bench(xBench), m_change(std::move(xChange)) {}
+    EditCommand(Workbench &xBench, const QString &xName, StudyChange xChange, qint64 xAt,
+                bool xMergeable)
+        : QUndoCommand(xName), m_bench(xBench), m_change(std::move(xChange)), m_at(xAt),
+          m_mergeable(xMergeable) {}
+    int id() const override { return m_mergeable ? 1 : -1; }
+    // The same edit again within a second (typing into one cell, turning a
+    // spin box, dragging a point) is one step for undo.
+    bool mergeWith(const QUndoCommand *xOther) override {
+        const auto *next = static_cast<const EditCommand *>(xOther);
+        if (next->text() != text() || next->m_at - m_at > kMergeMs || next->m_at < m_at)
+            return false;
+        if (!m_change.absorb(next->m_change)) return false;
+        m_at = next->m_at;
+        return true;
+    }
+    const StudyChange &change() const { return m_change; }
     void undo() override { m_bench.applyChange(m_change, true); }
     void redo() override {
         if (m_done) {
@@ -33,6 +51,8 @@ public:
 private:
     Workbench &m_bench;
     StudyChange m_change;
+    qint64 m_at; // when the edit (or the last one merged into it) was made
+    bool m_mergeable;
     bool m_done = false;
 };
 
@@ -55,6 +75,7 @@ Workbench::Workbench(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialogs
 
 void Workbench::build(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialogs,
                       MainWindowLink *xMain, const Clocks &xClocks) {
+    m_now = xClocks.guard;
     m_playback = std::make_unique<PlaybackControl>(xUnits, xDialogs);
     m_session =
         std::make_unique<StudySession>(xData, xUnits, xDialogs, xMain ? *xMain : *m_playback);
@@ -70,25 +91,9 @@ void Workbench::build(DataModule &xData, TimeUnits &xUnits, UserDialogs &xDialog
     connect(m_engine.get(), &RecordingEngine::rowPositioned, playback,
             [playback](double xPos) { playback->setRowProgressive(xPos); });
 
-    // The points the work-element list records (Enter with an empty buffer,
-    // "Enter+Stop" with a click or a number, "ZA+Stop", "PLZ+Stop", an
-    // interruption chosen) are edits like "Messung".
-    WorkElementHooks &hooks = m_work->hooks();
-    const QString point = QStringLiteral("Messpunkt");
-    if (auto record = hooks.recordPoint)
-        hooks.recordPoint = [this, point, record] { edit(point, record); };
-    if (auto record = hooks.recordForElement)
-        hooks.recordForElement = [this, point, record](int xElement) {
-            edit(point, [&] { record(xElement); });
-        };
-    if (auto record = hooks.recordWithItem)
-        hooks.recordWithItem = [this, point, record](const QString &xZart, const QString &xVorg) {
-            edit(point, [&] { record(xZart, xVorg); });
-        };
-    if (auto chosen = hooks.timeTypeChosen)
-        hooks.timeTypeChosen = [this, chosen](const QString &xItem) {
-            edit(QStringLiteral("Unterbrechung"), [&] { chosen(xItem); });
-        };
+    // Keys, clicks and list choices of the work elements record through
+    // the workbench, as edits.
+    m_work->setRecorder(this);
 
     m_stack.setUndoLimit(kUndoLimit);
     connect(&m_stack, &QUndoStack::indexChanged, this, [this] { syncModified(); });
@@ -154,7 +159,8 @@ void Workbench::redo() {
     m_stack.redo();
 }
 
-bool Workbench::edit(const QString &xName, const std::function<void()> &xChange) {
+bool Workbench::edit(const QString &xName, const std::function<void()> &xChange,
+                     Naming xNaming) {
     if (m_editDepth > 0 || m_restoring) {
         // The edit inside names the whole: a key or click handed on to the
         // work elements that records a point is a "Messpunkt".
@@ -171,29 +177,42 @@ bool Workbench::edit(const QString &xName, const std::function<void()> &xChange)
     --m_editDepth;
     StudyChange change(before, *m_session);
     const bool changed = !change.isEmpty();
-    const QString name = m_innerName.isEmpty() ? xName : m_innerName;
+    const QString name =
+        m_innerName.isEmpty() || xNaming == Naming::Own ? xName : m_innerName;
     m_innerName.clear();
-    if (changed) m_stack.push(new EditCommand(*this, name, std::move(change)));
+    StudyDelta delta;
+    if (changed) {
+        delta = change.delta();
+        m_stack.push(
+            new EditCommand(*this, name, std::move(change), m_now ? m_now() : 0, !m_unmerged));
+    }
     if (m_savedInEdit) m_stack.setClean();
     m_savedInEdit = false;
     syncModified();
+    if (changed) emit studyChanged(delta);
     return changed;
 }
 
 void Workbench::applyChange(const StudyChange &xChange, bool xUndo) {
     m_restoring = true;
+    const QString start = m_session->headerValue(QStringLiteral("DOD_START"));
     if (xUndo)
         xChange.undo(*m_session);
     else
         xChange.redo(*m_session);
     followVideoEntry();
+    // The study's start moved back or again ("Startpos"): the time origin
+    // and its caption follow.
+    if (m_session->headerValue(QStringLiteral("DOD_START")) != start) m_session->SetStart();
     // The markers of the recording page and the caption of "Lösch Pos" as
     // the restored state has them; the work-element selection follows the
     // measured row again.
     m_engine->resetForStudy();
     m_engine->SyncAA();
     m_restoring = false;
-    emit studyRestored();
+    StudyDelta delta = xChange.delta();
+    delta.restored = true;
+    emit studyChanged(delta);
 }
 
 namespace {
@@ -209,6 +228,9 @@ QString videoRecord(const StudySession &xSession) {
 
 void Workbench::chooseVideo(const QString &xFile) {
     bool shown = false;
+    // A step of its own: a choice taken back must not take an earlier one
+    // with it.
+    m_unmerged = true;
     const bool changed = edit(QStringLiteral("Video öffnen"), [&] {
         m_session->setHeaderValue(QStringLiteral("DOD_vdLen"), QString());
         m_session->setVideoFile(xFile);
@@ -216,6 +238,7 @@ void Workbench::chooseVideo(const QString &xFile) {
                                   m_session->mediaStoredForm(xFile));
         shown = m_playback->OpenFile(xFile);
     });
+    m_unmerged = false;
     if (shown || !changed) return;
     // A video that cannot be shown (the player has said why) is no choice:
     // taken back (the study's own video shown again), and nothing is left
@@ -247,17 +270,53 @@ void Workbench::followVideoEntry() {
 }
 
 bool Workbench::openStudy(const QString &xFile) {
+    // The open study has been given up (saved, thrown away or unchanged):
+    // once another takes its place, its journal has nothing left to restore.
+    const bool replacing = m_journal->active();
     m_journal->stop();
     const QString previous = m_session->studyPath();
+    const QString previousVideo = m_session->videoFile();
     m_session->setStudyPath(xFile);
-    if (!m_session->vReadDatList(xFile)) {
+    // The player's reports of the video being opened belong to no row yet.
+    m_playback->setEventsSuppressed(true);
+    emit studyAboutToOpen();
+    const bool read = m_session->vReadDatList(xFile);
+    if (read) {
+        m_engine->resetForStudy();
+        // A study whose video is missing runs without one: the previous
+        // study's video must not take its points.
+        if (m_session->videoFile().isEmpty() && !previousVideo.isEmpty() &&
+            !m_playback->videoPath().isEmpty())
+            m_playback->closeVideo();
+    } else {
+        // A document that was refused leaves the open study as it was.
         m_session->setStudyPath(previous);
-        m_journal->begin(previous, true);
+    }
+    m_playback->setEventsSuppressed(false);
+    if (!read) {
+        if (m_journaling) m_journal->begin(previous, true);
         return false;
     }
-    m_engine->resetForStudy();
-    if (!m_journal->hasChanges(xFile)) m_journal->begin(xFile);
+    emit studyOpened();
+    // A study that names a video nobody can find says so: the user learns
+    // why the clock runs instead of the video.
+    if (m_playback->player() && m_session->videoFile().isEmpty() &&
+        !m_session->loadedMedia().trimmed().isEmpty()) {
+        const UserDialogs &d = m_session->dialogs();
+        m_session->dialogs().message(
+            d.tr(QStringLiteral("Das Video der Zeitstudie wurde nicht gefunden: %1"))
+                .arg(QDir::toNativeSeparators(m_session->loadedMedia())) +
+            u'\n' +
+            d.tr(QStringLiteral(
+                "Die Zeitstudie wird ohne Video geöffnet, die Uhr misst die Zeit.")));
+    }
+    if (replacing) m_journal->discard(previous);
+    if (m_journaling && !journalPending()) m_journal->begin(xFile);
     return true;
+}
+
+bool Workbench::journalPending() const {
+    return m_journal->hasChanges(m_session->studyPath());
 }
 
 int Workbench::restoreJournal() {
@@ -265,31 +324,117 @@ int Workbench::restoreJournal() {
     m_journal->stop();
     const int applied = m_journal->replay(study);
     if (applied > 0) {
-        // The recording goes on from the restored points.
+        // The recording goes on from the restored points: the player at the
+        // last of them and the elements following it.
         m_session->MWInit(m_session->StringGrid1);
+        m_session->LastFZPos();
         m_engine->resetForStudy();
-        markUnsaved();
+        // Nothing on the stack leads back to the file.
+        m_stack.resetClean();
+        syncModified();
     }
-    m_journal->begin(study, true);
+    // The changes from now on continue the journal where its valid part ends.
+    if (m_journaling) m_journal->begin(study, true);
     return applied;
-}
-
-void Workbench::markUnsaved() {
-    // Nothing on the stack leads back to the file.
-    m_stack.resetClean();
-    syncModified();
 }
 
 void Workbench::discardJournal() {
     const QString study = m_session->studyPath();
+    m_journal->stop();
     m_journal->discard(study);
-    m_journal->begin(study);
+    if (m_journaling) m_journal->begin(study);
+}
+
+void Workbench::newStudy() {
+    // Emptying the tables is no change of the study: nothing of it goes
+    // into a journal, and the old study's journal has served.
+    const QString previous = m_session->studyPath();
+    m_journal->stop();
+    emit studyAboutToOpen();
+    m_session->Datei_Neu();
+    m_engine->resetForStudy();
+    m_journal->discard(previous);
+    // The new study has no file yet: its changes go to the journal of
+    // studies without one.
+    m_journal->discard(QString());
+    if (m_journaling) m_journal->begin(m_session->studyPath());
+    emit studyOpened();
+}
+
+void Workbench::abandonChanges() {
+    m_journal->discard(m_session->studyPath());
+    m_stack.setClean();
+    syncModified();
+}
+
+void Workbench::closeStudy() {
+    StudySession &s = *m_session;
+    const QString path = s.studyPath();
+    if (isModified() && !path.isEmpty() && LastUsedRow(s.StringGridAA) > 0) {
+        const QString text = path + QStringLiteral("\n\n") +
+                             s.dataModule().messages().GetMsg(QStringLiteral("PGMP11"));
+        if (s.dialogs().question(text, true) == UserDialogs::Answer::Yes)
+            saveStudy(SaveTarget::StudyFile);
+    }
+    s.closeStudy(m_clock.get());
+}
+
+bool Workbench::saveStudy(SaveTarget xTarget) {
+    const QString file = m_session->chooseSaveFile(xTarget == SaveTarget::ChosenFile);
+    return !file.isEmpty() && saveStudy(file);
 }
 
 bool Workbench::saveStudy(const QString &xFile) {
-    if (!m_session->DatenSpeichern(xFile)) return false;
-    m_session->setStudyPath(xFile);
-    return true;
+    // Saving recomputes the measured values, which would reset the
+    // recording: a pending "Lösch Pos" time, the direction and the markers
+    // belong to the recording going on and stay.
+    const StudySession::RecordingState kept = m_session->recordingState();
+    const bool saved = m_session->DatenSpeichern(xFile);
+    if (saved) m_session->setStudyPath(xFile);
+    m_session->keepRecordingMarkers(kept);
+    return saved;
+}
+
+bool Workbench::recordPoint(const PointRequest &xPoint) {
+    if (m_restoring) return false;
+    PointRequest point = xPoint;
+    std::optional<PointRequest> resumes;
+    if (m_proposal && point.element == 0 && point.timeType.isEmpty() && point.activity.isEmpty() &&
+        point.interruption.isEmpty() && !m_engine->clockRuns()) {
+        const qint64 at =
+            point.time == PointRequest::kNow ? m_engine->currentPosition() : point.time;
+        if (at > m_proposal->after && at < m_proposal->before) {
+            if (!m_proposal->refusal.isEmpty()) {
+                m_session->dialogs().message(m_proposal->refusal);
+                return false;
+            }
+            point.time = at;
+            point.element = m_proposal->element;
+            point.cycle = m_proposal->cycle;
+            resumes = m_proposal->resumes;
+        }
+    }
+    bool recorded = false;
+    edit(point.interruption.isEmpty() ? QStringLiteral("Messpunkt")
+                                      : QStringLiteral("Unterbrechung"),
+         [&] {
+             recorded = m_engine->recordPoint(point);
+             if (recorded && resumes) m_engine->recordPoint(*resumes);
+         });
+    return recorded;
+}
+
+void Workbench::recordInterruption(const QString &xItem) {
+    if (m_restoring) return;
+    edit(QStringLiteral("Unterbrechung"), [&] { m_engine->recordInterruption(xItem); });
+}
+
+void Workbench::elementChosen(int xElement, int xHow) {
+    m_engine->elementChosen(xElement, xHow);
+}
+
+bool Workbench::clockRuns() const {
+    return m_engine->clockRuns();
 }
 
 qsizetype Workbench::undoBytes() const {

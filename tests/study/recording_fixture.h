@@ -60,6 +60,8 @@ public:
             *s, [this] { return ticks; }, [this] { return now; });
         engine =
             std::make_unique<RecordingEngine>(*s, *we, clock.get(), [this] { return guardTicks; });
+        // Without a workbench the engine records what the work elements ask.
+        we->setRecorder(engine.get());
     }
 
     // Writes and loads a study; positions show in seconds, the recording

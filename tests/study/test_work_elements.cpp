@@ -16,6 +16,7 @@
 #include "study/data_module.h"
 #include "study/definition_store.h"
 #include "study/main_window_link.h"
+#include "study/point_recorder.h"
 #include "study/study_session.h"
 #include "study/work_elements.h"
 #include "study_fixture.h"
@@ -79,17 +80,35 @@ class TestWorkElements : public QObject {
         QVERIFY(!s().isModified());
     }
 
+    // The recorder and the windows' hooks write what they were asked into
+    // the log.
+    class LogRecorder : public PointRecorder {
+    public:
+        explicit LogRecorder(TestWorkElements &xTest) : m_t(xTest) {}
+        bool recordPoint(const PointRequest &p) override {
+            if (p.element > 0)
+                m_t.m_log << QString("element:%1").arg(p.element);
+            else if (!p.timeType.isEmpty() || !p.activity.isEmpty())
+                m_t.m_log << QString("item:%1|%2").arg(p.timeType, p.activity);
+            else
+                m_t.m_log << "point";
+            return true;
+        }
+        void recordInterruption(const QString &item) override { m_t.m_log << "zart:" + item; }
+        void elementChosen(int e, int how) override {
+            m_t.m_log << QString("selected:%1:%2").arg(e).arg(how);
+        }
+        bool clockRuns() const override { return m_t.s().mainWindow().IsPlaying(); }
+
+    private:
+        TestWorkElements &m_t;
+    };
+    std::unique_ptr<LogRecorder> m_recorder;
+
     void hookLog() {
+        m_recorder = std::make_unique<LogRecorder>(*this);
+        we().setRecorder(m_recorder.get());
         WorkElementHooks &h = we().hooks();
-        h.recordPoint = [this] { m_log << "point"; };
-        h.recordForElement = [this](int e) { m_log << QString("element:%1").arg(e); };
-        h.recordWithItem = [this](const QString &z, const QString &v) {
-            m_log << QString("item:%1|%2").arg(z, v);
-        };
-        h.timeTypeChosen = [this](const QString &item) { m_log << "zart:" + item; };
-        h.elementSelected = [this](int e, int how) {
-            m_log << QString("selected:%1:%2").arg(e).arg(how);
-        };
         h.openPicture = [this](const QString &f) { m_log << "open:" + f; };
         h.showResultPicture = [this](const QString &f) { m_log << "show:" + f; };
         h.amortisationChanged = [this] { m_log << "amort"; };

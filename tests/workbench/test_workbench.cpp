@@ -86,6 +86,8 @@ using Edit = std::function<void(Bench &)>;
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(std::function<void(Bench &, int)>)
+Q_DECLARE_METATYPE(StudyDelta)
 
 class TestWorkbench : public QObject {
     Q_OBJECT
@@ -101,6 +103,11 @@ private slots:
     void outsideChangeStaysModified();
     void openingEmptiesStack();
     void journalRestoresUndoneState();
+    void modifiedByEveryEdit_data() { editUndoRedo_data(); }
+    void modifiedByEveryEdit();
+    void undoNamesTheRowsItRestores();
+    void successiveEditsMerge_data();
+    void successiveEditsMerge();
 };
 
 void TestWorkbench::editUndoRedo_data() {
@@ -229,10 +236,8 @@ void TestWorkbench::recordingGoesOnAfterUndo() {
 void TestWorkbench::innerEditNamesTheWhole() {
     Bench b;
     QVERIFY(b.open());
-    WorkElementHooks &hooks = b.wb->workElements().hooks();
-    QVERIFY(hooks.recordPoint);
     b.main.position = 15000;
-    QVERIFY(b.wb->edit(QStringLiteral("Zelle ändern"), [&] { hooks.recordPoint(); }));
+    QVERIFY(b.wb->edit(QStringLiteral("Zelle ändern"), [&] { b.wb->recordPoint({}); }));
     QCOMPARE(b.wb->undoStack().count(), 1);
     QCOMPARE(b.wb->undoStack().undoText(), QStringLiteral("Messpunkt"));
     // Without an edit inside, the outer name stands.
@@ -357,6 +362,131 @@ void TestWorkbench::journalRestoresUndoneState() {
     QByteArray restored = r.savedBytes();
     QVERIFY(!restored.isEmpty());
     QCOMPARE(restored, undone);
+}
+
+// Modified comes from the stack alone: every kind of edit leaves a saved
+// study modified, an undo back to the saved state leaves it clean, and the
+// session's flag says the same as the workbench.
+void TestWorkbench::modifiedByEveryEdit() {
+    QFETCH(QString, name);
+    QFETCH(Edit, edit);
+    Bench b;
+    QVERIFY(b.open());
+    QVERIFY(b.wb->saveStudy(b.file));
+    QVERIFY(!b.wb->isModified());
+    QVERIFY(b.wb->edit(name, [&] { edit(b); }));
+    QVERIFY(b.wb->isModified());
+    QVERIFY(b.session().isModified());
+    b.wb->undo();
+    QVERIFY(!b.wb->isModified());
+    QVERIFY(!b.session().isModified());
+    b.wb->redo();
+    QVERIFY(b.wb->isModified());
+    QVERIFY(b.wb->saveStudy(b.file));
+    QVERIFY(!b.wb->isModified());
+    b.wb->undo();
+    QVERIFY(b.wb->isModified());
+}
+
+// An undo of one cell's edit names that row and writes that row only: the
+// grid's views repaint it and nothing else.
+void TestWorkbench::undoNamesTheRowsItRestores() {
+    Bench b;
+    QVERIFY(b.open());
+    StringGrid &aa = b.aa();
+    const int col = b.gridCol(aa, "BESCHR1");
+    QVERIFY(b.wb->edit(QStringLiteral("Zelle ändern"),
+                       [&] { aa.setData(aa.modelIndex(2, col), QStringLiteral("Einpressen")); }));
+    QSignalSpy changed(b.wb.get(), &Workbench::studyChanged);
+    QSignalSpy cells(&aa, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&aa, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&aa, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&aa, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy measured(&b.g1(), &QAbstractItemModel::dataChanged);
+    b.wb->undo();
+    QCOMPARE(aa.cell(2, col), QStringLiteral("Fügen"));
+    QCOMPARE(changed.count(), 1);
+    const StudyDelta delta = changed.first().first().value<StudyDelta>();
+    QVERIFY(delta.restored);
+    QCOMPARE(delta.rows.size(), 1);
+    QCOMPARE(delta.rows.first().grid, &aa);
+    QCOMPARE(delta.rows.first().first, 2);
+    QCOMPARE(delta.rows.first().last, 2);
+    QVERIFY(delta.touches(aa, 2));
+    QVERIFY(!delta.touches(aa, 1) && !delta.touches(aa, 3) && !delta.touches(b.g1()));
+    QVERIFY(delta.headerKeys.isEmpty() && !delta.text);
+    QVERIFY(!cells.isEmpty());
+    const int row = aa.modelIndex(2, col).row();
+    for (const QList<QVariant> &c : std::as_const(cells)) {
+        QCOMPARE(c.at(0).toModelIndex().row(), row);
+        QCOMPARE(c.at(1).toModelIndex().row(), row);
+    }
+    QCOMPARE(reset.count() + inserted.count() + removed.count(), 0);
+    // The measured values are not repainted.
+    QVERIFY(measured.isEmpty());
+}
+
+// Edits of the same cell, the same spin box or the same dragged point within
+// a second are one step for undo; a pause, another cell or another kind of
+// edit starts the next step.
+void TestWorkbench::successiveEditsMerge_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<std::function<void(Bench &, int)>>("edit");
+    // the time of each edit (ms); the steps the stack then holds
+    QTest::addColumn<QList<int>>("times");
+    QTest::addColumn<int>("steps");
+    const auto cell = [](Bench &b, int i) {
+        StringGrid &aa = b.aa();
+        aa.setData(aa.modelIndex(2, b.gridCol(aa, "BESCHR1")), QStringLiteral("Fügen %1").arg(i));
+    };
+    const auto spin = [](Bench &b, int i) {
+        b.session().setHeaderValue(QStringLiteral("DOD_LG"), QString::number(101 + i));
+    };
+    const auto drag = [](Bench &b, int i) {
+        b.g1().setCurrentRow(2);
+        QVERIFY(b.engine().FZChange(5500 + 100 * i));
+    };
+    const auto cells = [](Bench &b, int i) {
+        StringGrid &aa = b.aa();
+        aa.setData(aa.modelIndex(1 + i, b.gridCol(aa, "BESCHR1")), QStringLiteral("Neu"));
+    };
+    using E = std::function<void(Bench &, int)>;
+    QTest::newRow("one cell typed") << "Zelle ändern" << E(cell) << QList<int>{0, 400, 900} << 1;
+    QTest::newRow("one cell, a pause")
+        << "Zelle ändern" << E(cell) << QList<int>{0, 400, 2500} << 2;
+    QTest::newRow("spin box") << "Leistungsgrad" << E(spin) << QList<int>{0, 300, 600, 900} << 1;
+    QTest::newRow("dragged point")
+        << "Messpunkt verschieben" << E(drag) << QList<int>{0, 100, 200} << 1;
+    QTest::newRow("different cells") << "Zelle ändern" << E(cells) << QList<int>{0, 100} << 2;
+}
+
+void TestWorkbench::successiveEditsMerge() {
+    QFETCH(QString, name);
+    QFETCH(std::function<void(Bench &, int)>, edit);
+    QFETCH(QList<int>, times);
+    QFETCH(int, steps);
+    Bench b;
+    qint64 now = 0;
+    Workbench::Clocks clocks;
+    clocks.guard = [&now] { return now; };
+    b.wb = std::make_unique<Workbench>(*b.data, b.units, b.dialogs, b.main, clocks);
+    QVERIFY(b.open());
+    const QByteArray before = b.savedBytes();
+    for (int i = 0; i < times.size(); ++i) {
+        now = times.at(i);
+        QVERIFY(b.wb->edit(name, [&] { edit(b, i); }));
+    }
+    const QByteArray after = b.savedBytes();
+    QCOMPARE(b.wb->undoStack().count(), steps);
+    // Undoing every step leads back to the study as it was; redoing them
+    // to the last edit's.
+    for (int i = 0; i < steps; ++i)
+        b.wb->undo();
+    QCOMPARE(b.savedBytes(), before);
+    QVERIFY(!b.wb->isModified());
+    for (int i = 0; i < steps; ++i)
+        b.wb->redo();
+    QCOMPARE(b.savedBytes(), after);
 }
 
 QTEST_GUILESS_MAIN(TestWorkbench)
