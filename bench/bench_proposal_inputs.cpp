@@ -18,7 +18,7 @@
 // "--cycles 20 --interrupt 7 --seed 5").
 #include "analysis/signature_job.h"
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/proposal_panel.h"
 #include "common/string_grid.h"
 #include "player/player.h"

@@ -1,7 +1,7 @@
 #include "app/card_desk.h"
 
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/simulation_page.h"
 #include "common/installation.h"
 #include "common/messages.h"

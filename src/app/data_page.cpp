@@ -2,7 +2,7 @@
 #include "app/data_page.h"
 
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/page_widgets.h"
 #include "app/record_form_binder.h"
 #include "common/string_grid.h"

@@ -4,7 +4,7 @@
 #include "app/card_desk.h"
 #include "app/data_page.h"
 #include "app/disturbance_page.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/measured_values_page.h"
 #include "app/optimization_page.h"
 #include "app/page_widgets.h"

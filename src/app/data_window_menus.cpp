@@ -3,7 +3,7 @@
 // every grid view of the window shares (focus, keys, editing mode).
 #include "app/data_window.h"
 
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/recording_page.h"
 #include "app/undo_actions.h"
 #include "common/string_grid.h"

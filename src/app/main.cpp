@@ -9,10 +9,10 @@
 // until its video shows, saves a picture of the main window and quits;
 // --grab-screen does the same with the whole screen (both windows); --page
 // turns the data window to the page of that caption first.
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 #include "app/data_window.h"
 #include "app/main_window.h"
-#include "app/widget_dialogs.h"
+#include "widgets/widget_dialogs.h"
 #include "common/installation.h"
 #include "common/messages.h"
 #include "player/player.h"

@@ -1,6 +1,6 @@
 #include "app/main_menus.h"
 
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 #include "app/main_window.h"
 #include "app/recent_files.h"
 #include "app/report_actions.h"

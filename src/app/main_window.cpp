@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 #include "app/data_window.h"
 #include "app/glyph_icons.h"
 #include "app/printing.h"
@@ -9,7 +9,7 @@
 #include "app/snapshots.h"
 #include "app/timeline.h"
 #include "app/translate_window.h"
-#include "app/widget_dialogs.h"
+#include "widgets/widget_dialogs.h"
 #include "app/window_placement.h"
 #include "common/file_utils.h"
 #include "common/installation.h"

@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 #include "app/data_window.h"
 #include "app/timeline.h"
 #include "common/time_units.h"

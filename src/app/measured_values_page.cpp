@@ -3,7 +3,7 @@
 
 #include "app/data_window.h"
 #include "app/elided_button.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/page_widgets.h"
 #include "common/program_parameters.h"
 #include "common/string_grid.h"

@@ -1,7 +1,7 @@
 #include "app/optimization_page.h"
 
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/page_widgets.h"
 #include "app/value_add_view.h"
 #include "charts/charts.h"

@@ -1,10 +1,10 @@
 // Printing of the main window; see printing.h.
 #include "app/printing.h"
 
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 #include "app/data_window.h"
 #include "app/main_window.h"
-#include "app/widget_dialogs.h"
+#include "widgets/widget_dialogs.h"
 #include "common/installation.h"
 #include "common/program_parameters.h"
 #include "common/user_dialogs.h"

@@ -4,7 +4,7 @@
 
 #include "app/data_page.h"
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/record_form_binder.h"
 #include "app/result_page.h"
 #include "common/program_parameters.h"

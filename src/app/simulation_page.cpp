@@ -3,7 +3,7 @@
 #include "app/simulation_page.h"
 
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/page_widgets.h"
 #include "common/installation.h"
 #include "study/data_module.h"

@@ -1,7 +1,7 @@
 // Snapshots of the main window; see snapshots.h.
 #include "app/snapshots.h"
 
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 #include "app/data_window.h"
 #include "app/main_window.h"
 #include "common/file_utils.h"

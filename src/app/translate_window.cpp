@@ -1,6 +1,6 @@
 #include "app/translate_window.h"
 
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "common/messages.h"
 #include "common/string_grid.h"
 

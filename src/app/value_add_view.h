@@ -5,7 +5,7 @@
 // shows at once.
 #pragma once
 
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "evaluation/value_add.h"
 
 #include <functional>

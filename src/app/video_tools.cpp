@@ -1,6 +1,6 @@
 #include "app/video_tools.h"
 
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 #include "app/main_window.h"
 #include "common/installation.h"
 #include "common/program_parameters.h"

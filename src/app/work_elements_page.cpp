@@ -2,7 +2,7 @@
 #include "app/work_elements_page.h"
 
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "common/string_grid.h"
 #include "study/study_session.h"
 #include "study/work_elements.h"

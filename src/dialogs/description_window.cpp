@@ -1,6 +1,6 @@
 #include "dialogs/description_window.h"
 
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "common/string_grid.h"
 #include "common/text_utils.h"
 #include "dialogs/form_position.h"

@@ -1,7 +1,7 @@
 #include "dialogs/picture_browser.h"
 
-#include "app/hint_window.h"
-#include "app/widget_dialogs.h"
+#include "widgets/hint_window.h"
+#include "widgets/widget_dialogs.h"
 #include "common/installation.h"
 #include "common/messages.h"
 #include "common/numbers.h"

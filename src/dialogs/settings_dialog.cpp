@@ -1,8 +1,8 @@
 #include "dialogs/settings_dialog.h"
 
-#include "app/app_context.h"
-#include "app/grid_view.h"
-#include "app/widget_dialogs.h"
+#include "widgets/app_context.h"
+#include "widgets/grid_view.h"
+#include "widgets/widget_dialogs.h"
 #include "common/font_color.h"
 #include "common/messages.h"
 #include "common/program_parameters.h"

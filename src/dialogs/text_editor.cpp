@@ -1,6 +1,6 @@
 #include "dialogs/text_editor.h"
 
-#include "app/widget_dialogs.h"
+#include "widgets/widget_dialogs.h"
 #include "common/codec1252.h"
 #include "common/file_utils.h"
 #include "common/messages.h"

@@ -1,6 +1,6 @@
 #include "dialogs/tree_navigator.h"
 
-#include "app/widget_dialogs.h"
+#include "widgets/widget_dialogs.h"
 #include "common/installation.h"
 #include "common/messages.h"
 #include "common/program_parameters.h"

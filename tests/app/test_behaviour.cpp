@@ -6,9 +6,9 @@
 // quitting with an unsaved study, the card and record commands, shares
 // typed on the page " Optimierung ", and the length shown of a video.
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/main_window.h"
-#include "app/widget_dialogs.h"
+#include "widgets/widget_dialogs.h"
 #include "common/string_grid.h"
 #include "common/time_units.h"
 #include "evaluation/value_add.h"

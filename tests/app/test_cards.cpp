@@ -7,7 +7,7 @@
 // clipboard watch and the HTML card program watched as a process.
 #include "app/card_desk.h"
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "common/messages.h"
 #include "common/numbers.h"
 #include "common/system_format.h"

@@ -4,7 +4,7 @@
 // main window without a player. The checks go through the views' models and
 // the widgets as a user would reach them.
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/record_form_binder.h"
 #include "common/installation.h"
 #include "common/program_parameters.h"

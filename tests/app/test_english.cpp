@@ -3,12 +3,12 @@
 // German, and a start in English through the real windows. The German texts
 // are read from the shipped German file and from the running windows, so a
 // text added later without its English counterpart fails here.
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 #include "app/card_desk.h"
 #include "app/data_window.h"
 #include "app/main_window.h"
 #include "app/video_tools.h"
-#include "app/widget_dialogs.h"
+#include "widgets/widget_dialogs.h"
 #include "common/messages.h"
 #include "common/registry.h"
 #include "common/sections.h"

@@ -1,13 +1,13 @@
 // The main window on the offscreen platform with the real libmpv player, on
 // generated videos whose frames carry their number as a bit band, in a
 // temporary installation with its own settings and registry directory.
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 #include "app/data_window.h"
 #include "app/main_window.h"
-#include "app/grid_view.h"
-#include "app/simple_popup.h"
+#include "widgets/grid_view.h"
+#include "widgets/simple_popup.h"
 #include "app/timeline.h"
-#include "app/widget_dialogs.h"
+#include "widgets/widget_dialogs.h"
 #include "common/installation.h"
 #include "common/messages.h"
 #include "common/program_parameters.h"

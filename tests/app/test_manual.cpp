@@ -2,7 +2,7 @@
 // pages of the installation in the program's language, every link and
 // picture of the pages is there, and the worked example of the REFA pages
 // shows what the program computes for the demonstration study.
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 #include "app/main_window.h"
 #include "common/messages.h"
 #include "common/registry.h"

@@ -8,7 +8,7 @@
 // manager (QT_QPA_PLATFORM=xcb) the window then takes the place it has on
 // a first start and the whole screen is grabbed.
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/window_placement.h"
 #include "charts/charts.h"
 #include "common/numbers.h"

@@ -10,7 +10,7 @@
 #include "analysis/signature_job.h"
 #include "analysis/study_proposals.h"
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/main_window.h"
 #include "app/proposal_panel.h"
 #include "app/region_overlay.h"

@@ -4,7 +4,7 @@
 // "Abbruch", stepping through the rows, a resize and another layout while
 // values are typed; the header edited in the view survives save and open.
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/main_window.h"
 #include "app/record_form_binder.h"
 #include "app/record_view.h"

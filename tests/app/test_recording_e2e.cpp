@@ -3,9 +3,9 @@
 // whose frames carry their number as a bit band, a temporary installation
 // and scripted dialogs. Points are taken with the window's buttons and keys,
 // saved and read back; the times must be those of the frames on screen.
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/main_window.h"
 #include "app/timeline.h"
 #include "common/installation.h"

@@ -5,9 +5,9 @@
 // before the kill. And the other side: a study that was saved, replaced by
 // another or a new one, or closed without keeping its changes leaves no
 // journal that would offer a restore later.
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/main_window.h"
 #include "common/registry.h"
 #include "common/string_grid.h"

@@ -2,7 +2,7 @@
 // gives the header the same results as the command-line program, and the
 // detail grid of " Daten " follows the element row with Min/Max/MPos.
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/result_page.h"
 #include "common/numbers.h"
 #include "common/registry.h"

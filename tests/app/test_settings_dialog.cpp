@@ -3,9 +3,9 @@
 // its four pages, confirmed with OK; then the files as they are on disk and
 // the evaluation of the command-line program with the new time-type
 // pointers. An untouched dialog confirmed with OK changes nothing.
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/main_window.h"
 #include "app/optimization_page.h"
 #include "common/installation.h"

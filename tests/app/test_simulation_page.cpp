@@ -3,7 +3,7 @@
 // evaluated demonstration study, and on the demonstration SVZ analysis a
 // double click on a code and "Ergebnis  berechnen".
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "common/numbers.h"
 #include "common/system_format.h"
 #include "study/work_elements.h"

@@ -5,7 +5,7 @@
 // printing pictures and window images into a PDF file (read back with
 // poppler's pdfinfo and pdfimages).
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/main_window.h"
 #include "app/printing.h"
 #include "app/snapshots.h"

@@ -6,10 +6,10 @@
 // undoable change; showing a page changes nothing; an undone evaluation
 // leaves nothing of itself on screen.
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/main_window.h"
 #include "app/timeline.h"
-#include "app/widget_dialogs.h"
+#include "widgets/widget_dialogs.h"
 #include "common/messages.h"
 #include "common/numbers.h"
 #include "common/string_grid.h"

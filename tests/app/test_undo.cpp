@@ -4,7 +4,7 @@
 // stack, a cell editor keeping its own text undo, and the close question
 // following the saved state (the rating spin box included).
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/main_window.h"
 #include "common/string_grid.h"
 #include "study/definition_store.h"

@@ -6,7 +6,7 @@
 // from the picture as the player tests do); the times carried over to
 // converted copies; the video editor found on the PATH or the entry
 // disabled with a hint.
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 #include "app/main_window.h"
 #include "app/video_tools.h"
 #include "common/installation.h"

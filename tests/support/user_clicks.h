@@ -3,7 +3,7 @@
 // only: only tests that link the widgets include it.
 #pragma once
 
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "common/string_grid.h"
 
 #include <QAbstractButton>

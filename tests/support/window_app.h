@@ -5,7 +5,7 @@
 // Header only: only tests that link the windows include it.
 #pragma once
 
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 #include "app/main_window.h"
 #include "common/registry.h"
 #include "common/user_dialogs.h"

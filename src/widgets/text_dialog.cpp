@@ -1,4 +1,4 @@
-#include "dialogs/text_dialog.h"
+#include "widgets/text_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 
 #include "common/text_utils.h"
 #include "study/study_session.h"

@@ -2,7 +2,7 @@
 // the card browser (a window that stays on top of the others) active, the
 // quantity question of a card value, a message and a question open over
 // it, on top as it is, not behind it over the main window.
-#include "app/widget_dialogs.h"
+#include "widgets/widget_dialogs.h"
 
 #include <QApplication>
 #include <QDialog>

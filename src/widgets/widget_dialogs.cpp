@@ -1,7 +1,7 @@
-#include "app/widget_dialogs.h"
+#include "widgets/widget_dialogs.h"
 
-#include "app/simple_popup.h"
-#include "dialogs/text_dialog.h"
+#include "widgets/simple_popup.h"
+#include "widgets/text_dialog.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "app/simple_popup.h"
+#include "widgets/simple_popup.h"
 
 #include <QApplication>
 #include <QCursor>

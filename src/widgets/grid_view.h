@@ -9,6 +9,7 @@
 // own, so 100 000 rows scroll as fast as ten.
 #pragma once
 
+#include "common/string_grid.h"
 #include "study/work_elements.h"
 
 #include <QPointer>
@@ -17,7 +18,6 @@
 
 #include <functional>
 
-class StringGrid;
 
 // The cell editors and check boxes of a GridView.
 class GridCellDelegate : public QStyledItemDelegate {

@@ -1,5 +1,5 @@
 // The view of one StringGrid; see grid_view.h.
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 
 #include "common/string_grid.h"
 

@@ -1,4 +1,4 @@
-#include "app/hint_window.h"
+#include "widgets/hint_window.h"
 
 #include <QCursor>
 #include <QFontMetrics>
