@@ -1,6 +1,7 @@
 // The grid of text cells, its model face and the shared table operations.
 #include "common/string_grid.h"
 
+#include "common/cell_text.h"
 #include "common/system_format.h"
 #include "common/text_utils.h"
 
@@ -10,25 +11,9 @@
 
 namespace {
 
-// The stored line break shows as a real one, and an edited line break is
-// stored the way every cell keeps it.
-QString shownText(const QString &text) {
-    if (!text.contains(StringGrid::kLineBreak)) return text;
-    QString shown = text;
-    shown.replace(StringGrid::kLineBreak, QLatin1Char('\n'));
-    return shown;
-}
-
 quint64 nextRevision() {
     static std::atomic<quint64> revisions{0};
     return ++revisions;
-}
-
-QString storedText(const QString &text) {
-    QString stored = text;
-    stored.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-    stored.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    return ZellText(stored);
 }
 
 } // namespace
@@ -814,9 +799,9 @@ QVariant StringGrid::data(const QModelIndex &index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         if (box) return QVariant();
-        return shownText(text);
+        return shownCellText(text);
     case Qt::EditRole:
-        return shownText(text);
+        return shownCellText(text);
     case Qt::CheckStateRole:
         if (!box) return QVariant();
         return text == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
@@ -839,7 +824,7 @@ bool StringGrid::setData(const QModelIndex &index, const QVariant &value, int ro
         return true;
     }
     if (role != Qt::EditRole && role != Qt::DisplayRole) return false;
-    setCell(row, col, storedText(value.toString()));
+    setCell(row, col, storedCellText(value.toString()));
     return true;
 }
 
@@ -847,7 +832,7 @@ QVariant StringGrid::headerData(int section, Qt::Orientation orientation, int ro
     if (role != Qt::DisplayRole && role != Qt::EditRole) return QVariant();
     if (orientation == Qt::Horizontal) {
         if (section < 0 || section >= m_cols) return QVariant();
-        return shownText(cell(0, section));
+        return shownCellText(cell(0, section));
     }
     if (section < 0 || section >= rowCount()) return QVariant();
     return headOf(m_rows[size_t(physicalRow(section))]);
@@ -857,7 +842,7 @@ bool StringGrid::setHeaderData(int section, Qt::Orientation orientation, const Q
                                int role) {
     if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section >= m_cols)
         return false;
-    setCell(0, section, storedText(value.toString()));
+    setCell(0, section, storedCellText(value.toString()));
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Text helpers: trimming, field texts, line lists, name/value lines, hex.
 #include "common/text_utils.h"
 
+#include "common/cell_text.h"
 #include "common/numbers.h"
 #include "common/system_format.h"
 
@@ -212,6 +213,20 @@ QString ZellText(const QString &xText) {
             cell += c;
     }
     return TrimRightChar(cell, QChar(6));
+}
+
+QString storedCellText(const QString &xText) {
+    QString text = xText;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    text.replace(kLf, kCr);
+    return ZellText(text);
+}
+
+QString shownCellText(const QString &xText) {
+    if (!xText.contains(QChar(6))) return xText;
+    QString text = xText;
+    text.replace(QChar(6), kLf);
+    return text;
 }
 
 QString CrToChar(const QString &xText, QChar xCh) {

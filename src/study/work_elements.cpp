@@ -1,6 +1,7 @@
 // Editing the work-element table and the grids around it.
 #include "study/work_elements.h"
 
+#include "common/cell_text.h"
 #include "common/installation.h"
 #include "common/messages.h"
 #include "common/numbers.h"
@@ -41,21 +42,6 @@ bool sameName(const QString &a, const QString &b) {
 
 bool isActivity(const QString &xFeld) {
     return sameName(xFeld, kVorg) || sameName(xFeld, kVorgang);
-}
-
-// Cell texts keep line breaks as U+0006; the clipboard and edit boxes have
-// real ones, in any of the three conventions.
-QString storedCellText(const QString &xText) {
-    QString text = xText;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    return ZellText(text);
-}
-
-QString shownCellText(const QString &xText) {
-    QString text = xText;
-    text.replace(StringGrid::kLineBreak, QLatin1Char('\n'));
-    return text;
 }
 
 QStringList numberRange(int xFrom, int xCount, int xStep) {
