@@ -26,6 +26,7 @@
 #include "common/time_units.h"
 #include "common/user_dialogs.h"
 #include "dialogs/form_position.h"
+#include "playback/playback_control.h"
 #include "study/catalogs.h"
 #include "study/data_module.h"
 #include "study/definition_store.h"
@@ -615,24 +616,10 @@ void TZemkvidF::hideVideoControl() {
 }
 
 void TZemkvidF::StringGrid1DblClick(StringGrid &xGrid, int xRow) {
-    if (!m_engine || &xGrid != &m_s.currentMeasuredGrid()) return;
+    if (!m_bench || &xGrid != &m_s.currentMeasuredGrid()) return;
     if (xRow < 1 || xRow >= xGrid.gridRowCount()) return;
-    if (!m_s.mainWindow().IsPlaying()) emit checkEndeRequested();
-    m_engine->setFollowing(false);
-    SelectRow(xGrid, xRow);
-    m_engine->SyncAA();
-    m_engine->SetPosMGrid();
-    // Positioning selects the row whose time the player now shows (the
-    // one above); the clicked row stays, and so does its element, which a
-    // point recorded now would move.
-    SelectRow(xGrid, xRow);
-    m_engine->SyncAA();
-    m_engine->setFollowing(true);
+    m_bench->playback().positionAtPoint(xRow);
     emit showVideoRequested();
-}
-
-void TZemkvidF::positionAtPoint(int xRow) {
-    StringGrid1DblClick(m_s.currentMeasuredGrid(), xRow);
 }
 
 void TZemkvidF::selectFirstElementQuietly() {

@@ -145,9 +145,6 @@ public:
     // What the user is still typing (a cell editor, the header form) is
     // committed into the study as an edit.
     void commitTyping();
-    // Positions the player at measured row xRow as a double click on the
-    // row does (the start of its element; the row selected).
-    void positionAtPoint(int xRow);
 
     ResultPage *resultPage() const { return m_result; }
     DataPage *dataPage() const { return m_data; }
@@ -199,9 +196,8 @@ signals:
     void openPictureRequested(const QString &file);
     // A "Start" button outside the study clock: play or pause.
     void playToggleRequested();
-    // A double click on a measured row positions the player: the player
-    // must hold its medium first, and the video takes the picture's place.
-    void checkEndeRequested();
+    // A double click on a measured row positioned the player: the video
+    // takes the picture's place.
     void showVideoRequested();
     // "Daten-Datei neu": the main window asks about the open study first.
     void newStudyRequested();

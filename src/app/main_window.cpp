@@ -245,7 +245,6 @@ void TZIZIVUDIZF::openDataWindow() {
     PlaybackControl *playback = &m_bench->playback();
     connect(m_data, &TZemkvidF::playToggleRequested, playback,
             [playback] { playback->btnStart(0); });
-    connect(m_data, &TZemkvidF::checkEndeRequested, playback, &PlaybackControl::CheckEnde);
     connect(m_data, &TZemkvidF::showVideoRequested, this, [this] { SetVideo(true); });
     connect(m_data, &TZemkvidF::newStudyRequested, this, &TZIZIVUDIZF::Neu1Click);
     connect(m_data, &TZemkvidF::recordViewRequested, this, [this](const QString &xTable, int xRow) {

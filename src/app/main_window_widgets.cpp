@@ -305,8 +305,11 @@ void TZIZIVUDIZF::buildTimeline() {
     connect(m_timeline, &Timeline::rulerHovered, this, [this](qint64 xTime) {
         m_bench->playback().prefetch(xTime + m_ctx.units().studyOrigin());
     });
+    // A click on a point positions the player there, as a double click on
+    // its row does.
     connect(m_timeline, &Timeline::segmentClicked, this, [this](int xRow) {
-        if (m_data) m_data->positionAtPoint(xRow);
+        m_bench->playback().positionAtPoint(xRow);
+        SetVideo(true);
     });
     // Dragging a point moves it as recording over it while paused does,
     // with the same refusals.

@@ -297,6 +297,22 @@ void PlaybackControl::playNext() {
     m_playNext = saved;
 }
 
+void PlaybackControl::positionAtPoint(int xRow) {
+    if (!m_session || !m_engine) return;
+    StringGrid &grid = m_session->currentMeasuredGrid();
+    if (xRow < 1 || xRow >= grid.gridRowCount()) return;
+    if (!m_session->mainWindow().IsPlaying()) CheckEnde();
+    m_engine->setFollowing(false);
+    SelectRow(grid, xRow);
+    m_engine->SyncAA();
+    m_engine->SetPosMGrid();
+    // Positioning selects the row whose time the player now shows (the one
+    // above); the clicked row stays, and so does its element.
+    SelectRow(grid, xRow);
+    m_engine->SyncAA();
+    m_engine->setFollowing(true);
+}
+
 void PlaybackControl::CheckEnde() {
     const int state = playerState();
     if (state == Player::StatePlaying || state == Player::StatePaused) return;

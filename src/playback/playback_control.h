@@ -154,6 +154,10 @@ public:
     void playNext();
     // Makes sure the player holds the medium (reloaded and paused when not).
     void CheckEnde();
+    // To the start of the element of measured row xRow of the grid shown
+    // (a double click on the row, a click on the timeline): the row stays
+    // selected with its element, which a point recorded now would move.
+    void positionAtPoint(int xRow);
     // Track-bar seek: only the position follows.
     void SetVlcPos(qint64 xPos);
     // A frame forward (1) or back (-1); by the player's own frames while

@@ -133,6 +133,7 @@ private slots:
     void showingAPageChangesNothing();
     void undoneEvaluationLeavesNothingOnScreen();
     void timelineKeepsElementsApart();
+    void timelineClickPositions();
     void smallSurprises();
     void proposalRowInEnglish();
 
@@ -628,6 +629,39 @@ void TestStudyViews::timelineKeepsElementsApart() {
     }
     QVERIFY(compared > 2);
     QVERIFY(banded > 2);
+    app->dialogs.answers = {UserDialogs::Answer::No};
+    QVERIFY(w.close());
+}
+
+// A click on a segment of the timeline positions the player at the start of
+// its element and selects its measured row, as a double click on the row
+// does; a later segment first, then an earlier one.
+void TestStudyViews::timelineClickPositions() {
+    const QString study = studyWithVideo(QStringLiteral("click.dod"), m_v25.file,
+                                         QString::number(m_v25.lengthMs() + 500), "25");
+    auto app = start(study);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    Timeline *timeline = w.timeline();
+    QVERIFY(timeline && timeline->isVisible());
+    const QVector<TimelineModel::Segment> segments = timeline->model().segments();
+    QVERIFY(segments.size() > 4);
+    timeline->setView(0, segments.at(4).end);
+    const StringGrid &points = w.workbench().session().StringGrid1;
+    const qint64 origin = w.timeUnits().studyOrigin();
+    for (const int i : {3, 1}) {
+        const TimelineModel::Segment &seg = segments.at(i);
+        const QPoint at((timeline->xOf(seg.start) + timeline->xOf(seg.end)) / 2,
+                        timeline->height() - 6);
+        QVERIFY(settled(*app, [&] { QTest::mouseClick(timeline, Qt::LeftButton, {}, at); }));
+        QCOMPARE(points.currentRow(), seg.row);
+        // The frame that holds the element's start (40 ms at 25 frames).
+        QVERIFY2(std::abs(w.mediaPosition() - (seg.start + origin)) < 40,
+                 qPrintable(QStringLiteral("segment %1: %2 ms, not %3 ms")
+                                .arg(i)
+                                .arg(w.mediaPosition())
+                                .arg(seg.start + origin)));
+    }
     app->dialogs.answers = {UserDialogs::Answer::No};
     QVERIFY(w.close());
 }
