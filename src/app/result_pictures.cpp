@@ -60,6 +60,10 @@ ResultPictures::~ResultPictures() {
 void ResultPictures::buildPanel() {
     pnKBild = new QFrame(&m_w);
     pnKBild->setObjectName(QStringLiteral("pnKBild"));
+    // Until the result page takes it beside its form, the panel would stand
+    // in the window's top left corner, over the menu bar, and take the
+    // clicks meant for "Datei" and "Bearbeiten".
+    pnKBild->hide();
     auto *column = new QVBoxLayout(pnKBild);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(2);
@@ -144,7 +148,10 @@ void ResultPictures::pageChanged(int xPage) {
     const bool svz = m_w.session().analysis() == StudySession::Analysis::SV;
     QScrollArea *area = m_w.resultPage()->headerArea(svz);
     auto *row = area->widget() ? qobject_cast<QHBoxLayout *>(area->widget()->layout()) : nullptr;
-    if (row && row->indexOf(pnKBild) < 0) row->addWidget(pnKBild, 0, Qt::AlignTop);
+    if (row && row->indexOf(pnKBild) < 0) {
+        row->addWidget(pnKBild, 0, Qt::AlignTop);
+        pnKBild->show();
+    }
     if (row) row->setSpacing(svz ? 3 : 8);
     if (m_header != m_w.shownHeaderTable()) {
         m_header = m_w.shownHeaderTable();

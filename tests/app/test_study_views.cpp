@@ -28,6 +28,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -134,6 +136,8 @@ private slots:
     void undoneEvaluationLeavesNothingOnScreen();
     void timelineKeepsElementsApart();
     void smallSurprises();
+    void menuBarTakesClicks_data();
+    void menuBarTakesClicks();
     void proposalRowInEnglish();
 
 private:
@@ -663,6 +667,73 @@ void TestStudyViews::smallSurprises() {
     data->findChild<QAction *>(QStringLiteral("AlleMesswertelschen1"))->trigger();
     QCOMPARE(LastUsedRow(w.session().StringGrid1), 0);
     QCOMPARE(data->windowTitle(), title);
+    app->dialogs.answers = {UserDialogs::Answer::No};
+    QVERIFY(w.close());
+}
+
+// Clicks on the data window's menu bar, delivered through the window as the
+// window system delivers them (to the widget on top at that point): each
+// opens its menu, after the start and after a cell of the work elements was
+// typed into (committed with Enter, or left open); the typed text is in the
+// study.
+void TestStudyViews::menuBarTakesClicks_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::newRow("after the start") << QString() << false;
+    QTest::newRow("committed with Enter") << QStringLiteral("Bohren") << true;
+    QTest::newRow("editor still open") << QStringLiteral("Bohren") << false;
+}
+
+void TestStudyViews::menuBarTakesClicks() {
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    const QString file = studyWithoutVideo(QStringLiteral("menubar.dod"));
+    auto app = start(file);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    TZemkvidF *data = w.dataWindow();
+    QVERIFY(activate(data));
+    StringGrid &elements = w.session().StringGridAA;
+    int col = -1;
+    if (!typed.isEmpty()) {
+        GridView *view = data->viewOf(elements);
+        QVERIFY(view && view->isVisible());
+        for (int c = 1; c < elements.gridColumnCount() && col < 0; ++c)
+            if (elements.cell(0, c).trimmed() == QLatin1String("Beschreibung") &&
+                !view->isColumnHidden(c))
+                col = c;
+        QVERIFY(col > 0);
+        const QModelIndex cell = view->indexOf(2, col);
+        view->scrollTo(cell);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        QVERIFY(QTest::qWaitFor([&] { return view->indexWidget(view->currentIndex()); }));
+        type(typed);
+        if (enter) key(Qt::Key_Return);
+    }
+
+    QMenuBar *bar = data->menuBar();
+    int menus = 0;
+    for (QAction *item : bar->actions()) {
+        QMenu *menu = item->menu();
+        if (!menu || !item->isVisible()) continue;
+        ++menus;
+        for (int click = 1; click <= 2; ++click) {
+            const QPoint at = bar->mapTo(data, bar->actionGeometry(item).center());
+            QTest::mouseClick(data->windowHandle(), Qt::LeftButton, {}, at);
+            QVERIFY2(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000),
+                     qPrintable(QStringLiteral("click %1 on %2 opened nothing")
+                                    .arg(click)
+                                    .arg(item->text())));
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QVERIFY(QTest::qWaitFor([&] { return !menu->isVisible(); }, 2000));
+        }
+    }
+    QVERIFY(menus >= 3);
+    if (col > 0) {
+        QCOMPARE(elements.cell(2, col), typed);
+        QVERIFY(w.session().isModified());
+    }
     app->dialogs.answers = {UserDialogs::Answer::No};
     QVERIFY(w.close());
 }
