@@ -38,6 +38,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUndoStack>
 #include <QWindow>
 #include <QtTest>
@@ -751,7 +752,15 @@ void TestStudyViews::proposalRowInEnglish() {
     QCOMPARE(translator.translate(QStringLiteral("%1 Vorschläge übernommen")).arg(71),
              QStringLiteral("71 proposals accepted"));
 
-    const QString file = studyWithoutVideo(QStringLiteral("english.dod"));
+    // The demonstration study with its video: the timeline shows.
+    const QString file = m_tmp.filePath(QStringLiteral("english/demo_video.dod"));
+    QDir().mkpath(QFileInfo(file).path());
+    for (const char *name : {"demo_video.dod", "demo_video.mp4"}) {
+        QFile::remove(QFileInfo(file).dir().filePath(QLatin1String(name)));
+        QVERIFY(QFile::copy(QStringLiteral(ZZ_SOURCE_DIR "/data/ZemkMobil/") + QLatin1String(name),
+                            QFileInfo(file).dir().filePath(QLatin1String(name))));
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     auto app = std::make_unique<WindowApp>();
     setRegistryDirectory(m_tmp.filePath("temp/registry/"));
     QVERIFY(SetSprache(QStringLiteral("ENGLISCH")));
@@ -772,6 +781,45 @@ void TestStudyViews::proposalRowInEnglish() {
     QVERIFY(row && said);
     QVERIFY(!row->isAncestorOf(said));
     QVERIFY(data->statusBar()->isAncestorOf(said));
+
+    // The timeline's tooltips: of a measured segment, of a proposal's tick
+    // and of a proposed interruption, confirmed or not.
+    Timeline *line = app->window->timeline();
+    QVERIFY(line && line->isVisible());
+    const QVector<TimelineModel::Segment> segments = line->model().segments();
+    QVERIFY(!segments.isEmpty());
+    const TimelineModel::Segment first = segments.constFirst();
+    line->setView(0, segments.constLast().end + 1000);
+    const qint64 free = segments.constLast().end + 500;
+    const auto tipAt = [line](qint64 xTime) {
+        QToolTip::hideText();
+        const QPoint at(line->xOf(xTime), line->height() - 4);
+        QHelpEvent help(QEvent::ToolTip, at, line->mapToGlobal(at));
+        QApplication::sendEvent(line, &help);
+        return QToolTip::text();
+    };
+    const QString segmentTip = tipAt((first.start + first.end) / 2);
+    QVERIFY2(segmentTip.startsWith(QStringLiteral("Work element %1, Cycle %2\nSt ")
+                                       .arg(first.element)
+                                       .arg(first.cycle)),
+             qPrintable(segmentTip));
+    struct Tick {
+        Timeline::Proposal proposal;
+        QString tip;
+    };
+    const Tick ticks[] = {
+        {{free, 0.29, 1, 2, false, 0, false}, QStringLiteral("Proposal: work element 1, cycle 2\n"
+                                                             "Confidence 29 %")},
+        {{free, 0.5, 3, 4, true, free + 300, false},
+         QStringLiteral("Proposal: interruption in work element 3, cycle 4\nF9 confirms it")},
+        {{free, 0.5, 3, 4, true, free + 300, true},
+         QStringLiteral("Proposal: interruption in work element 3, cycle 4\nconfirmed")}};
+    for (const Tick &tick : ticks) {
+        line->setProposals({tick.proposal});
+        QCOMPARE(tipAt(free), tick.tip);
+    }
+    line->setProposals({});
+    QToolTip::hideText();
     app->dialogs.answers = {UserDialogs::Answer::No};
     QVERIFY(app->window->close());
 }
