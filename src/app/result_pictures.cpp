@@ -215,18 +215,16 @@ void ResultPictures::BildauswahlClick() {
 
 // --- Field help ------------------------------------------------------------------------------
 
-// The help names tables and fields by their captions, as the user knows
-// them from the windows, not by their names in the definition file.
+// The help names the table and the field as the definition does, so that
+// the user finds them there: "(ZEMKZT00) Zeitaufnahme Kopfsatz <- (GTE)  ...".
 QString ResultPictures::tableLabel(const QString &xTable) const {
-    const QString name = m_w.session().tableDisplayName(xTable);
-    return (name.isEmpty() ? xTable : name) + QLatin1String(" <- ");
+    return u'(' + xTable + QLatin1String(") ") + m_w.session().tableDisplayName(xTable) +
+           QLatin1String(" <- ");
 }
 
 QString ResultPictures::fieldHelp(int xTable, int xField) const {
     const DefinitionStore &store = m_w.session().store();
-    QString caption = store.attribute(xTable, xField, QStringLiteral("DisplayLabel")).trimmed();
-    if (caption.isEmpty()) caption = store.attribute(xTable, xField, QStringLiteral("NAME"));
-    return caption + QLatin1String(":  ") +
+    return u'(' + store.attribute(xTable, xField, QStringLiteral("NAME")) + QLatin1String(")  ") +
            store.attribute(xTable, xField, QStringLiteral("BESCHR"));
 }
 
