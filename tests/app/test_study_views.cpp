@@ -139,6 +139,8 @@ private slots:
     void smallSurprises();
     void menuBarTakesClicks_data();
     void menuBarTakesClicks();
+    void recordingButtonsShowTheirCaptions_data();
+    void recordingButtonsShowTheirCaptions();
     void proposalRowInEnglish();
 
 private:
@@ -737,6 +739,50 @@ void TestStudyViews::menuBarTakesClicks() {
     }
     app->dialogs.answers = {UserDialogs::Answer::No};
     QVERIFY(w.close());
+}
+
+// The recording buttons at the width the data window has beside the video
+// on a 1366 x 768 screen: every caption whole, in German and in English,
+// also with the longest message of the proposals in the status line.
+void TestStudyViews::recordingButtonsShowTheirCaptions_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("German") << QStringLiteral("DEUTSCH");
+    QTest::newRow("English") << QStringLiteral("ENGLISCH");
+}
+
+void TestStudyViews::recordingButtonsShowTheirCaptions() {
+    QFETCH(QString, language);
+    const QString file = studyWithoutVideo(QStringLiteral("buttons.dod"));
+    auto app = std::make_unique<WindowApp>();
+    setRegistryDirectory(m_tmp.filePath("temp/registry/"));
+    QVERIFY(SetSprache(language));
+    const bool started = app->start(m_inst + u'/', m_tmp.filePath("temp/"), file);
+    SetSprache(QStringLiteral("DEUTSCH"));
+    QVERIFY(started);
+    TZemkvidF *data = app->window->dataWindow();
+    QVERIFY(data);
+    auto *said = data->findChild<QLabel *>(QStringLiteral("lbVorschlaege"));
+    QVERIFY(said);
+    said->setText(data->tx(QStringLiteral("Unterbrechung in Zyklus %1, Abschnitt %2: mit F9 "
+                                          "bestätigen, dann „Alle übernehmen“"))
+                      .arg(3)
+                      .arg(2));
+    data->resize(1366 - 546, 700);
+    QVERIFY(QTest::qWaitFor([&] { return data->width() == 1366 - 546; }));
+    QCoreApplication::processEvents();
+    for (const char *name : {"agbvStart", "agbStart", "agbStopp", "agbSplitt", "agbDel", "agbPos",
+                             "agbSpeichern", "agbVorschlaege", "agbBereich",
+                             "agbAlleUebernehmen"}) {
+        auto *button = data->findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY2(button && button->isVisible(), name);
+        QVERIFY2(button->width() >= button->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 \"%2\": %3 of %4 pixels")
+                                .arg(QLatin1String(name), button->text())
+                                .arg(button->width())
+                                .arg(button->sizeHint().width())));
+    }
+    app->dialogs.answers = {UserDialogs::Answer::No};
+    QVERIFY(app->window->close());
 }
 
 // In English the proposals' row and messages speak English, the messages
