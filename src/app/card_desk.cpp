@@ -230,6 +230,15 @@ CardEntry::Result CardDesk::Karte_Enter_Tab(const CardPick &xPick) {
     return shown(result);
 }
 
+bool CardDesk::FClip(const QString &TabName, const QString &Feld, const QString &Wert, int Mouse,
+                     const QString &Dat) {
+    if (m_navigator) m_entry.descriptionMode = m_navigator->descriptionMode();
+    const std::optional<QString> entry = m_entry.GetFClip(TabName, Feld, Wert, Mouse, Dat);
+    if (!entry) return false;
+    QGuiApplication::clipboard()->setText(*entry);
+    return true;
+}
+
 void CardDesk::MTMInfo(const QString &xwert) {
     StudySession &s = m_w.session();
     s.SanduhrAn();

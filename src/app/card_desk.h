@@ -49,6 +49,10 @@ public:
     void MTMInfo(const QString &xwert);
     CardEntry::Result Karte_Enter(const QString &xErg);
     CardEntry::Result Karte_Enter_Tab(const CardPick &xPick);
+    // The card entry for a pick (GetFClip) put on the clipboard as text;
+    // false when the user cancelled the quantity (the clipboard is kept).
+    bool FClip(const QString &TabName, const QString &Feld, const QString &Wert, int Mouse,
+               const QString &Dat);
     void openNavigator(const QString &xIndex);
 
     // The clipboard watch and the program watch (also for tests).

@@ -4,6 +4,7 @@
 #include "widgets/app_context.h"
 #include "app/data_window.h"
 #include "app/main_window.h"
+#include "app/page_print.h"
 #include "widgets/widget_dialogs.h"
 #include "common/installation.h"
 #include "common/program_parameters.h"
@@ -16,6 +17,7 @@
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTabWidget>
 
 #include <cmath>
 
@@ -137,12 +139,17 @@ bool Printing::print(const QImage &xImage, const QString &xWhat) {
              true);
         return false;
     }
+    return printWith([&](QPrinter &xPrinter) { return printImage(xPrinter, xImage, zoom()); },
+                     xWhat);
+}
+
+bool Printing::printWith(const std::function<bool(QPrinter &)> &xPrint, const QString &xWhat) {
     if (!printerReady()) return false;
     const QString target = m_printer->outputFormat() == QPrinter::PdfFormat
                                ? m_printer->outputFileName()
                                : m_printer->printerName();
     SanduhrAn();
-    const bool printed = printImage(*m_printer, xImage, zoom());
+    const bool printed = xPrint(*m_printer);
     SanduhrAus();
     if (!printed) {
         renewPrinter();
@@ -185,8 +192,17 @@ bool Printing::Drucken1Click() {
              true);
         return false;
     }
-    return printWindow(data,
-                       m_w.context().translator().translate(QStringLiteral("das Datenfenster")));
+    // The page in view, whole: what its tables and forms do not show on the
+    // screen follows on further sheets.
+    QTabWidget *pages = data->pageControl1();
+    QWidget *page = pages->currentWidget();
+    const QString caption = pages->tabText(pages->currentIndex()).remove(u'&').trimmed();
+    Translator &translator = m_w.context().translator();
+    const QString what =
+        translator.translate(QStringLiteral("die Seite „%1“ des Datenfensters")).arg(caption);
+    const QString title = data->windowTitle() + QLatin1String(" - ") + caption;
+    return printWith(
+        [&](QPrinter &xPrinter) { return PagePrint::print(xPrinter, page, title, zoom()); }, what);
 }
 
 void Printing::Druckeinstellungen1Click() {

@@ -1,8 +1,9 @@
 // Printing of the main window's menu "Datei": "Drucke Bild" (the picture
 // shown in place of the video, or an image of the main window), "Drucken"
-// (an image of the data window) and "Druckeinstellungen" (the printer
-// dialog). A picture is fitted to the page with the zoom of the program
-// parameter "rgDruckzoom" and printed as one page.
+// (the data window's page in view, whole: see page_print.h) and
+// "Druckeinstellungen" (the printer dialog). A picture is fitted to the
+// page with the zoom of the program parameter "rgDruckzoom" and printed as
+// one page.
 #pragma once
 
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QImage;
@@ -47,6 +49,8 @@ private:
     bool printWindow(QWidget *xWindow, const QString &xWhat);
     // xWhat names what is printed in the word on where it went.
     bool print(const QImage &xImage, const QString &xWhat);
+    // Prints with xPrint on the printer once it is ready, and says where.
+    bool printWith(const std::function<bool(QPrinter &)> &xPrint, const QString &xWhat);
     // A printer to print on: without a printer chosen or a file named to
     // print into, the printer dialog asks (it offers printing into a PDF
     // file); false, with the reason shown, when there is still none.

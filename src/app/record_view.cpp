@@ -141,9 +141,9 @@ void TZEMKVIEF::showEvent(QShowEvent *event) {
 void TZEMKVIEF::TabCreate(const QString &TabName) {
     m_table = TabName;
     const DefinitionStore &store = m_s.store();
-    // Captions, as the user knows them from the windows.
-    const QString longName = m_s.tableDisplayName(TabName);
-    m_label = (longName.isEmpty() ? TabName : longName) + QLatin1String(" <- ");
+    // The table as the definition names it, and its long name.
+    m_label = u'(' + TabName + QLatin1String(") ") + m_s.tableDisplayName(TabName) +
+              QLatin1String(" <- ");
     m_fields.clear();
     const int table = store.tableNumber(TabName);
     const QStringList names = store.fieldList(TabName);
@@ -361,7 +361,7 @@ void TZEMKVIEF::resizeEvent(QResizeEvent *event) {
 }
 
 void TZEMKVIEF::cedEnter(const Field &xField) {
-    setStatusText(m_label + xField.label.trimmed() + QLatin1String(":  ") + xField.help);
+    setStatusText(m_label + u'(' + xField.name + QLatin1String(")  ") + xField.help);
 }
 
 // Whether a typed text passes the field's filter.

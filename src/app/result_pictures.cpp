@@ -60,6 +60,10 @@ ResultPictures::~ResultPictures() {
 void ResultPictures::buildPanel() {
     pnKBild = new QFrame(&m_w);
     pnKBild->setObjectName(QStringLiteral("pnKBild"));
+    // Until the result page takes it beside its form, the panel would stand
+    // in the window's top left corner, over the menu bar, and take the
+    // clicks meant for "Datei" and "Bearbeiten".
+    pnKBild->hide();
     auto *column = new QVBoxLayout(pnKBild);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(2);
@@ -144,7 +148,10 @@ void ResultPictures::pageChanged(int xPage) {
     const bool svz = m_w.session().analysis() == StudySession::Analysis::SV;
     QScrollArea *area = m_w.resultPage()->headerArea(svz);
     auto *row = area->widget() ? qobject_cast<QHBoxLayout *>(area->widget()->layout()) : nullptr;
-    if (row && row->indexOf(pnKBild) < 0) row->addWidget(pnKBild, 0, Qt::AlignTop);
+    if (row && row->indexOf(pnKBild) < 0) {
+        row->addWidget(pnKBild, 0, Qt::AlignTop);
+        pnKBild->show();
+    }
     if (row) row->setSpacing(svz ? 3 : 8);
     if (m_header != m_w.shownHeaderTable()) {
         m_header = m_w.shownHeaderTable();
@@ -208,18 +215,16 @@ void ResultPictures::BildauswahlClick() {
 
 // --- Field help ------------------------------------------------------------------------------
 
-// The help names tables and fields by their captions, as the user knows
-// them from the windows, not by their names in the definition file.
+// The help names the table and the field as the definition does, so that
+// the user finds them there: "(ZEMKZT00) Zeitaufnahme Kopfsatz <- (GTE)  ...".
 QString ResultPictures::tableLabel(const QString &xTable) const {
-    const QString name = m_w.session().tableDisplayName(xTable);
-    return (name.isEmpty() ? xTable : name) + QLatin1String(" <- ");
+    return u'(' + xTable + QLatin1String(") ") + m_w.session().tableDisplayName(xTable) +
+           QLatin1String(" <- ");
 }
 
 QString ResultPictures::fieldHelp(int xTable, int xField) const {
     const DefinitionStore &store = m_w.session().store();
-    QString caption = store.attribute(xTable, xField, QStringLiteral("DisplayLabel")).trimmed();
-    if (caption.isEmpty()) caption = store.attribute(xTable, xField, QStringLiteral("NAME"));
-    return caption + QLatin1String(":  ") +
+    return u'(' + store.attribute(xTable, xField, QStringLiteral("NAME")) + QLatin1String(")  ") +
            store.attribute(xTable, xField, QStringLiteral("BESCHR"));
 }
 

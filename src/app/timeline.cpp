@@ -2,6 +2,7 @@
 
 #include "common/string_grid.h"
 #include "common/time_units.h"
+#include "common/user_dialogs.h"
 #include "study/definition_store.h"
 #include "study/study_session.h"
 
@@ -457,21 +458,43 @@ void Timeline::wheelEvent(QWheelEvent *event) {
     event->accept();
 }
 
+QString Timeline::inLanguage(const QString &xText) const {
+    return m_session ? m_session->dialogs().tr(xText) : xText;
+}
+
 QString Timeline::hint(int xSegment) const {
     const TimelineModel::Segment &s = m_model.segments().at(xSegment);
-    QString text = QStringLiteral("Ablaufabschnitt %1, %2 %3")
+    QString text = inLanguage(QStringLiteral("Ablaufabschnitt %1, %2 %3"))
                        .arg(s.element)
-                       .arg(m_session && !m_session->isCyclic() ? QStringLiteral("MA")
-                                                                : QStringLiteral("Zyklus"))
+                       .arg(inLanguage(m_session && !m_session->isCyclic()
+                                           ? QStringLiteral("MA")
+                                           : QStringLiteral("Zyklus")))
                        .arg(s.cycle);
     if (m_units) {
         const int unit = m_units->currentUnit();
-        text += QStringLiteral("\nEz %1 %2")
-                    .arg(m_units->DurationText(TimeUnits::MSec, unit, s.end - s.start),
-                         TimeUnits::unitName(unit));
+        text += u'\n' + inLanguage(QStringLiteral("Ez %1 %2"))
+                             .arg(m_units->DurationText(TimeUnits::MSec, unit, s.end - s.start),
+                                  TimeUnits::unitName(unit));
     }
-    if (s.interruption) text += QStringLiteral("\nUnterbrechung");
+    if (s.interruption) text += u'\n' + inLanguage(QStringLiteral("Unterbrechung"));
     return text;
+}
+
+QString Timeline::proposalHint(int xProposal) const {
+    const Proposal &p = m_proposals.at(xProposal);
+    // Line by line: each line is a text of the language file.
+    if (p.interruption)
+        return inLanguage(QStringLiteral("Vorschlag: Unterbrechung in Ablaufabschnitt %1, Zyklus %2"))
+                   .arg(p.element)
+                   .arg(p.cycle) +
+               u'\n' +
+               inLanguage(p.confirmed ? QStringLiteral("bestätigt")
+                                      : QStringLiteral("F9 bestätigt sie"));
+    return inLanguage(QStringLiteral("Vorschlag: Ablaufabschnitt %1, Zyklus %2"))
+               .arg(p.element)
+               .arg(p.cycle) +
+           u'\n' +
+           inLanguage(QStringLiteral("Konfidenz %1 %")).arg(int(std::lround(p.confidence * 100)));
 }
 
 bool Timeline::event(QEvent *event) {
@@ -480,25 +503,7 @@ bool Timeline::event(QEvent *event) {
         auto *help = static_cast<QHelpEvent *>(event);
         const int proposal = proposalNear(help->pos().x());
         if (proposal >= 0) {
-            const Proposal &pr = m_proposals.at(proposal);
-            if (pr.interruption) {
-                QToolTip::showText(
-                    help->globalPos(),
-                    QStringLiteral("Vorschlag: Unterbrechung in Ablaufabschnitt %1, Zyklus %2\n%3")
-                        .arg(pr.element)
-                        .arg(pr.cycle)
-                        .arg(pr.confirmed ? QStringLiteral("bestätigt")
-                                          : QStringLiteral("F9 bestätigt sie")),
-                    this);
-                return true;
-            }
-            QToolTip::showText(help->globalPos(),
-                               QStringLiteral("Vorschlag: Ablaufabschnitt %1, Zyklus %2\n"
-                                              "Konfidenz %3 %")
-                                   .arg(pr.element)
-                                   .arg(pr.cycle)
-                                   .arg(int(std::lround(pr.confidence * 100))),
-                               this);
+            QToolTip::showText(help->globalPos(), proposalHint(proposal), this);
             return true;
         }
         const int seg = m_model.segmentAt(timeAt(help->pos().x()));

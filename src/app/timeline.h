@@ -142,7 +142,10 @@ private:
     int tickNear(int xX) const;
     int proposalNear(int xX) const;
     void paintInterruptions(QPainter &xPainter, int xTop, int xHeight) const;
+    // The tooltips of a segment and of a proposal's tick, in the window's language.
     QString hint(int xSegment) const;
+    QString proposalHint(int xProposal) const;
+    QString inLanguage(const QString &xText) const;
     void paintRuler(QPainter &xPainter);
     void scrubTo(int xX);
 

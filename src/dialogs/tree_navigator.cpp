@@ -10,8 +10,11 @@
 #include "common/user_dialogs.h"
 #include "dialogs/form_position.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStyle>
@@ -19,6 +22,7 @@
 #include <QVBoxLayout>
 
 const char *const TZEMKTREF::kFormName = "ZEMKTREF";
+const char *const TZEMKTREF::kTabClipFile = "_Tabclip.txt";
 
 namespace {
 
@@ -51,13 +55,21 @@ TZEMKTREF::TZEMKTREF(const Installation &xInst, ProgramParameters &xPar, UserDia
     setObjectName(QLatin1String(kFormName));
     setWindowTitle(QStringLiteral("Navigator mit Baumstruktur"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // The settings are written with their defaults, so the user finds them.
-    if (!m_par.contains(QStringLiteral("TreeStufe")))
-        m_par.setValue(QStringLiteral("TreeStufe"), -1);
-    if (!m_par.contains(QStringLiteral("TreeBesch")))
-        m_par.setValue(QStringLiteral("TreeBesch"), 3);
-    if (!m_par.contains(QStringLiteral("TreeIcons")))
-        m_par.setValue(QStringLiteral("TreeIcons"), 1);
+    // The settings are written with their defaults and what they mean, so
+    // the user finds them in the parameter file (the comment after the
+    // apostrophe is not part of the value).
+    static const struct {
+        const char *name;
+        const char *value;
+    } settings[] = {
+        {"TreeStufe", "-1 ' Ebene, bis zu der der Baum beim Start aufgeklappt ist (-1: alle)"},
+        {"TreeBesch", "3 ' Beschreibung im Karteneintrag: 0 keine, 1 BESCHR1, 2 BESCHR, 3 beide"},
+        {"TreeIcons", "1 ' Bilder im Baum: 1 ja, 0 nein"}};
+    for (const auto &setting : settings)
+        if (!m_par.contains(QLatin1String(setting.name)))
+            m_par.setValue(QLatin1String(setting.name), QString::fromUtf8(setting.value));
+    // A navigator starts without what an earlier one left in this file.
+    QFile::remove(m_inst.ExeDir + QLatin1String(kTabClipFile));
 
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
@@ -128,6 +140,8 @@ bool TZEMKTREF::Tree_Index(const QString &xIndex) {
 }
 
 void TZEMKTREF::FAdList(const QStringList &yList) {
+    // The prepared lines go to the clipboard too, for the card programs.
+    QGuiApplication::clipboard()->setText(yList.join(u'\n'));
     m_tree->clear();
     m_doc = BuildDocIndex(yList, m_par.intValue(QStringLiteral("TreeIcons"), 1) != 0);
     QList<QTreeWidgetItem *> items;

@@ -2,7 +2,8 @@
 // file of the documentation shown as a tree. A double click (or "OK") runs
 // the node's command: open a document or web page with the desktop, show a
 // picture card in the picture browser, load another index, or end the
-// program through its normal close. One navigator at a time.
+// program through its normal close. One navigator at a time. The lines of
+// an index, as prepared for the tree, are put on the clipboard too.
 #pragma once
 
 #include "cards/doc_index.h"
@@ -20,6 +21,8 @@ class TZEMKTREF : public QWidget {
     Q_OBJECT
 public:
     static const char *const kFormName; // "ZEMKTREF"
+    // A file of the program directory that a new navigator removes.
+    static const char *const kTabClipFile; // "_Tabclip.txt"
 
     TZEMKTREF(const Installation &xInst, ProgramParameters &xPar, UserDialogs &xDialogs,
               QWidget *parent = nullptr);

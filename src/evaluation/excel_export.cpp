@@ -1,6 +1,7 @@
 #include "evaluation/excel_export.h"
 
 #include "common/codec1252.h"
+#include "common/dod_container.h"
 #include "common/installation.h"
 #include "common/messages.h"
 #include "common/sections.h"
@@ -362,14 +363,40 @@ ExcelExportResult gbExcelClick(StudySession &xSession, const ValueAddLook &xLook
                                                   "Bitte zuerst speichern.")));
         return result;
     }
-    // What is exported is the saved text: unsaved results would be stale.
-    if (!xSession.DatenSpeichern(study)) return result;
+    DataModule &data = xSession.dataModule();
+    // What is exported is the study as saved. With changes not yet saved the
+    // user decides: save them first, or export the saved study without them.
+    QStringList document;
+    if (xSession.isModified()) {
+        const UserDialogs::Answer answer = dialogs.question(
+            tx(QStringLiteral("Die Zeitaufnahme hat Änderungen, die nicht gespeichert sind.")) +
+                u'\n' + tx(QStringLiteral("Vor dem Export speichern?")) + QLatin1String("\n\n") +
+                tx(QStringLiteral("Nein: exportiert wird der zuletzt gespeicherte Stand.")),
+            true);
+        if (answer == UserDialogs::Answer::Cancel) {
+            dialogs.status(title + tx(QStringLiteral("abgebrochen")));
+            return result;
+        }
+        if (answer == UserDialogs::Answer::Yes) {
+            if (!xSession.DatenSpeichern(study)) return result;
+        } else {
+            const QString password = data.installation().ReadGstValue(
+                QLatin1String(kDodPasswordSection), QLatin1String(kDodPasswordKey));
+            DodLinesResult saved = readDodLines(study, password);
+            if (saved.ok() && saved.lines.isEmpty())
+                saved.error = tx(QStringLiteral("Die Datei fehlt: %1")).arg(study);
+            if (!saved.ok()) {
+                dialogs.message(title + saved.error);
+                return result;
+            }
+            document = std::move(saved.lines);
+        }
+    }
+    if (document.isEmpty()) document = xSession.documentText();
 
     const bool svz = xSession.analysis() == StudySession::Analysis::SV;
-    DataModule &data = xSession.dataModule();
     result.exportFile = ExportFileName(study, ExportKind(svz, xSession.isCyclic()));
-    const QString text =
-        ExportFileText(xSession.documentText(), data.definitionLines(), data.store(), svz);
+    const QString text = ExportFileText(document, data.definitionLines(), data.store(), svz);
     const Cp1252Encoded encoded = encodeCp1252(text);
     const QString error = replaceFileAtomically(result.exportFile, encoded.bytes);
     if (!error.isEmpty()) {
@@ -387,7 +414,7 @@ ExcelExportResult gbExcelClick(StudySession &xSession, const ValueAddLook &xLook
 
     const QString workbook = ResultWorkbookName(study);
     const QString bookError =
-        WriteResultWorkbook(xSession.documentText(), data, xLook, svz, workbook, xTranslator);
+        WriteResultWorkbook(document, data, xLook, svz, workbook, xTranslator);
     if (!bookError.isEmpty()) {
         dialogs.message(title + bookError);
         return result;

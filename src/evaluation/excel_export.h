@@ -62,8 +62,10 @@ struct ExcelExportResult {
     bool toolStarted = false;
 };
 
-// "Excel-Export" on the open study. The export reads the saved study, so
-// the study is saved first; a study that has no file yet is refused with a
+// "Excel-Export" on the open study. The export holds the study as saved:
+// with unsaved changes the user is asked whether to save them first (Yes),
+// to export the saved study without them (No: read from its file), or to
+// export nothing (Cancel). A study that has no file yet is refused with a
 // message (the save would have to ask for a name in the middle of an
 // export). Then the export file, the tool (when installed), the workbook.
 // Every failure is told through the session's dialogs, in the language of

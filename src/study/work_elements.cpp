@@ -341,7 +341,7 @@ void WorkElements::gridEnter(StringGrid &xGrid) {
     m_focus = &xGrid;
     m_focusTable = store.tableOfGrid(xGrid.objectName());
     m_focusTableNumber = store.tableNumber(m_focusTable);
-    m_focusDisplay = QLatin1Char('(') + m_focusTable + QLatin1Char(')') +
+    m_focusDisplay = QLatin1Char('(') + m_focusTable + QLatin1String(") ") +
                      m_session.tableDisplayName(m_focusTable) + QLatin1String(" <- ");
     setTicked(!xGrid.rowSelect());
 }

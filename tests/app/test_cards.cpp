@@ -10,6 +10,7 @@
 #include "widgets/grid_view.h"
 #include "common/messages.h"
 #include "common/numbers.h"
+#include "common/program_parameters.h"
 #include "common/system_format.h"
 #include "copy_tree.h"
 #include "dialogs/description_window.h"
@@ -297,7 +298,21 @@ private slots:
     // The navigator of the browser shows the sample index and runs its
     // nodes: a picture into the browser, documents opened safely, "exit"
     // through the normal close.
+    // Created, it removes "_Tabclip.txt" of the program directory, writes
+    // its settings with their defaults and what they mean, and puts the
+    // lines of each index it loads on the clipboard as prepared.
     void navigator() {
+        const QString tabClip = m_f->exe + "_Tabclip.txt";
+        writeCp1252File(tabClip, "tab!1!ZEMKSV12!CODE!ZG40\r\n");
+        ProgramParameters &par = s().parameters();
+        // A parameter file without the first two settings.
+        QStringList lines = par.lines();
+        lines.removeIf([](const QString &line) {
+            return line.startsWith("TreeStufe=") || line.startsWith("TreeBesch=");
+        });
+        par.setLines(lines);
+        par.setValue("TreeIcons", "1");
+        QVERIFY(!par.contains("TreeStufe") && !par.contains("TreeBesch"));
         TZEMKTEGF *browser = openBrowser();
         QVERIFY(browser);
         auto *tree = browser->findChild<QToolButton *>("tbTree");
@@ -306,6 +321,25 @@ private slots:
         TZEMKTREF *nav = desk()->navigator();
         QVERIFY(nav && QTest::qWaitForWindowExposed(nav));
         QCOMPARE(nav->windowTitle(), QString("Beispielkarten ZiziVudiz"));
+        QVERIFY(!QFileInfo::exists(tabClip));
+        QVERIFY2(par.value("TreeStufe").startsWith("-1 ' ") &&
+                     par.value("TreeStufe").contains("aufgeklappt"),
+                 qPrintable(par.value("TreeStufe")));
+        QVERIFY2(par.value("TreeBesch").startsWith("3 ' ") &&
+                     par.value("TreeBesch").contains("BESCHR1"),
+                 qPrintable(par.value("TreeBesch")));
+        QCOMPARE(par.value("TreeIcons"), QString("1")); // the user's own value stays
+        QCOMPARE(nav->descriptionMode(), 3);
+        const QStringList shown = QGuiApplication::clipboard()->text().split('\n');
+        QCOMPARE(shown.mid(0, 3), QStringList({"-1;Beispielkarten ZiziVudiz", "-2;1",
+                                               QString::fromUtf8("0;Beispielkarten")}));
+        QVERIFY(!QGuiApplication::clipboard()->text().contains("Index der Beispielkarten"));
+        // An index without a first level gets one in front, on the clipboard too.
+        const QString flat = m_f->exe + "DLG_bmp/flach.txt";
+        writeCp1252File(flat, "1;Eins ' Kommentar\r\n. Zeile\r\n0;Null\r\n");
+        QVERIFY(nav->Tree_Index(flat));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("0;Leer\n1;Eins\n0;Null"));
+        QVERIFY(nav->Tree_Index(m_f->exe + "DLG_bmp/index.txt"));
         QTreeWidget *view = nav->tree();
         QCOMPARE(view->topLevelItemCount(), 1);
         QTreeWidgetItem *koerper = view->topLevelItem(0)->child(1);
@@ -327,6 +361,49 @@ private slots:
             runItem(view, view->topLevelItem(i));
         QCOMPARE(m_opened, QStringList{dir + "blatt.pdf"});
         QCOMPARE(m_closes, 1);
+    }
+
+    // "FClip": the card entry of a pick on the clipboard; a parametric value
+    // asks for its quantity, and cancelled, the clipboard stays as it was.
+    void cardEntryOnTheClipboard_data() {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QString>("values");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("no code") << "TE,ANZ" << "27;2" << 3 << QStringList()
+                                 << "tab!1!ZEMKSV12!TE,ANZ!27;2";
+        QTest::newRow("code, no description")
+            << "CODE,TE,BESCHR" << "ZG40;27;alt" << 0 << QStringList()
+            << "tab!1!ZEMKSV12!CODE,TE!ZG40;27";
+        QTest::newRow("parametric, both descriptions")
+            << "CODE,TE" << "ZG-~10~2~0~Anzahl~Schrauben eindrehen~30;0" << 3
+            << QStringList{"5"}
+            << "tab!1!ZEMKSV12!CODE,TE,BESCHR1,BESCHR!ZG5;20;Schrauben eindrehen;Schrauben "
+               "eindrehen";
+        QTest::newRow("parametric, capped") << "CODE,TE" << "ZG-~10~2~0~Anzahl~~30;0" << 0
+                                            << QStringList{"25"} << "tab!1!ZEMKSV12!CODE,TE!ZG25;30";
+        QTest::newRow("cancelled") << "CODE,TE" << "ZG-~10~2~0~Anzahl~~30;0" << 0
+                                   << QStringList{QString()} << "Notiz des Benutzers";
+    }
+    void cardEntryOnTheClipboard() {
+        QFETCH(QString, fields);
+        QFETCH(QString, values);
+        QFETCH(int, mode);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, entry);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->setText("Notiz des Benutzers");
+        desk()->entry().descriptionMode = mode;
+        m_f->dialogs.texts = answers;
+        m_f->dialogs.askedTexts.clear();
+        const int last = lastElement();
+        QCOMPARE(desk()->FClip("ZEMKSV12", fields, values, 1, QString()),
+                 entry.startsWith("tab!"));
+        QCOMPARE(clipboard->text(), entry);
+        QCOMPARE(m_f->dialogs.askedTexts.size(), answers.size());
+        // Nothing is entered into the study.
+        QCOMPARE(lastElement(), last);
     }
 
     // The clipboard watch takes card entries only; other texts stay.

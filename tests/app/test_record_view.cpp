@@ -137,10 +137,10 @@ void TestRecordView::headerEditedSurvivesSaveAndOpen() {
             typeInto(view, "ZA_NR", "ZA-4711");
             typeInto(view, "GMENGETE", "2.5");
             // The field help of the focused field.
-            // By captions, not internal names.
-            QVERIFY(view.statusText().startsWith(QStringLiteral("Zeitaufnahme Kopfsatz <- ")));
-            QVERIFY(view.statusText().contains(QStringLiteral("Menge Te:  ")));
-            QVERIFY(!view.statusText().contains(QStringLiteral("GMENGETE")));
+            // The table and the field as the definition names them.
+            QCOMPARE(view.statusText(),
+                     QStringLiteral("(ZEMKZT00) Zeitaufnahme Kopfsatz <- (GMENGETE)  Bezugsmenge "
+                                    "der Zeit je Einheit"));
             // A resize rebuilds the form: the typed values stay.
             view.resize(view.width() + 150, view.height() + 40);
             QCoreApplication::processEvents();

@@ -55,7 +55,10 @@ private slots:
         QTest::mouseClick(name, Qt::LeftButton);
         name->selectAll();
         QTest::keyClicks(name, "ZA-77");
+        // Asked whether to save the changes first: yes.
+        m_app->dialogs.answers = {UserDialogs::Answer::Yes};
         QVERIFY(clickButton(&w, "gbExcel"));
+        QCOMPARE(m_app->dialogs.questions.size(), 1);
 
         const QString base = m_tmp->filePath("studie/demo");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(base + ".xlsx"), kSettle);

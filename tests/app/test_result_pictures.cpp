@@ -2,8 +2,10 @@
 // data window's status panel, as the user meets them: pictures whose files
 // are missing are skipped but stay in BILD, the panel's buttons step and
 // stop at the ends, "Bildanzeige einpassen" sizes the picture; an entered
-// edit box of the header form shows its field's help.
+// edit box of the header form and a selected cell of the measured values
+// show their field's help.
 #include "app/data_window.h"
+#include "app/grid_view.h"
 #include "app/main_window.h"
 #include "study/study_session.h"
 
@@ -93,13 +95,20 @@ void TestResultPictures::picturesAndFieldHelp() {
     QApplication::setActiveWindow(data);
     QVERIFY(QTest::qWaitForWindowActive(data));
     QTest::mouseClick(edit, Qt::LeftButton);
-    const QString help = data->statusBar()->currentMessage();
-    // Captions, not the definition's internal names.
-    QVERIFY2(help.startsWith(QStringLiteral(" Zeitaufnahme Kopfsatz <- ")), qPrintable(help));
-    QVERIFY2(help.contains(QStringLiteral(" <- Menge Te:  Bezugsmenge")), qPrintable(help));
-    QVERIFY2(!help.contains(QStringLiteral("ZEMKZT00")) &&
-                 !help.contains(QStringLiteral("GMENGETE")),
-             qPrintable(help));
+    // The table and the field as the definition names them.
+    QCOMPARE(data->statusBar()->currentMessage(),
+             QStringLiteral(" (ZEMKZT00) Zeitaufnahme Kopfsatz <- (GMENGETE)  Bezugsmenge der Zeit "
+                            "je Einheit"));
+
+    // A selected cell of the measured values: its row of the rows that hold
+    // data, then the table and the field.
+    QVERIFY(clickTab(data->pageControl1(), TZemkvidF::PageVideo));
+    GridView *grid = data->viewOf(s.StringGrid1);
+    QVERIFY(grid && grid->isVisible());
+    QVERIFY(clickCell(grid, 2, 1));
+    QCOMPARE(data->statusBar()->currentMessage(),
+             QStringLiteral(" 2/32  (ZEMKZT20) Messwerte <- (SAA)  Ablaufabschnitt, den der "
+                            "Messpunkt abschließt"));
 }
 
 QTEST_MAIN(TestResultPictures)

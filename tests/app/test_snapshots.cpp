@@ -3,7 +3,7 @@
 // taken with the mouse on tbFoto and recorded for its element or the study
 // header, showing and stepping through the pictures with the keys, and
 // printing pictures and window images into a PDF file (read back with
-// poppler's pdfinfo and pdfimages).
+// poppler's pdfinfo, pdfimages and pdftotext).
 #include "app/data_window.h"
 #include "widgets/grid_view.h"
 #include "app/main_window.h"
@@ -24,6 +24,9 @@
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -125,6 +128,7 @@ private slots:
     void snapshotWithoutVideoRecordsNothing();
     void showAndStepThroughPictures();
     void printToPdf();
+    void printPageWhole();
     void printAfterCancelledSettings();
 
 private:
@@ -394,22 +398,7 @@ void TestSnapshots::printToPdf() {
     QVERIFY(near(pdf.images.at(0).drawnWidth, 0.9 * fittedWidth(mainSize)));
     QVERIFY(QFileInfo::exists(w.context().installation().TempDir + QLatin1String("temp.bmp")));
 
-    // "Drucken": the data window's image, at the zoom the user set.
     w.context().parameters().setValue(QStringLiteral("rgDruckzoom"), QStringLiteral("50"));
-    const QSize dataSize = w.dataWindow()->grab().size();
-    const QString dataPdf = m_dir + QLatin1String("/data.pdf");
-    printer.setOutputFileName(dataPdf);
-    w.action(QStringLiteral("Drucken1"))->trigger();
-    pdf = readPdf(dataPdf);
-    QCOMPARE(pdf.pages, 1);
-    QCOMPARE(pdf.images.size(), 1);
-    QCOMPARE(QSize(pdf.images.at(0).width, pdf.images.at(0).height), dataSize);
-    QVERIFY(near(pdf.images.at(0).drawnWidth, 0.5 * fittedWidth(dataSize)));
-    // The status line says what was printed and where.
-    QVERIFY(!m_app->dialogs.statusTexts.isEmpty());
-    QCOMPARE(m_app->dialogs.statusTexts.last(),
-             QStringLiteral("Gedruckt: das Datenfenster auf ") + dataPdf);
-
     // The shown picture itself, at its own size, fitted across the page.
     const QString wide = m_dir + QLatin1String("/wide.jpg");
     QImage picture(1000, 500, QImage::Format_RGB32);
@@ -425,6 +414,78 @@ void TestSnapshots::printToPdf() {
     QCOMPARE(QSize(pdf.images.at(0).width, pdf.images.at(0).height), QSize(1000, 500));
     QVERIFY(near(pdf.images.at(0).drawnWidth, 0.5 * paint.width()));
     QVERIFY(near(pdf.images.at(0).drawnHeight, 0.25 * paint.width()));
+}
+
+// "Drucken" prints the data window's page in view whole: its texts as
+// texts, every measured value of a table the view shows only a part of (the
+// first and the last), and the fields of a form below its view.
+void TestSnapshots::printPageWhole() {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("poppler-utils (pdftotext) are not installed");
+    QVERIFY(WindowApp::makeStudy(m_dir + QLatin1String("/Druck.dod"), "missing.mp4", 2500));
+    QVERIFY(m_app->start(m_inst, m_tmp.filePath(QStringLiteral("temp")),
+                         m_dir + QLatin1String("/Druck.dod")));
+    TZIZIVUDIZF &w = *m_app->window;
+    TZemkvidF *data = w.dataWindow();
+    QVERIFY(data && data->isVisible());
+    data->resize(900, 560);
+    QTest::qWait(100);
+    StudySession &s = w.session();
+    const StringGrid &points = s.StringGrid1;
+    const int last = LastUsedRow(points);
+    QVERIFY(last > 20);
+    int fz = -1;
+    for (int c = 1; c < points.gridColumnCount() && fz < 0; ++c)
+        if (points.cell(0, c).trimmed() == QLatin1String("Fz")) fz = c;
+    QVERIFY(fz > 0);
+    GridView *grid = data->viewOf(points);
+    QVERIFY(grid && grid->isVisible());
+    // The view shows only a part of the values.
+    const QRect lastCell = grid->visualRect(grid->indexOf(last, fz));
+    QVERIFY(!grid->viewport()->rect().contains(lastCell));
+    const auto pdfText = [this](const QString &xPdf) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {xPdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    QPrinter &printer = w.printing().printer();
+    const QString pdf = m_dir + QLatin1String("/seite.pdf");
+    printer.setOutputFileName(pdf);
+    w.action(QStringLiteral("Drucken1"))->trigger();
+    QVERIFY(QFileInfo::exists(pdf));
+    QVERIFY(readPdf(pdf).pages >= 2);
+    QString text = pdfText(pdf);
+    const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")));
+    for (const int row : {1, last / 2, last}) {
+        const QString value = points.cell(row, fz);
+        QVERIFY(!value.isEmpty());
+        QVERIFY2(words.contains(value), qPrintable(value + QLatin1String(" not in:\n") + text));
+    }
+    QVERIFY(text.contains(QStringLiteral("Messwerte")));
+    QCOMPARE(m_app->dialogs.statusTexts.last(),
+             QStringLiteral("Gedruckt: die Seite „Video-Analyse“ des Datenfensters auf ") + pdf);
+
+    // The page " Ergebnis ": a field of its header form below the view.
+    QVERIFY(clickTab(data->pageControl1(), TZemkvidF::PageErgebnis));
+    QWidget *page = data->pageControl1()->currentWidget();
+    QString hidden;
+    for (QScrollArea *area : page->findChildren<QScrollArea *>()) {
+        if (!area->isVisible() || !area->widget()) continue;
+        for (QLineEdit *edit : area->widget()->findChildren<QLineEdit *>()) {
+            const QPoint at = edit->mapTo(area->viewport(), QPoint());
+            if (at.y() > area->viewport()->height() && edit->text().size() > 2 &&
+                !edit->text().contains(u' '))
+                hidden = edit->text();
+        }
+    }
+    QVERIFY2(!hidden.isEmpty(), "no field of the header form below its view");
+    const QString result = m_dir + QLatin1String("/ergebnis.pdf");
+    printer.setOutputFileName(result);
+    w.action(QStringLiteral("Drucken1"))->trigger();
+    text = pdfText(result);
+    QVERIFY2(text.contains(hidden), qPrintable(hidden + QLatin1String(" not in:\n") + text));
+    QVERIFY(m_app->dialogs.statusTexts.last().contains(QStringLiteral("„Ergebnis“")));
 }
 
 // A cancelled "Druckeinstellungen" leaves the printer without a target: the

@@ -28,6 +28,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -36,6 +38,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUndoStack>
 #include <QWindow>
 #include <QtTest>
@@ -135,6 +138,10 @@ private slots:
     void timelineKeepsElementsApart();
     void timelineClickPositions();
     void smallSurprises();
+    void menuBarTakesClicks_data();
+    void menuBarTakesClicks();
+    void recordingButtonsShowTheirCaptions_data();
+    void recordingButtonsShowTheirCaptions();
     void proposalRowInEnglish();
 
 private:
@@ -701,6 +708,117 @@ void TestStudyViews::smallSurprises() {
     QVERIFY(w.close());
 }
 
+// Clicks on the data window's menu bar, delivered through the window as the
+// window system delivers them (to the widget on top at that point): each
+// opens its menu, after the start and after a cell of the work elements was
+// typed into (committed with Enter, or left open); the typed text is in the
+// study.
+void TestStudyViews::menuBarTakesClicks_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::newRow("after the start") << QString() << false;
+    QTest::newRow("committed with Enter") << QStringLiteral("Bohren") << true;
+    QTest::newRow("editor still open") << QStringLiteral("Bohren") << false;
+}
+
+void TestStudyViews::menuBarTakesClicks() {
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    const QString file = studyWithoutVideo(QStringLiteral("menubar.dod"));
+    auto app = start(file);
+    QVERIFY(app);
+    TZIZIVUDIZF &w = *app->window;
+    TZemkvidF *data = w.dataWindow();
+    QVERIFY(activate(data));
+    StringGrid &elements = w.session().StringGridAA;
+    int col = -1;
+    if (!typed.isEmpty()) {
+        GridView *view = data->viewOf(elements);
+        QVERIFY(view && view->isVisible());
+        for (int c = 1; c < elements.gridColumnCount() && col < 0; ++c)
+            if (elements.cell(0, c).trimmed() == QLatin1String("Beschreibung") &&
+                !view->isColumnHidden(c))
+                col = c;
+        QVERIFY(col > 0);
+        const QModelIndex cell = view->indexOf(2, col);
+        view->scrollTo(cell);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        QVERIFY(QTest::qWaitFor([&] { return view->indexWidget(view->currentIndex()); }));
+        type(typed);
+        if (enter) key(Qt::Key_Return);
+    }
+
+    QMenuBar *bar = data->menuBar();
+    int menus = 0;
+    for (QAction *item : bar->actions()) {
+        QMenu *menu = item->menu();
+        if (!menu || !item->isVisible()) continue;
+        ++menus;
+        for (int click = 1; click <= 2; ++click) {
+            const QPoint at = bar->mapTo(data, bar->actionGeometry(item).center());
+            QTest::mouseClick(data->windowHandle(), Qt::LeftButton, {}, at);
+            QVERIFY2(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000),
+                     qPrintable(QStringLiteral("click %1 on %2 opened nothing")
+                                    .arg(click)
+                                    .arg(item->text())));
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QVERIFY(QTest::qWaitFor([&] { return !menu->isVisible(); }, 2000));
+        }
+    }
+    QVERIFY(menus >= 3);
+    if (col > 0) {
+        QCOMPARE(elements.cell(2, col), typed);
+        QVERIFY(w.session().isModified());
+    }
+    app->dialogs.answers = {UserDialogs::Answer::No};
+    QVERIFY(w.close());
+}
+
+// The recording buttons at the width the data window has beside the video
+// on a 1366 x 768 screen: every caption whole, in German and in English,
+// also with the longest message of the proposals in the status line.
+void TestStudyViews::recordingButtonsShowTheirCaptions_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("German") << QStringLiteral("DEUTSCH");
+    QTest::newRow("English") << QStringLiteral("ENGLISCH");
+}
+
+void TestStudyViews::recordingButtonsShowTheirCaptions() {
+    QFETCH(QString, language);
+    const QString file = studyWithoutVideo(QStringLiteral("buttons.dod"));
+    auto app = std::make_unique<WindowApp>();
+    setRegistryDirectory(m_tmp.filePath("temp/registry/"));
+    QVERIFY(SetSprache(language));
+    const bool started = app->start(m_inst + u'/', m_tmp.filePath("temp/"), file);
+    SetSprache(QStringLiteral("DEUTSCH"));
+    QVERIFY(started);
+    TZemkvidF *data = app->window->dataWindow();
+    QVERIFY(data);
+    auto *said = data->findChild<QLabel *>(QStringLiteral("lbVorschlaege"));
+    QVERIFY(said);
+    said->setText(data->tx(QStringLiteral("Unterbrechung in Zyklus %1, Abschnitt %2: mit F9 "
+                                          "bestätigen, dann „Alle übernehmen“"))
+                      .arg(3)
+                      .arg(2));
+    data->resize(1366 - 546, 700);
+    QVERIFY(QTest::qWaitFor([&] { return data->width() == 1366 - 546; }));
+    QCoreApplication::processEvents();
+    for (const char *name : {"agbvStart", "agbStart", "agbStopp", "agbSplitt", "agbDel", "agbPos",
+                             "agbSpeichern", "agbVorschlaege", "agbBereich",
+                             "agbAlleUebernehmen"}) {
+        auto *button = data->findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY2(button && button->isVisible(), name);
+        QVERIFY2(button->width() >= button->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 \"%2\": %3 of %4 pixels")
+                                .arg(QLatin1String(name), button->text())
+                                .arg(button->width())
+                                .arg(button->sizeHint().width())));
+    }
+    app->dialogs.answers = {UserDialogs::Answer::No};
+    QVERIFY(app->window->close());
+}
+
 // In English the proposals' row and messages speak English, the messages
 // put together with their numbers too; what the analysis says stands in the
 // status line, not in the row of buttons.
@@ -714,7 +832,15 @@ void TestStudyViews::proposalRowInEnglish() {
     QCOMPARE(translator.translate(QStringLiteral("%1 Vorschläge übernommen")).arg(71),
              QStringLiteral("71 proposals accepted"));
 
-    const QString file = studyWithoutVideo(QStringLiteral("english.dod"));
+    // The demonstration study with its video: the timeline shows.
+    const QString file = m_tmp.filePath(QStringLiteral("english/demo_video.dod"));
+    QDir().mkpath(QFileInfo(file).path());
+    for (const char *name : {"demo_video.dod", "demo_video.mp4"}) {
+        QFile::remove(QFileInfo(file).dir().filePath(QLatin1String(name)));
+        QVERIFY(QFile::copy(QStringLiteral(ZZ_SOURCE_DIR "/data/ZemkMobil/") + QLatin1String(name),
+                            QFileInfo(file).dir().filePath(QLatin1String(name))));
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     auto app = std::make_unique<WindowApp>();
     setRegistryDirectory(m_tmp.filePath("temp/registry/"));
     QVERIFY(SetSprache(QStringLiteral("ENGLISCH")));
@@ -735,6 +861,45 @@ void TestStudyViews::proposalRowInEnglish() {
     QVERIFY(row && said);
     QVERIFY(!row->isAncestorOf(said));
     QVERIFY(data->statusBar()->isAncestorOf(said));
+
+    // The timeline's tooltips: of a measured segment, of a proposal's tick
+    // and of a proposed interruption, confirmed or not.
+    Timeline *line = app->window->timeline();
+    QVERIFY(line && line->isVisible());
+    const QVector<TimelineModel::Segment> segments = line->model().segments();
+    QVERIFY(!segments.isEmpty());
+    const TimelineModel::Segment first = segments.constFirst();
+    line->setView(0, segments.constLast().end + 1000);
+    const qint64 free = segments.constLast().end + 500;
+    const auto tipAt = [line](qint64 xTime) {
+        QToolTip::hideText();
+        const QPoint at(line->xOf(xTime), line->height() - 4);
+        QHelpEvent help(QEvent::ToolTip, at, line->mapToGlobal(at));
+        QApplication::sendEvent(line, &help);
+        return QToolTip::text();
+    };
+    const QString segmentTip = tipAt((first.start + first.end) / 2);
+    QVERIFY2(segmentTip.startsWith(QStringLiteral("Work element %1, Cycle %2\nSt ")
+                                       .arg(first.element)
+                                       .arg(first.cycle)),
+             qPrintable(segmentTip));
+    struct Tick {
+        Timeline::Proposal proposal;
+        QString tip;
+    };
+    const Tick ticks[] = {
+        {{free, 0.29, 1, 2, false, 0, false}, QStringLiteral("Proposal: work element 1, cycle 2\n"
+                                                             "Confidence 29 %")},
+        {{free, 0.5, 3, 4, true, free + 300, false},
+         QStringLiteral("Proposal: interruption in work element 3, cycle 4\nF9 confirms it")},
+        {{free, 0.5, 3, 4, true, free + 300, true},
+         QStringLiteral("Proposal: interruption in work element 3, cycle 4\nconfirmed")}};
+    for (const Tick &tick : ticks) {
+        line->setProposals({tick.proposal});
+        QCOMPARE(tipAt(free), tick.tip);
+    }
+    line->setProposals({});
+    QToolTip::hideText();
     app->dialogs.answers = {UserDialogs::Answer::No};
     QVERIFY(app->window->close());
 }

@@ -52,6 +52,8 @@ ExcelExportResult exportDemonstration(StudyFixture &f, const QString &xStudy) {
     pointers.load(f.inst->IniDir, f.data->definitionLines());
     ResultCommand command(*f.s, pointers);
     if (!command.gbErgebnisClick() || !f.s->isModified()) return {};
+    // Asked whether to save the new results first: yes.
+    f.dialogs.answers = {UserDialogs::Answer::Yes};
     return gbExcelClick(*f.s, demoLook(f));
 }
 
@@ -180,6 +182,58 @@ private slots:
         // Element 5's time per unit TEGM (0.2016) is a number cell.
         const QByteArray sheet = zipEntry(result.workbook, "xl/worksheets/sheet2.xml");
         QVERIFY(sheet.contains("<v>0.2016</v>"));
+    }
+
+    // A study with a change not saved: the user is asked. Yes saves and
+    // exports the change; No exports the study as saved, leaving file and
+    // change as they are; Cancel writes nothing.
+    void unsavedChangeAsked_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("exported");
+        QTest::addColumn<QString>("inExport");
+        QTest::addColumn<QString>("inFile");
+        QTest::addColumn<bool>("modifiedAfter");
+        QTest::newRow("yes") << int(UserDialogs::Answer::Yes) << true << "ZA-NEU" << "ZA-NEU"
+                             << false;
+        QTest::newRow("no") << int(UserDialogs::Answer::No) << true << "ZA-DEMO-01"
+                            << "ZA-DEMO-01" << true;
+        QTest::newRow("cancel") << int(UserDialogs::Answer::Cancel) << false << QString()
+                                << "ZA-DEMO-01" << true;
+    }
+    void unsavedChangeAsked() {
+        QFETCH(int, answer);
+        QFETCH(bool, exported);
+        QFETCH(QString, inExport);
+        QFETCH(QString, inFile);
+        QFETCH(bool, modifiedAfter);
+        StudyFixture f;
+        QVERIFY(f.isValid());
+        const QString study = f.exe + "demo.dod";
+        QVERIFY(QFile::copy(ZZ_SOURCE_DIR "/data/ZemkMobil/demo_video.dod", study));
+        QFile::setPermissions(study, QFile::ReadOwner | QFile::WriteOwner);
+        f.openStudy(study);
+        QCOMPARE(f.s->recordValue("ZEMKZT00", "ZA_NR"), QString("ZA-DEMO-01"));
+        f.s->setRecordValue("ZEMKZT00", "ZA_NR", "ZA-NEU");
+        f.s->setModified();
+        f.dialogs.answers = {UserDialogs::Answer(answer)};
+        const ExcelExportResult result = gbExcelClick(*f.s, demoLook(f));
+        QCOMPARE(f.dialogs.questions.size(), 1);
+        QVERIFY(f.dialogs.questions.first().contains("nicht gespeichert"));
+        QCOMPARE(result.done, exported);
+        const QString exportFile = f.exe + "demo_v.mc1";
+        QCOMPARE(QFileInfo::exists(exportFile), exported);
+        QCOMPARE(QFileInfo::exists(f.exe + "demo.xlsx"), exported);
+        if (exported) {
+            const QString text = decodeCp1252(readBytes(exportFile));
+            QVERIFY(text.contains(c4 + inExport + c4));
+            QCOMPARE(text.contains("ZA-NEU"), inExport == "ZA-NEU");
+        }
+        const QByteArray file = readBytes(study);
+        QVERIFY(file.contains("\t" + inFile.toLatin1() + "\t"));
+        QCOMPARE(file.contains("ZA-NEU"), inFile == "ZA-NEU");
+        QCOMPARE(f.s->isModified(), modifiedAfter);
+        // The change stays in the open study whatever was exported.
+        QCOMPARE(f.s->recordValue("ZEMKZT00", "ZA_NR"), QString("ZA-NEU"));
     }
 
     void studyWithoutFileIsRefused() {

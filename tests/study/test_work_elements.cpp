@@ -779,7 +779,7 @@ private slots:
         QVERIFY(!we().Speichernunter1Click());
         we().gridEnter(aa());
         QCOMPARE(we().focusTableName(), QString("ZEMKZT10"));
-        QCOMPARE(we().focusDisplayName(), QString("(ZEMKZT10)Ablaufabschnitte Zeitaufnahme <- "));
+        QCOMPARE(we().focusDisplayName(), QString("(ZEMKZT10) Ablaufabschnitte Zeitaufnahme <- "));
         WorkElements::ExportDialog dialog = we().exportDialog();
         QCOMPARE(dialog.fileName, QString("Montage_A"));
         QCOMPARE(dialog.directory, m_exe + "ZemkMobil/");
