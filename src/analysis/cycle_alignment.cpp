@@ -57,6 +57,10 @@ constexpr float kCellCap = 36.0f;
 // A frame is still when it differs from the one before by less than this
 // many cells' worth.
 constexpr float kStillCells = 1.5f;
+// Grey levels by which a cell off the fitted brightness counts half in the
+// next round of the fit.
+constexpr double kFitScale = 6.0;
+constexpr int kFitRounds = 4;
 // Frames this far apart show what a cell wanders by where nothing happens.
 constexpr int kApart = 12;
 // The share of recorded frames whose distance from the bench gives a cell's
@@ -185,66 +189,54 @@ void CycleAligner::prepareFeatures() {
     // The light changes (drift, flicker, the camera's exposure): every
     // frame is brought to the bench's brightness by the straight line
     // a * bench + b that fits its cells best, the cells that differ from the
-    // bench (the hand, a passer-by) left out of the fit.
+    // bench (the hand, a passer-by) counting little.
     std::vector<float> gain(size_t(m_frames), 1.0f), offset(size_t(m_frames), 0.0f);
     {
-        // Every third cell is plenty for two numbers a frame.
+        // A few hundred cells are plenty for two numbers a frame.
         std::vector<quint16> fitCells;
-        for (size_t k = 0; k<cells.size(); k += cells.size()> 300 ? 3 : 1)
+        const size_t stride = std::max<size_t>(1, cells.size() / 384);
+        for (size_t k = 0; k < cells.size(); k += stride)
             fitCells.push_back(cells[k]);
+        std::vector<int> benchLevel(size_t(N), 0);
+        for (int i : fitCells)
+            benchLevel[size_t(i)] = int(std::lround(bench[i]));
         const std::vector<quint16> &cells = fitCells;
         const auto fit = [&](int xFrom, int xTo) {
-            std::vector<quint8> use(cells.size(), 1);
             for (int f = xFrom; f < xTo; ++f) {
                 const quint8 *p = m_sig.picture(f);
-                double a = 1, b = 0;
-                {
-                    // First the offset alone, as the median difference from the
-                    // bench: a large dark passer-by does not tilt it.
-                    int histogram[511] = {};
-                    for (const quint16 i : cells)
-                        ++histogram[255 + int(p[i]) - int(std::lround(bench[i]))];
-                    int seen = 0, k = 0;
-                    for (; k < 510; ++k) {
-                        seen += histogram[k];
-                        if (2 * seen >= int(cells.size())) break;
-                    }
-                    b = k - 255;
-                    const double limit = 12.0;
-                    for (size_t c = 0; c < cells.size(); ++c)
-                        use[c] = std::abs(p[cells[c]] - (bench[cells[c]] + b)) <= limit;
+                // First the offset alone, as the median difference from the
+                // bench: a large dark passer-by does not tilt it.
+                int histogram[511] = {};
+                for (const quint16 i : cells)
+                    ++histogram[255 + int(p[i]) - benchLevel[i]];
+                int seen = 0, k = 0;
+                for (; k < 510; ++k) {
+                    seen += histogram[k];
+                    if (2 * seen >= int(cells.size())) break;
                 }
-                for (int round = 0; round < 3; ++round) {
+                double a = 1, b = k - 255;
+                // Then weighted least squares, every cell weighted by how
+                // well it fits the line so far. The weights change smoothly:
+                // two pictures that differ in a few cells (a counter, the
+                // hand) get nearly the same line, and so the same
+                // deviations elsewhere.
+                for (int round = 0; round < kFitRounds; ++round) {
                     double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-                    for (size_t k = 0; k < cells.size(); ++k) {
-                        if (!use[k]) continue;
-                        const double x = bench[cells[k]], y = p[cells[k]];
-                        n += 1;
-                        sx += x;
-                        sy += y;
-                        sxx += x * x;
-                        sxy += x * y;
+                    for (const quint16 i : cells) {
+                        const double x = bench[i], y = p[i];
+                        const double r = (y - (a * x + b)) / kFitScale;
+                        const double w = 1.0 / (1.0 + r * r);
+                        n += w;
+                        sx += w * x;
+                        sy += w * y;
+                        sxx += w * x * x;
+                        sxy += w * x * y;
                     }
-                    if (n < 8) break;
+                    if (n < 4) break;
                     const double var = sxx / n - (sx / n) * (sx / n);
-                    a = var > 4 ? std::clamp((sxy / n - (sx / n) * (sy / n)) / var, 0.5, 2.0) : 1.0;
+                    a = var > 4 ? std::clamp((sxy / n - (sx / n) * (sy / n)) / var, 0.5, 2.0)
+                                : 1.0;
                     b = sy / n - a * sx / n;
-                    if (round == 2) break;
-                    // The cells that fit worse than most are left out of the next
-                    // round: a histogram of the residuals gives their median.
-                    int histogram[256] = {};
-                    for (size_t k = 0; k < cells.size(); ++k) {
-                        const double r = std::abs(p[cells[k]] - (a * bench[cells[k]] + b));
-                        ++histogram[std::min(255, int(r))];
-                    }
-                    int median = 0;
-                    for (int seen = 0; median < 255; ++median) {
-                        seen += histogram[median];
-                        if (2 * seen >= int(cells.size())) break;
-                    }
-                    const double limit = std::max(4.0, 3.0 * 1.4826 * (median + 0.5));
-                    for (size_t k = 0; k < cells.size(); ++k)
-                        use[k] = std::abs(p[cells[k]] - (a * bench[cells[k]] + b)) <= limit;
                 }
                 gain[size_t(f)] = float(a);
                 offset[size_t(f)] = float(b);
@@ -328,6 +320,42 @@ void CycleAligner::prepareFeatures() {
         m_firstDeviation[size_t(f)] += shift;
     m_deviations.insert(m_deviations.end(), second.begin(), second.end());
     m_firstDeviation[size_t(m_frames)] = quint32(m_deviations.size());
+
+    // The recorded frames the others are compared with, indexed by cell:
+    // a frame is then compared with all of them at once by going through
+    // its own few deviating cells (see computeMemberships).
+    {
+        const auto cost = [](float v) { return std::min(v * v, kCellCap); };
+        m_sampleElement.clear();
+        m_sampleSum.clear();
+        m_cellFirst.assign(size_t(N) + 1, 0);
+        std::vector<int> samples;
+        for (int e = 0; e < m_elements; ++e)
+            for (int f : m_elementFrames[size_t(e)]) {
+                samples.push_back(f);
+                m_sampleElement.push_back(e);
+            }
+        for (int f : samples)
+            for (quint32 k = m_firstDeviation[size_t(f)]; k < m_firstDeviation[size_t(f) + 1]; ++k)
+                ++m_cellFirst[size_t(m_deviations[k].cell) + 1];
+        for (int i = 0; i < N; ++i)
+            m_cellFirst[size_t(i) + 1] += m_cellFirst[size_t(i)];
+        m_cellEntries.resize(m_cellFirst[size_t(N)]);
+        std::vector<quint32> next(m_cellFirst.begin(), m_cellFirst.end() - 1);
+        for (size_t s = 0; s < samples.size(); ++s) {
+            float sum = 0;
+            for (quint32 k = m_firstDeviation[size_t(samples[s])];
+                 k < m_firstDeviation[size_t(samples[s]) + 1]; ++k) {
+                const Deviation &d = m_deviations[k];
+                m_cellEntries[next[d.cell]++] = {quint32(s), d.value, cost(d.value)};
+                sum += cost(d.value);
+            }
+            m_sampleSum.push_back(sum);
+        }
+        m_membershipMemo.assign(size_t(m_elements),
+                                std::vector<float>(size_t(m_frames),
+                                                   std::numeric_limits<float>::quiet_NaN()));
+    }
 
     // The unit of the costs: what two neighbouring recorded frames differ
     // by, taken where the work moves (the upper half of the changes), so
@@ -413,9 +441,8 @@ float CycleAligner::frameDistance(int xA, int xB, float xBound) const {
 }
 
 void CycleAligner::fillMembership(int xElement, int xFrom, int xTo) const {
-    // The frames are compared on both cores: each writes its own entries of
-    // the element's row, which exists before either starts.
-    memo(m_membershipMemo, xElement, xFrom);
+    // The frames are compared on both cores: each writes the entries of
+    // its own frames, in rows that exist before either starts.
     const int mid = xFrom + (xTo - xFrom) / 2;
     if (xTo - xFrom < 64) return;
     std::thread other([&] {
@@ -428,13 +455,38 @@ void CycleAligner::fillMembership(int xElement, int xFrom, int xTo) const {
 }
 
 double CycleAligner::membership(int xElement, int xFrame) const {
-    float &known = memo(m_membershipMemo, xElement, xFrame);
+    const float known = m_membershipMemo[size_t(xElement)][size_t(xFrame)];
     if (!std::isnan(known)) return known;
-    float best = std::numeric_limits<float>::max();
-    for (int r : m_elementFrames[size_t(xElement)])
-        best = std::min(best, frameDistance(xFrame, r, best));
-    known = float(std::min(kCap, double(best) / m_unit));
-    return known;
+    computeMemberships(xFrame);
+    return m_membershipMemo[size_t(xElement)][size_t(xFrame)];
+}
+
+void CycleAligner::computeMemberships(int xFrame) const {
+    // The distance to every sample at once: the sum of both frames' capped
+    // deviations, corrected where both deviate in the same cell.
+    const auto cost = [](float v) { return std::min(v * v, kCellCap); };
+    thread_local std::vector<float> distance;
+    distance.assign(m_sampleSum.begin(), m_sampleSum.end());
+    float own = 0;
+    const Deviation *a = m_deviations.data() + m_firstDeviation[size_t(xFrame)];
+    const Deviation *aEnd = m_deviations.data() + m_firstDeviation[size_t(xFrame) + 1];
+    for (; a != aEnd; ++a) {
+        const float ca = cost(a->value);
+        own += ca;
+        const SampleCell *b = m_cellEntries.data() + m_cellFirst[a->cell];
+        const SampleCell *bEnd = m_cellEntries.data() + m_cellFirst[size_t(a->cell) + 1];
+        for (; b != bEnd; ++b)
+            distance[b->sample] += cost(a->value - b->value) - ca - b->cost;
+    }
+    thread_local std::vector<float> best;
+    best.assign(size_t(m_elements), std::numeric_limits<float>::max());
+    for (size_t s = 0; s < distance.size(); ++s) {
+        float &b = best[size_t(m_sampleElement[s])];
+        b = std::min(b, distance[s]);
+    }
+    for (int e = 0; e < m_elements; ++e)
+        m_membershipMemo[size_t(e)][size_t(xFrame)] =
+            float(std::min(kCap, std::max(0.0, double(own + best[size_t(e)]) / m_unit)));
 }
 
 double CycleAligner::frameCost(int xElement, int xFrame) const {

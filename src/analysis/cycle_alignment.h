@@ -97,6 +97,8 @@ private:
     // again and again.
     float &memo(std::vector<std::vector<float>> &xTable, int xElement, int xFrame) const;
     double membership(int xElement, int xFrame) const;
+    // Fills in the memberships of frame xFrame in every element.
+    void computeMemberships(int xFrame) const;
     // Fills in the memberships of xElement for frames [xFrom, xTo).
     void fillMembership(int xElement, int xFrom, int xTo) const;
     // A frame's cost in element xElement: its membership less the price of
@@ -128,6 +130,13 @@ private:
         float value;
     };
 
+    // A sampled recorded frame's deviation in one cell.
+    struct SampleCell {
+        quint32 sample;
+        float value;
+        float cost; // its share of a distance on its own
+    };
+
     const VideoSignatures &m_sig;
     std::vector<ReferenceCycle> m_refs;
     QRectF m_region;
@@ -141,6 +150,13 @@ private:
     double m_price = 1;                            // what a frame matched as usual costs
     std::vector<double> m_length;                  // per element the mean recorded length in frames
     std::vector<std::vector<int>> m_elementFrames; // per element recorded frames (sampled)
+    // The samples (m_elementFrames in order) by cell: m_cellEntries from
+    // m_cellFirst[c] to m_cellFirst[c + 1]; per sample its element and the
+    // sum of its deviations' shares.
+    std::vector<quint32> m_cellFirst;
+    std::vector<SampleCell> m_cellEntries;
+    std::vector<int> m_sampleElement;
+    std::vector<float> m_sampleSum;
     std::vector<int> m_longestStill;               // per element its longest still stretch recorded
     int m_longestGap = 500;                        // frames left out in one cycle at most
     // Per element and frame, filled on demand (NaN: not yet). An aligner is
