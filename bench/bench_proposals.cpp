@@ -115,9 +115,9 @@ void BM_SignaturesFromCache(benchmark::State &state) {
 }
 BENCHMARK(BM_SignaturesFromCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A workplace in 32 x 18 cells: a textured bench, 20 stations, a bright
-// 3 x 3 block moving from station to station (one movement per element,
-// 25 frames +/- 30 %), noise on every cell. A reference cycle, then the
+// A workplace in cells: a textured bench, 20 stations, a bright block of a
+// tenth of the picture's height moving from station to station (one
+// movement per element, 25 frames +/- 30 %), noise on every cell. A reference cycle, then the
 // cycles to find, then part of one more.
 struct Synthetic {
     VideoSignatures sig;
@@ -133,17 +133,21 @@ Synthetic synthetic(int xCycles, int xElements) {
     for (double &v : bench)
         v = 60 + 120 * unit(rnd);
     std::vector<std::pair<double, double>> stations;
+    // Laid out on a grid of 32 x 18 and scaled to the signatures' cells.
+    constexpr double scale = VideoSignatures::kWidth / 32.0;
+    constexpr double block = 3 * scale;
     for (int k = 0; k < xElements; ++k)
-        stations.emplace_back(2 + (k % 5) * 6.5 + unit(rnd), 1.5 + (k / 5 % 4) * 4 + unit(rnd));
+        stations.emplace_back(scale * (2 + (k % 5) * 6.5 + unit(rnd)),
+                              scale * (1.5 + (k / 5 % 4) * 4 + unit(rnd)));
     const auto draw = [&](double x, double y) {
         const int base = int(s.sig.frameMs.size());
         s.sig.frameMs.push_back(qint64(base) * 40);
         for (int cy = 0; cy < VideoSignatures::kHeight; ++cy)
             for (int cx = 0; cx < VideoSignatures::kWidth; ++cx) {
                 const double ox =
-                    std::max(0.0, std::min(cx + 1.0, x + 3) - std::max(double(cx), x));
+                    std::max(0.0, std::min(cx + 1.0, x + block) - std::max(double(cx), x));
                 const double oy =
-                    std::max(0.0, std::min(cy + 1.0, y + 3) - std::max(double(cy), y));
+                    std::max(0.0, std::min(cy + 1.0, y + block) - std::max(double(cy), y));
                 const double cover = ox * oy;
                 const double v = bench[size_t(cy * VideoSignatures::kWidth + cx)] * (1 - cover) +
                                  240 * cover + 6 * (unit(rnd) - 0.5);

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <limits>
 #include <vector>
 
 struct ReferenceCycle {
@@ -72,10 +73,19 @@ public:
                                          int xFrame, int xMaxCycles = 0) const;
 
 private:
+    struct Stretch {
+        int from = 0, to = 0; // frames [from, to)
+    };
     struct CycleResult {
         std::vector<int> ends; // per element aligned (from the first asked for)
         std::vector<double> confidence;
+        std::vector<std::vector<Stretch>> interruptions; // per element
         bool complete = false;
+        // Work that resembles the recorded cycles was left out as an
+        // interruption: the cycle may have swallowed the next one, and its
+        // numbers and those of every later cycle are in doubt.
+        bool skippedWork = false;
+        void doubt();
     };
     CycleResult alignCycle(int xStart, int xFirstElement) const;
     // The ends of one aligned cycle as proposals (elements from xFirst + 1).
@@ -86,44 +96,69 @@ private:
     // one's, so each pair of element and frame would otherwise be compared
     // again and again.
     float &memo(std::vector<std::vector<float>> &xTable, int xElement, int xFrame) const;
-    const float *coarse(int xFrame) const { return m_coarse.data() + size_t(xFrame) * kCoarse; }
-    const float *mid(int xFrame) const { return m_mid.data() + size_t(xFrame) * kMid; }
-    // The boundary cost on 16 x 9 cells: the alignment compares it at every
-    // candidate end; the confidence uses the full thumbnails.
-    double boundaryMid(int xElement, int xFrame) const;
     double membership(int xElement, int xFrame) const;
+    // Fills in the memberships of frame xFrame in every element.
+    void computeMemberships(int xFrame) const;
+    // Fills in the memberships of xElement for frames [xFrom, xTo).
+    void fillMembership(int xElement, int xFrom, int xTo) const;
+    // A frame's cost in element xElement: its membership less the price of
+    // a frame matched as usual, or the price of leaving it out.
+    double frameCost(int xElement, int xFrame) const;
+    // The interruptions of element xElement spanning frames [xBegin, xEnd),
+    // whose frames before xMatched were left out before it began.
+    std::vector<Stretch> interruptionsIn(int xElement, int xBegin, int xMatched, int xEnd) const;
+    // Whether a stretch left out inside element xElement looks like the
+    // work of other elements.
+    bool isWork(int xElement, const Stretch &xStretch) const;
+    // Whether frame xFrame shows what the one before it showed.
+    bool still(int xFrame) const;
     double boundary(int xElement, int xFrame) const;
-    double pictureDistance(int xA, int xB) const;
-    double coarseDistance(const float *xA, const float *xB) const;
+    // How much more the frames between xLo and xHi cost with the end of
+    // xElement moved from xEnd by a few frames (the least over the moves).
+    double endMargin(int xElement, int xEnd, int xLo, int xHi) const;
+    // The difference of two frames: over the cells where either differs
+    // from the bench, the squared differences in units of each cell's noise,
+    // each capped (a cell is different or not, however dark the difference).
+    // Beyond xBound the distance is only known to be larger.
+    float frameDistance(int xA, int xB,
+                        float xBound = std::numeric_limits<float>::infinity()) const;
 
-    // Membership is decided on 8 x 6 cells (4 x 3 thumbnail cells each):
-    // enough to tell the stations apart, and cheap enough to compare every
-    // frame of a cycle's search window with the recorded frames.
-    static constexpr int kCoarseW = 8;
-    static constexpr int kCoarseH = 6;
-    static constexpr int kCoarse = kCoarseW * kCoarseH;
-    static constexpr int kMid = (VideoSignatures::kWidth / 2) * (VideoSignatures::kHeight / 2);
+    // A cell of a frame that differs from the empty bench: which, and by how
+    // much (brightness corrected, in units of the cell's noise).
+    struct Deviation {
+        quint16 cell;
+        float value;
+    };
+
+    // A sampled recorded frame's deviation in one cell.
+    struct SampleCell {
+        quint32 sample;
+        float value;
+        float cost; // its share of a distance on its own
+    };
 
     const VideoSignatures &m_sig;
     std::vector<ReferenceCycle> m_refs;
     QRectF m_region;
     int m_elements = 0;
     int m_frames = 0;
-    std::vector<float> m_coarse; // per frame 8 x 6 cells, mean removed
-    std::vector<float> m_mid;    // per frame 16 x 9 cells, mean removed
-    std::vector<float> m_midWeights;
-    double m_midScale = 1;
-    std::vector<float> m_means;                    // per frame the mean of its 32 x 18 cells
+    // Per frame its deviating cells, in cell order: m_deviations from
+    // m_firstDeviation[f] to m_firstDeviation[f + 1].
+    std::vector<Deviation> m_deviations;
+    std::vector<quint32> m_firstDeviation;
+    double m_unit = 1;                             // a typical change from one frame to the next
+    double m_price = 1;                            // what a frame matched as usual costs
     std::vector<double> m_length;                  // per element the mean recorded length in frames
     std::vector<std::vector<int>> m_elementFrames; // per element recorded frames (sampled)
-    std::vector<float> m_fineWeights;              // per thumbnail cell
-    std::vector<float> m_coarseWeights;            // per coarse cell
-    double m_coarseScale = 1; // squared distance of two frames alike but for noise
-    double m_fineScale = 1;
-    // The 8 x 6 and 16 x 9 cells multiplied by the square root of their
-    // weights: the weighted distances become plain sums of squares.
-    std::vector<float> m_coarseWeighted;
-    std::vector<float> m_midWeighted;
+    // The samples (m_elementFrames in order) by cell: m_cellEntries from
+    // m_cellFirst[c] to m_cellFirst[c + 1]; per sample its element and the
+    // sum of its deviations' shares.
+    std::vector<quint32> m_cellFirst;
+    std::vector<SampleCell> m_cellEntries;
+    std::vector<int> m_sampleElement;
+    std::vector<float> m_sampleSum;
+    std::vector<int> m_longestStill;               // per element its longest still stretch recorded
+    int m_longestGap = 500;                        // frames left out in one cycle at most
     // Per element and frame, filled on demand (NaN: not yet). An aligner is
     // therefore used by one thread at a time.
     mutable std::vector<std::vector<float>> m_membershipMemo;

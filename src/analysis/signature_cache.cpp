@@ -31,7 +31,7 @@ namespace {
 constexpr char kMagic[8] = {'Z', 'Z', 'S', 'I', 'G', 'N', 'A', 'T'};
 // Raised whenever the payload or the meaning of its values changes: a file
 // of another version is made anew.
-constexpr quint32 kFormatVersion = 3;
+constexpr quint32 kFormatVersion = 4;
 constexpr qint64 kHeaderBytes = 8 + 4 + 20 + 4 + 4 + 8;
 constexpr qint64 kChecksumBytes = 20;
 constexpr qint64 kHashedBytes = 1024 * 1024;

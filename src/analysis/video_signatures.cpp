@@ -4,7 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -55,20 +61,23 @@ bool lumaPlane(int xFormat) {
     }
 }
 
-// The mean of each cell of a greyscale plane. Tall cells are sampled on
+// The mean of each cell of a greyscale plane, the cells moved by
+// (xDx, xDy) pixels (kept inside the picture). Tall cells are sampled on
 // about 16 rows, each summed whole across every cell it passes: contiguous
 // bytes the compiler sums in vector registers, enough pixels to average out
 // the noise, and a 1080p frame costs a small fraction of its decoding. A
 // picture smaller than the grid lends its pixels to several cells.
-void cellMeans(const uint8_t *xPlane, int xStride, int xWidth, int xHeight, quint8 *xOut) {
+void cellMeans(const uint8_t *xPlane, int xStride, int xWidth, int xHeight, int xDx, int xDy,
+               quint8 *xOut) {
     constexpr int W = VideoSignatures::kWidth;
     constexpr int H = VideoSignatures::kHeight;
     int columns[W + 1];
     for (int cx = 0; cx <= W; ++cx)
-        columns[cx] = int(qint64(cx) * xWidth / W);
+        columns[cx] = std::clamp(int(qint64(cx) * xWidth / W) + xDx, 0, xWidth);
     for (int cy = 0; cy < H; ++cy) {
-        const int y0 = std::min(xHeight - 1, int(qint64(cy) * xHeight / H));
-        const int y1 = std::max(y0 + 1, int(qint64(cy + 1) * xHeight / H));
+        const int y0 = std::clamp(int(qint64(cy) * xHeight / H) + xDy, 0, xHeight - 1);
+        const int y1 =
+            std::clamp(int(qint64(cy + 1) * xHeight / H) + xDy, y0 + 1, std::max(y0 + 1, xHeight));
         const int step = std::max(1, (y1 - y0) / 16);
         unsigned sums[W] = {};
         unsigned rows = 0;
@@ -90,6 +99,107 @@ void cellMeans(const uint8_t *xPlane, int xStride, int xWidth, int xHeight, quin
         }
     }
 }
+
+// The camera's shift from one frame to another, from the profiles of the
+// picture: the mean of every column (over a sample of rows) and of every
+// row (over a sample of columns), with their slow course taken out so that
+// brightness changes do not count. A small hand or part moves a profile
+// only where it is; the bench, its edges and fixtures hold the rest in
+// place.
+class ShakeEstimate {
+public:
+    // The shift of xPlane against the first plane seen: (dx, dy) such that
+    // what the first frame showed at (x, y) is now at (x + dx, y + dy).
+    std::pair<int, int> shift(const uint8_t *xPlane, int xStride, int xWidth, int xHeight) {
+        if (xWidth != m_width || xHeight != m_height) {
+            m_width = xWidth;
+            m_height = xHeight;
+            m_refColumns.clear();
+        }
+        columnProfile(xPlane, xStride, m_columns);
+        rowProfile(xPlane, xStride, m_rows);
+        if (m_refColumns.empty()) {
+            m_refColumns = m_columns;
+            m_refRows = m_rows;
+            return {0, 0};
+        }
+        return {best(m_columns, m_refColumns, std::clamp(xWidth / 160, 1, 16)),
+                best(m_rows, m_refRows, std::clamp(xHeight / 90, 1, 16))};
+    }
+
+private:
+    void columnProfile(const uint8_t *xPlane, int xStride, std::vector<float> &xOut) const {
+        const int step = std::max(1, m_height / 240);
+        std::vector<unsigned> sums(size_t(m_width), 0);
+        int n = 0;
+        for (int y = 0; y < m_height; y += step, ++n) {
+            const uint8_t *line = xPlane + qint64(y) * xStride;
+            for (int x = 0; x < m_width; ++x)
+                sums[size_t(x)] += line[x];
+        }
+        xOut.resize(size_t(m_width));
+        for (int x = 0; x < m_width; ++x)
+            xOut[size_t(x)] = float(sums[size_t(x)]) / float(std::max(1, n));
+        highPass(xOut);
+    }
+    void rowProfile(const uint8_t *xPlane, int xStride, std::vector<float> &xOut) const {
+        const int step = std::max(1, m_width / 480);
+        xOut.resize(size_t(m_height));
+        for (int y = 0; y < m_height; ++y) {
+            const uint8_t *line = xPlane + qint64(y) * xStride;
+            unsigned s = 0;
+            int n = 0;
+            for (int x = 0; x < m_width; x += step, ++n)
+                s += line[x];
+            xOut[size_t(y)] = float(s) / float(std::max(1, n));
+        }
+        highPass(xOut);
+    }
+    // Takes out the profile's course over a sixteenth of its length.
+    static void highPass(std::vector<float> &xP) {
+        const int n = int(xP.size());
+        const int r = std::max(2, n / 32);
+        std::vector<double> prefix(size_t(n) + 1, 0.0);
+        for (int i = 0; i < n; ++i)
+            prefix[size_t(i) + 1] = prefix[size_t(i)] + xP[size_t(i)];
+        std::vector<float> out(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const int a = std::max(0, i - r), b = std::min(n, i + r + 1);
+            out[size_t(i)] =
+                xP[size_t(i)] - float((prefix[size_t(b)] - prefix[size_t(a)]) / (b - a));
+        }
+        xP = std::move(out);
+    }
+    // The shift within +-xRange that matches xNow to xRef best; 0 unless it
+    // is clearly better than none (a flat picture has nothing to go by).
+    static int best(const std::vector<float> &xNow, const std::vector<float> &xRef, int xRange) {
+        const int n = int(xNow.size());
+        if (n <= 4 * xRange) return 0;
+        const auto cost = [&](int s) {
+            double c = 0;
+            for (int i = xRange; i < n - xRange; ++i) {
+                const double v = xNow[size_t(i + s)] - xRef[size_t(i)];
+                c += v * v;
+            }
+            return c;
+        };
+        const double still = cost(0);
+        double bestCost = still;
+        int bestShift = 0;
+        for (int s = -xRange; s <= xRange; ++s) {
+            if (s == 0) continue;
+            const double c = cost(s);
+            if (c < bestCost) {
+                bestCost = c;
+                bestShift = s;
+            }
+        }
+        return bestCost < 0.9 * still ? bestShift : 0;
+    }
+
+    int m_width = 0, m_height = 0;
+    std::vector<float> m_columns, m_rows, m_refColumns, m_refRows;
+};
 
 // The start of a frame as the player reports it: from the start of the
 // file, rounded up to the whole millisecond.
@@ -146,9 +256,11 @@ Result extract(const QString &xFile, const std::function<void(double)> &xProgres
                        QStringLiteral("Das Video kann nicht gelesen werden:\n") + xFile);
     d.codec->thread_count = 2;
     d.codec->pkt_timebase = st->time_base;
-    // Deblocking changes edges by a grey level or two, nothing a 32 x 18
-    // average sees; leaving it out saves a good part of the decoding.
-    d.codec->skip_loop_filter = AVDISCARD_ALL;
+    // Deblocking is left out only where no other frame is predicted from
+    // the picture: left out of reference frames, its small errors are
+    // carried on from frame to frame until the next keyframe, and a still
+    // bench seems to drift by several grey levels within a second or two.
+    d.codec->skip_loop_filter = AVDISCARD_NONREF;
     // Only the brightness is used: an FFmpeg built with grey decoding leaves
     // out the colour planes' work; others ignore the flag.
     d.codec->flags |= AV_CODEC_FLAG_GRAY;
@@ -181,35 +293,92 @@ Result extract(const QString &xFile, const std::function<void(double)> &xProgres
         pictures.reserve(expected * VideoSignatures::kCells);
     }
     double lastReported = -1;
-    bool decodeError = false;
+
+    // The cells of a frame are taken in a thread of their own while the
+    // decoder goes on with the next frames: decoding keeps both cores busy
+    // and the cells do not wait for it nor it for them. Frames pass by
+    // reference (no copy of the picture), at most a few at a time.
+    struct Queue {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<AVFrame *> frames;
+        bool done = false;
+    } queue;
+    constexpr size_t kQueued = 6;
+    ShakeEstimate shake;
+    std::thread cellWorker([&] {
+        while (true) {
+            AVFrame *frame = nullptr;
+            {
+                std::unique_lock lock(queue.mutex);
+                queue.changed.wait(lock, [&] { return queue.done || !queue.frames.empty(); });
+                if (queue.frames.empty()) return;
+                frame = queue.frames.front();
+                queue.frames.pop_front();
+            }
+            queue.changed.notify_all();
+            const int w = frame->width, h = frame->height;
+            const uint8_t *plane = frame->data[0];
+            int stride = frame->linesize[0];
+            bool usable = true;
+            if (!lumaPlane(frame->format)) {
+                d.sws =
+                    sws_getCachedContext(d.sws, w, h, AVPixelFormat(frame->format), w, h,
+                                         AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr, nullptr);
+                usable = d.sws != nullptr;
+                if (usable && (d.grey->width != w || d.grey->height != h)) {
+                    av_frame_unref(d.grey);
+                    d.grey->format = AV_PIX_FMT_GRAY8;
+                    d.grey->width = w;
+                    d.grey->height = h;
+                    usable = av_frame_get_buffer(d.grey, 0) >= 0;
+                }
+                if (usable) {
+                    sws_scale(d.sws, frame->data, frame->linesize, 0, h, d.grey->data,
+                              d.grey->linesize);
+                    plane = d.grey->data[0];
+                    stride = d.grey->linesize[0];
+                }
+            }
+            quint8 out[VideoSignatures::kCells];
+            if (usable) {
+                const auto [dx, dy] = shake.shift(plane, stride, w, h);
+                cellMeans(plane, stride, w, h, dx, dy, out);
+            } else {
+                std::fill(std::begin(out), std::end(out), quint8(0));
+            }
+            pictures.insert(pictures.end(), out, out + VideoSignatures::kCells);
+            av_frame_free(&frame);
+        }
+    });
+    const auto finishCells = [&] {
+        {
+            std::lock_guard lock(queue.mutex);
+            queue.done = true;
+        }
+        queue.changed.notify_all();
+        if (cellWorker.joinable()) cellWorker.join();
+        for (AVFrame *f : queue.frames)
+            av_frame_free(&f);
+        queue.frames.clear();
+    };
 
     const auto takeFrame = [&]() {
         const int w = d.frame->width, h = d.frame->height;
         if (w <= 0 || h <= 0) return;
+        AVFrame *copy = av_frame_clone(d.frame);
+        if (!copy) return;
         const int64_t ts = d.frame->best_effort_timestamp;
         const double sec = ts == AV_NOPTS_VALUE
                                ? (seconds.empty() ? 0.0 : seconds.back() + 1.0 / 25)
                                : double(ts) * base - origin;
-        quint8 cells[VideoSignatures::kCells];
-        if (lumaPlane(d.frame->format)) {
-            cellMeans(d.frame->data[0], d.frame->linesize[0], w, h, cells);
-        } else {
-            d.sws = sws_getCachedContext(d.sws, w, h, AVPixelFormat(d.frame->format), w, h,
-                                         AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr, nullptr);
-            if (!d.sws) return;
-            if (d.grey->width != w || d.grey->height != h) {
-                av_frame_unref(d.grey);
-                d.grey->format = AV_PIX_FMT_GRAY8;
-                d.grey->width = w;
-                d.grey->height = h;
-                if (av_frame_get_buffer(d.grey, 0) < 0) return;
-            }
-            sws_scale(d.sws, d.frame->data, d.frame->linesize, 0, h, d.grey->data,
-                      d.grey->linesize);
-            cellMeans(d.grey->data[0], d.grey->linesize[0], w, h, cells);
-        }
         seconds.push_back(sec);
-        pictures.insert(pictures.end(), cells, cells + VideoSignatures::kCells);
+        {
+            std::unique_lock lock(queue.mutex);
+            queue.changed.wait(lock, [&] { return queue.frames.size() < kQueued; });
+            queue.frames.push_back(copy);
+        }
+        queue.changed.notify_all();
         if (xProgress && duration > 0 && sec - lastReported >= duration / 200) {
             lastReported = sec;
             xProgress(std::clamp(sec / duration, 0.0, 1.0));
@@ -223,20 +392,22 @@ Result extract(const QString &xFile, const std::function<void(double)> &xProgres
     };
 
     while (true) {
-        if (xCancel && xCancel->load())
+        if (xCancel && xCancel->load()) {
+            finishCells();
             return failure(Outcome::Cancelled, QStringLiteral("Die Analyse wurde abgebrochen."));
+        }
         const int read = av_read_frame(d.format, d.packet);
         if (read < 0) break;
         if (d.packet->stream_index == stream) {
             // A damaged packet loses its frame, not the analysis.
-            if (avcodec_send_packet(d.codec, d.packet) < 0) decodeError = true;
+            avcodec_send_packet(d.codec, d.packet);
             receive();
         }
         av_packet_unref(d.packet);
     }
     avcodec_send_packet(d.codec, nullptr);
     receive();
-    Q_UNUSED(decodeError);
+    finishCells();
 
     if (seconds.empty())
         return failure(Outcome::NoVideo,

@@ -1,15 +1,21 @@
 // A compact description of every frame of a video, the material the
 // proposals of measuring points are found in: for each frame its start in
 // media milliseconds (as the player reports it, so that variable frame rates
-// stay exact) and a small greyscale picture of 32 x 18 cells, each the mean
+// stay exact) and a small greyscale picture of 64 x 36 cells, each the mean
 // brightness of its part of the picture.
 //
-// Why a thumbnail: an element's end is a place in the workplace (a hand at a
-// station, a part in a fixture), and a place is what a coarse picture keeps
-// while sensor noise and compression averages out over the cells. 576 bytes
-// a frame keep a 10-minute video at 25 frames per second below 9 MB in
-// memory and on disk. Motion (the mean change from the frame before) is
-// derived from the thumbnails when needed instead of being stored.
+// Why cells this small: what ends a work element is often small - a hand,
+// a part laid down, a lamp - and an analyst films a bench from a metre or
+// two away, so the moving part may be a thirtieth of the picture's width.
+// At 64 x 36 such a part still covers a few cells fully, while sensor noise
+// and compression average out within each cell. A camera held by hand or
+// standing on a bench shakes by a few pixels, which on a textured bench
+// changes the cells' means more than a small hand does: every frame's shift
+// against the first is estimated from the picture's row and column profiles
+// and the cells are taken where the first frame's cells were. Brightness
+// (drift, flicker, exposure steps) is left as it is; whoever compares
+// pictures deals with it. 2304 bytes a frame keep a 10-minute video at 25
+// frames per second near 35 MB in memory and on disk.
 #pragma once
 
 #include <QString>
@@ -20,8 +26,8 @@
 #include <vector>
 
 struct VideoSignatures {
-    static constexpr int kWidth = 32;
-    static constexpr int kHeight = 18;
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 36;
     static constexpr int kCells = kWidth * kHeight;
 
     std::vector<qint64> frameMs;  // start of each frame, ms, ascending

@@ -75,12 +75,23 @@ int cmdPropose(CliContext &ctx, const QStringList &args) {
         // The proposals recorded are the first `taken`.
         for (size_t i = 0; i < proposals.size(); ++i) {
             const ElementProposal &p = proposals[i];
-            cliOut(QStringLiteral("cycle %1 element %2 %3 ms confidence %4 %5\n")
-                       .arg(p.cycle)
-                       .arg(p.element)
-                       .arg(p.ms)
-                       .arg(QString::number(p.confidence, 'f', 2))
-                       .arg(int(i) < taken ? QStringLiteral("recorded") : QStringLiteral("open")));
+            const QString state =
+                int(i) < taken ? QStringLiteral("recorded") : QStringLiteral("open");
+            const QString confidence = QString::number(p.confidence, 'f', 2);
+            if (p.interruption)
+                cliOut(QStringLiteral("cycle %1 element %2 interruption %3 ms to %4 ms confidence %5 "
+                                      "%6\n")
+                           .arg(p.cycle)
+                           .arg(p.element)
+                           .arg(p.ms)
+                           .arg(p.endMs)
+                           .arg(confidence, state));
+            else
+                cliOut(QStringLiteral("cycle %1 element %2 %3 ms confidence %4 %5\n")
+                           .arg(p.cycle)
+                           .arg(p.element)
+                           .arg(p.ms)
+                           .arg(confidence, state));
         }
         if (!error.isEmpty()) cliErr(QStringLiteral("zizivudiz-cli: propose: %1\n").arg(error));
         cliOut(QStringLiteral("%1 proposals, %2 recorded\n").arg(proposals.size()).arg(taken));

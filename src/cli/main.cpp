@@ -45,7 +45,7 @@ const Command kCommands[] = {
      "propose IN.dod OUT.dod [--min-confidence C] [--cycles N]  find the measuring points of "
      "further cycles in the video from the complete cycles recorded, record them up to the first "
      "below confidence C (default 0.6), print one line per proposal (cycle, element, media time "
-     "in ms, confidence)",
+     "in ms or an interruption's from and to, confidence)",
      cmdPropose},
 };
 

@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 class TestProposalSession : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -57,7 +59,14 @@ private slots:
         QVERIFY2(StudyProposals::readRecorded(*f->s, m_sig, recorded, error), qPrintable(error));
         QCOMPARE(int(recorded.references.size()), 1);
         ProposalSession session(*f->s, *f->engine, m_sig, recorded);
-        QCOMPARE(int(session.proposals().size()), 20);
+        // Four cycles of five ends, and the interruption of the third.
+        const auto &all = session.proposals();
+        QCOMPARE(int(std::count_if(all.begin(), all.end(),
+                                   [](const ElementProposal &p) { return !p.interruption; })),
+                 20);
+        QCOMPARE(int(std::count_if(all.begin(), all.end(),
+                                   [](const ElementProposal &p) { return p.interruption; })),
+                 1);
         const ElementProposal first = session.proposals().front();
         QCOMPARE(first.cycle, 2);
         QCOMPARE(first.element, 1);
@@ -87,14 +96,22 @@ private slots:
         const auto all = session.proposals();
         const int taken = session.acceptAll(CycleAligner::kDefaultMinConfidence, error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(taken, 5); // the second cycle; the third is interrupted
-        QVERIFY(all[size_t(taken)].confidence < CycleAligner::kDefaultMinConfidence);
-        QCOMPARE(LastUsedRow(f->g1()), 10);
+        // Everything before the interruption of the third cycle, which is
+        // never taken without a look.
+        const auto doubt = std::find_if(all.begin(), all.end(), [](const ElementProposal &p) {
+            return p.confidence < CycleAligner::kDefaultMinConfidence;
+        });
+        QVERIFY(doubt != all.end());
+        QCOMPARE(taken, int(doubt - all.begin()));
+        QVERIFY(doubt->interruption);
+        QCOMPARE(doubt->cycle, 3);
+        QVERIFY(taken >= 5);
+        QCOMPARE(LastUsedRow(f->g1()), 5 + taken);
         const Row row = lastRow(*f);
-        QCOMPARE(row.element, 5);
-        QCOMPARE(row.cycle, 2);
-        QCOMPARE(row.ms, all[4].ms);
-        QCOMPARE(session.proposals().size(), all.size() - 5);
+        QCOMPARE(row.element, all[size_t(taken - 1)].element);
+        QCOMPARE(row.cycle, all[size_t(taken - 1)].cycle);
+        QCOMPARE(row.ms, all[size_t(taken - 1)].ms);
+        QCOMPARE(session.proposals().size(), all.size() - size_t(taken));
         QCOMPARE(session.proposals().front().cycle, 3);
 
         QCOMPARE(session.nextAfter(row.ms), 0);

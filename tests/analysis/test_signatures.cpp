@@ -228,7 +228,8 @@ private slots:
         QTest::addColumn<int>("tolerance"); // grey levels; sampled rows differ a little
         // The luma plane as it is (yuv420p: its first plane), or the
         // picture made grey as the signatures make it (gray); decoded as the
-        // signatures decode it, without deblocking.
+        // signatures decode it, deblocking only the frames others are
+        // predicted from.
         QTest::addColumn<QString>("raw");
         const QStringList h264{"-c:v", "libx264", "-pix_fmt", "yuv420p"};
         QTest::newRow("1080p") << 1920 << 1080 << h264 << 3 << "yuv420p";
@@ -255,7 +256,7 @@ private slots:
         QCOMPARE(r.signatures.frameCount(), frames);
 
         QProcess p;
-        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-skip_loop_filter", "all", "-i", file,
+        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-skip_loop_filter", "noref", "-i", file,
                                            "-f", "rawvideo", "-pix_fmt", raw, "-"});
         QVERIFY(p.waitForFinished(60000));
         const QByteArray grey = p.readAllStandardOutput();

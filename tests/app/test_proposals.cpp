@@ -457,7 +457,7 @@ private slots:
         QFile full(demo + QLatin1String(".dod"));
         QVERIFY(full.open(QIODevice::ReadOnly));
         QList<QByteArray> kept;
-        QMap<QPair<int, int>, qint64> script; // (cycle, element) -> its last point
+        QMultiMap<int, qint64> script; // cycle -> its points
         QByteArray section;
         int mfz = -1;
         for (const QByteArray &line : full.readAll().split('\n')) {
@@ -468,45 +468,66 @@ private slots:
                 mfz = int(cells.indexOf("M_FZ"));
             const bool point = section == "[ZEMKZT20]" && mfz > 0 && cells.size() > mfz &&
                                cells.value(0).trimmed().toInt() > 0;
-            if (point)
-                script[{cells.at(1).toInt(), cells.at(0).toInt()}] = cells.at(mfz).toLongLong();
+            if (point) script.insert(cells.at(1).toInt(), cells.at(mfz).toLongLong());
             const bool interval = section == "[ZEMKZT60]" && cells.value(0).trimmed().toInt() > 0;
             if ((point && cells.at(1).toInt() != 1) || interval) continue;
             kept << line;
         }
         QVERIFY(mfz > 0);
-        QCOMPARE(script.size(), 30);
+        // Five cycles of six elements, the fourth element of the third
+        // interrupted (its start and end are points of their own).
+        QCOMPARE(script.size(), 32);
         QByteArray text = kept.join('\n');
         text.replace("\tdemo_video\t",
                      '\t' + (dir + QLatin1String("/demo_video.mp4")).toUtf8() + '\t');
         start(QString::fromLatin1(text));
         QCOMPARE(points().size(), 6);
         propose();
-        QCOMPARE(int(panel().proposals().size()), 24);
-        // At the default confidence the second cycle; the third, with the
-        // disturbance, is left to a look.
+        // Every end of the four cycles, and the disturbance of the third
+        // proposed as an interruption of its fourth element.
+        const std::vector<ElementProposal> all = panel().proposals();
+        QCOMPARE(int(std::count_if(all.begin(), all.end(),
+                                   [](const ElementProposal &p) { return !p.interruption; })),
+                 24);
+        const auto stretch = std::find_if(all.begin(), all.end(),
+                                          [](const ElementProposal &p) { return p.interruption; });
+        QVERIFY(stretch != all.end());
+        QCOMPARE(stretch->cycle, 3);
+        QCOMPARE(stretch->element, 4);
+        QCOMPARE(int(std::count_if(all.begin(), all.end(),
+                                   [](const ElementProposal &p) { return p.interruption; })),
+                 1);
+        // At the default confidence "Alle übernehmen" stops before the
+        // interruption; F9 confirms it, and the rest is taken.
         auto *accept = data().findChild<QPushButton *>(QStringLiteral("agbAlleUebernehmen"));
         auto *least = data().findChild<QSpinBox *>(QStringLiteral("seVorschlagKonfidenz"));
         QVERIFY(accept && least);
         least->setValue(60);
         QTest::mouseClick(accept, Qt::LeftButton);
-        QCOMPARE(points().size(), 12);
+        QCOMPARE(points().size(), 6 + int(stretch - all.begin()));
+        QVERIFY(panel().proposals().front().interruption);
+        key(&w(), Qt::Key_F9);
         least->setValue(0);
         QTest::mouseClick(accept, Qt::LeftButton);
+        QVERIFY(panel().proposals().empty());
         const QList<Point> p = points();
-        QCOMPARE(p.size(), 30);
+        QCOMPARE(p.size(), 32);
         int exact = 0;
         for (int i = 6; i < p.size(); ++i) {
-            const qint64 truth = script.value({p[i].cycle, p[i].element}, -1);
-            QVERIFY2(qAbs(p[i].ms - truth) <= 80,
+            const QList<qint64> truth = script.values(p[i].cycle);
+            const auto nearest = std::min_element(truth.begin(), truth.end(), [&](qint64 a, qint64 b) {
+                return qAbs(a - p[i].ms) < qAbs(b - p[i].ms);
+            });
+            QVERIFY(nearest != truth.end());
+            QVERIFY2(qAbs(p[i].ms - *nearest) <= 80,
                      qPrintable(QStringLiteral("cycle %1 element %2: %3 ms, script %4 ms")
                                     .arg(p[i].cycle)
                                     .arg(p[i].element)
                                     .arg(p[i].ms)
-                                    .arg(truth)));
-            exact += p[i].ms == truth;
+                                    .arg(*nearest)));
+            exact += p[i].ms == *nearest;
         }
-        QCOMPARE(exact, 24);
+        QCOMPARE(exact, 26);
     }
 
     // With ZZ_GRAB_DIR set (under a window manager on a virtual screen):
@@ -821,8 +842,7 @@ private slots:
 
     // From the video alone: F7 proposes the walk-through in the third cycle
     // as an interruption of its second element, and the keys of the review
-    // record every cycle with it. Waits for the aligner that proposes
-    // interruptions; until then it is expected to fail at the first check.
+    // record every cycle with it.
     void interruptionProposedFromTheVideo() {
         const WorkplaceTruth &t = interrupted();
         QVERIFY(t.ok());
@@ -833,7 +853,6 @@ private slots:
         const auto it = std::find_if(open.begin(), open.end(), [](const ElementProposal &p) {
             return p.interruption && p.cycle == 3 && p.element == 2;
         });
-        QEXPECT_FAIL("", "the aligner does not propose interruptions yet", Abort);
         QVERIFY(it != open.end());
         QVERIFY(it->frame > t.cycles[2][0].frame && it->endFrame < t.cycles[2][1].frame);
         auto *accept = data().findChild<QPushButton *>(QStringLiteral("agbAlleUebernehmen"));

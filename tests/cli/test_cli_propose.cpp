@@ -97,8 +97,8 @@ private slots:
         QTest::addColumn<int>("recorded"); // -1: up to the first below 0.6
         QTest::addColumn<int>("given");    // elements of the second cycle recorded
         QTest::newRow("defaults") << QStringList() << 25 << -1 << 0;
-        QTest::newRow("three cycles, everything")
-            << QStringList{"--cycles", "3", "--min-confidence", "0"} << 15 << 15 << 0;
+        QTest::newRow("two cycles, everything")
+            << QStringList{"--cycles", "2", "--min-confidence", "0"} << 10 << 10 << 0;
         QTest::newRow("from within the second cycle")
             << QStringList{"--cycles", "2", "--min-confidence", "0"} << 8 << 8 << 2;
     }
@@ -119,9 +119,22 @@ private slots:
         const QStringList lines = QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
         static const QRegularExpression line(
             "^cycle (\\d+) element (\\d+) (\\d+) ms confidence ([01]\\.\\d\\d) (recorded|open)$");
-        int shown = 0, taken = 0;
+        // The fourth cycle's interruption, where the video shows it.
+        static const QRegularExpression stretch(
+            "^cycle (\\d+) element (\\d+) interruption (\\d+) ms to (\\d+) ms confidence "
+            "([01]\\.\\d\\d) (recorded|open)$");
+        int shown = 0, taken = 0, interruptions = 0;
         bool open = false;
         for (const QString &l : lines) {
+            const auto s = stretch.match(l);
+            if (s.hasMatch()) {
+                ++interruptions;
+                QCOMPARE(s.captured(1).toInt(), 4);
+                QVERIFY(s.captured(3).toLongLong() < s.captured(4).toLongLong());
+                QVERIFY(s.captured(5).toDouble() < 0.6);
+                open = true; // never taken without a look
+                continue;
+            }
             const auto m = line.match(l);
             if (!m.hasMatch()) continue;
             // The proposals begin after the last recorded point.
@@ -141,6 +154,7 @@ private slots:
             QVERIFY2(qAbs(m.captured(3).toLongLong() - truth) <= 80, qPrintable(l));
         }
         QCOMPARE(shown, proposals);
+        QCOMPARE(interruptions, recorded < 0 ? 1 : 0);
         if (recorded >= 0) QCOMPARE(taken, recorded);
         // The undisturbed cycles before the interruption are taken at least.
         QVERIFY(taken >= 10 - given);

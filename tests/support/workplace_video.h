@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 struct WorkplaceTruth {
@@ -18,12 +19,24 @@ struct WorkplaceTruth {
         int frame = 0;
         qint64 ms = 0;
     };
+    // A stretch in which the work stood still or something else was seen.
+    struct Stretch {
+        int cycle = 0, element = 0;
+        int frame = 0, endFrame = 0; // frames [frame, endFrame)
+    };
     QString file;
     int frames = 0;
     int elements = 0;
     int interruptedCycle = 0;
     std::vector<std::vector<End>> cycles; // cycles[c - 1][e - 1]
+    std::vector<int> disturbedCycles;     // interrupted, passed by or blocked
+    std::vector<Stretch> interruptions;
     bool ok() const { return !cycles.empty(); }
+    bool disturbed(int xCycle) const {
+        return xCycle == interruptedCycle ||
+               std::find(disturbedCycles.begin(), disturbedCycles.end(), xCycle) !=
+                   disturbedCycles.end();
+    }
 };
 
 // Makes xFile (and xFile + ".json") with the generator's options xOptions;
@@ -53,6 +66,15 @@ inline WorkplaceTruth makeWorkplaceVideo(const QString &xFile, const QStringList
             ends.push_back({e.toObject().value(QStringLiteral("frame")).toInt(),
                             qint64(e.toObject().value(QStringLiteral("ms")).toDouble())});
         truth.cycles.push_back(ends);
+    }
+    for (const QJsonValue &c : o.value(QStringLiteral("disturbed_cycles")).toArray())
+        truth.disturbedCycles.push_back(c.toInt());
+    for (const QJsonValue &v : o.value(QStringLiteral("interruptions")).toArray()) {
+        const QJsonObject i = v.toObject();
+        truth.interruptions.push_back({i.value(QStringLiteral("cycle")).toInt(),
+                                       i.value(QStringLiteral("element")).toInt(),
+                                       i.value(QStringLiteral("frame")).toInt(),
+                                       i.value(QStringLiteral("end_frame")).toInt()});
     }
     return truth;
 }
