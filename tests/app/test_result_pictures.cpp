@@ -5,7 +5,7 @@
 // edit box of the header form and a selected cell of the measured values
 // show their field's help.
 #include "app/data_window.h"
-#include "app/grid_view.h"
+#include "widgets/grid_view.h"
 #include "app/main_window.h"
 #include "study/study_session.h"
 
