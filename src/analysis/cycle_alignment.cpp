@@ -296,17 +296,26 @@ void CycleAligner::prepareFeatures() {
     // The frames as their deviations from the bench: most of a workplace is
     // the bench, and what happens there is small and in a few cells.
     // The two halves of the video on the two cores, joined after.
+    // Per cell in the region: 1 / noise (0 outside, where nothing counts).
+    std::vector<float> inverseNoise(size_t(N), 0.0f);
+    for (int i : cells)
+        inverseNoise[size_t(i)] = 1.0f / noise[size_t(i)];
     const auto deviations = [&](int xFrom, int xTo, std::vector<Deviation> &xOut) {
         xOut.reserve(size_t(xTo - xFrom) * 16);
+        std::vector<float> v(static_cast<size_t>(N));
         for (int f = xFrom; f < xTo; ++f) {
             m_firstDeviation[size_t(f)] = quint32(xOut.size());
-            for (int i : cells) {
-                const float v = (level(f, i) - bench[i]) / noise[size_t(i)];
+            const quint8 *p = m_sig.picture(f);
+            const float scale = 1.0f / gain[size_t(f)], shift = offset[size_t(f)] * scale;
+            for (int i = 0; i < N; ++i)
+                v[size_t(i)] = (float(p[i]) * scale - shift - bench[i]) * inverseNoise[size_t(i)];
+            for (int i = 0; i < N; ++i) {
+                const float x = v[size_t(i)];
                 // Kept by how far beyond the threshold: a cell just above it
                 // in one frame and just below in the next makes no
                 // difference between them.
-                if (std::abs(v) > kDeviation)
-                    xOut.push_back({quint16(i), v - std::copysign(kDeviation, v)});
+                if (std::abs(x) > kDeviation)
+                    xOut.push_back({quint16(i), x - std::copysign(kDeviation, x)});
             }
         }
     };
