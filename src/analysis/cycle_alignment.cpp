@@ -609,13 +609,15 @@ double CycleAligner::endMargin(int xElement, int xEnd, int xLo, int xHi) const {
 double CycleAligner::boundary(int xElement, int xFrame) const {
     float &known = memo(m_boundaryMemo, xElement, xFrame);
     if (!std::isnan(known)) return known;
-    double best = kInf;
+    // Beyond the cap the distance does not matter: the comparison stops
+    // there (most frames are far from an element's end).
+    double best = kBoundaryCap * m_unit * (kBefore + kAfter);
     for (const ReferenceCycle &r : m_refs) {
         const int end = r.ends[size_t(xElement)];
         double d = 0;
-        for (int o = -kBefore; o < kAfter; ++o)
+        for (int o = -kBefore; o < kAfter && d < best; ++o)
             d += frameDistance(std::clamp(xFrame + o, 0, m_frames - 1),
-                               std::clamp(end + o, 0, m_frames - 1));
+                               std::clamp(end + o, 0, m_frames - 1), float(best - d));
         best = std::min(best, d);
     }
     known = float(std::min(kBoundaryCap, best / m_unit / (kBefore + kAfter)));
