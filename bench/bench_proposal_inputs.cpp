@@ -172,6 +172,10 @@ private:
         if (QApplication::focusWidget() != grid && QApplication::focusWidget() != grid->viewport())
             click(grid->viewport());
         const int rows = LastUsedRow(s().StringGrid1);
+        std::fprintf(stderr, "review: proposal cycle %d element %d frame %d, truth %d, player %d, focus %s\n",
+                     xFirst.cycle, xFirst.element, xFirst.frame, truth,
+                     m_sig.frameAt(w().mediaPosition()),
+                     QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
         key(Qt::Key_Return);
         if (LastUsedRow(s().StringGrid1) == rows) m_count.stuck = true;
     }
