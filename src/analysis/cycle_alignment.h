@@ -5,12 +5,15 @@
 // the frames best (dynamic programming over the element ends, each element
 // from half to twice its recorded duration).
 //
-// Frames that resemble no recorded frame (someone walks through, the view is
-// blocked, the worker does something else) may be left out between elements
-// instead of stretching an element over them; a cycle with such frames, or
-// with frames matched poorly, gets a low confidence for all its proposals,
-// and the next cycle starts at the end found, so a disturbance does not move
-// the cycles after it.
+// A frame is described by the few cells that differ from the empty bench
+// (its brightness fitted to the bench first), each in units of its own
+// noise; two frames differ by the capped squares of their cells'
+// differences. Frames that resemble no recorded frame (someone walks
+// through, the view is blocked, the work stands still far longer than
+// recorded) inside an element are proposed as an interruption of it, or left
+// out between elements; a cycle with many such frames gets a low confidence
+// for all its proposals, and the next cycle starts at the end found, so a
+// disturbance does not move the cycles after it.
 #pragma once
 
 #include "analysis/video_signatures.h"
