@@ -85,6 +85,17 @@ sanitize: test-deps
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
+# The benchmarks at a real display drive the program through XTest on Xvfb
+# under openbox and read the picture back from the screen: opening a long
+# study against the demonstration study, then scrubbing and far jumps beside
+# mpv. Not part of `make test` nor of `make bench`.
+BENCH_DISPLAY_PACKAGES := python3-xlib mpv
+.PHONY: bench-display
+bench-display: test-deps build
+	$(call install_missing,$(BENCH_DISPLAY_PACKAGES))
+	bench/bench_open_display.py --build $(BUILD)
+	bench/bench_display.py --build $(BUILD)
+
 # The programs into $(PREFIX)/bin, the installation data into
 # $(PREFIX)/share/zizivudiz, a desktop entry, an icon and the ".dod" type.
 install: build

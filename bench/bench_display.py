@@ -304,16 +304,22 @@ def large_study(demo, points):
     return b"\r\n".join(lines[:head] + rows + lines[end:])
 
 
-def make_home(args, work, video, points=0):
-    """A fresh installation with the video and a study on it (the
-    demonstration study's, or points measured rows); the study's path."""
+def fresh_installation(build, work):
+    """The installation of the build copied into a fresh home; its path."""
     home = os.path.join(work, "home")
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(home)
     for f in ["ZIZIVUDIZ.INI", "ZEMK_INI.GST", "ZEMK__FD.IOI", "ZEMKDATA", "MTM_DATA",
               "ZemkMobil", "Sprachen"]:
-        src = os.path.join(args.build, f)
+        src = os.path.join(build, f)
         (shutil.copytree if os.path.isdir(src) else shutil.copy)(src, os.path.join(home, f))
+    return home
+
+
+def make_home(args, work, video, points=0):
+    """A fresh installation with the video and a study on it (the
+    demonstration study's, or points measured rows); the study's path."""
+    home = fresh_installation(args.build, work)
     shutil.copy(video, os.path.join(home, "ZemkMobil", "bench.mp4"))
     text = open(os.path.join(ROOT, "data/ZemkMobil/demo_video.dod"), "rb").read()
     text = text.replace(b"\tdemo_video\t", b"\tbench\t")

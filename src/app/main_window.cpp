@@ -91,6 +91,7 @@ TZIZIVUDIZF::TZIZIVUDIZF(AppContext &xContext, QWidget *parent)
     m_player = new MpvPlayer(m_ctx.audioOutput, this);
     m_bench = std::make_unique<Workbench>(m_ctx.data(), m_ctx.units(), m_ctx.dialogs());
     buildWidgets();
+    connect(VlcPlayer, &VideoView::frameRendered, this, [this] { m_pictureShown = true; });
     buildMenus();
     m_bench->playback().attachPlayer(m_player);
     m_bench->playback().attachWindows(this);

@@ -244,6 +244,7 @@ private:
     void videoOpening(const QString &xFile) override;
     void videoSizeKnown() override { fitVideo(); }
     void showOpenedNote(const QString &xFile) override;
+    void awaitFirstPicture() override;
     void videoClosed() override;
     bool hasDataWindow() const override { return m_data != nullptr; }
     void selectFirstElementQuietly() override;
@@ -297,6 +298,8 @@ private:
     RecentFiles *m_recent = nullptr;
     bool m_firstShow = true;
     bool m_firstPaint = false;
+    // A picture of the video opened last has been drawn.
+    bool m_pictureShown = false;
     bool m_htmlCards = false;
     bool m_bmpCards = false;
     bool m_closed = false;

@@ -9,6 +9,7 @@
 #include "study/study_clock.h"
 
 #include <QEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -225,9 +226,22 @@ void TZIZIVUDIZF::videoOpening(const QString &xFile) {
     VlcPlayer->setGeometry(QRect(QPoint(0, 0), pnVideo_Anz_Main->size()));
     Timer2->stop();
     m_picturePath.clear();
+    m_pictureShown = false;
     SetVideo(true);
     setWindowTitle(xFile);
     StatusPanel1->setText(xFile);
+}
+
+void TZIZIVUDIZF::awaitFirstPicture() {
+    // A player that has drawn already, or draws where nobody sees it (a
+    // window minimized), is not waited for; one that takes longer than this
+    // the study's tables do not wait for either.
+    constexpr int kFirstPictureMs = 5000;
+    if (m_pictureShown || !VlcPlayer || !VlcPlayer->isVisible() || isMinimized()) return;
+    QEventLoop loop;
+    connect(VlcPlayer, &VideoView::frameRendered, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kFirstPictureMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TZIZIVUDIZF::showOpenedNote(const QString &xFile) {

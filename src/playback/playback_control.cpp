@@ -502,6 +502,10 @@ bool PlaybackControl::OpenFile(const QString &xFile) {
     return loaded;
 }
 
+void PlaybackControl::awaitFirstPicture() {
+    if (m_windows && m_player && !m_videoPath.isEmpty()) m_windows->awaitFirstPicture();
+}
+
 bool PlaybackControl::OpenFileS(const QString &xFile) {
     // Without a player (the command-line program) no video opens.
     if (!m_player || !m_session || xFile.isEmpty() || !QFileInfo(xFile).isFile()) {

@@ -56,6 +56,9 @@ public:
     virtual void videoSizeKnown() = 0;
     // A short note naming the opened file.
     virtual void showOpenedNote(const QString &xFile) = 0;
+    // Returns once the video area shows a picture of the video just opened,
+    // or after a while.
+    virtual void awaitFirstPicture() {}
     // No video any more: the area, the displays and the caption emptied.
     virtual void videoClosed() = 0;
     // The study clock's timer (the stopwatch display while no video is used).
@@ -106,6 +109,7 @@ public:
     qint64 mediaPosition() const override { return m_pos; }
     qint64 mediaLength() const override { return m_len; }
     bool OpenFile(const QString &xFile) override;
+    void awaitFirstPicture() override;
     void SetTrackPos() override;
     void SetpnUhr() override;
     void setLengthText(const QString &xText) override;

@@ -27,6 +27,10 @@ public:
     virtual qint64 mediaLength() const = 0;
     // Opens a video in the player; false when it could not be opened.
     virtual bool OpenFile(const QString &xFile) = 0;
+    // Returns once the picture of the video just opened is on screen (or
+    // after a while): a study shows its video's picture before its tables,
+    // long in a large study, are read. Without a screen nothing waits.
+    virtual void awaitFirstPicture() {}
 
     // --- Displays ----------------------------------------------------------
     // Refreshes the track bar from the current media position.

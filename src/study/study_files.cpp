@@ -72,7 +72,21 @@ bool StudySession::vReadDatList(const QString &xFile) {
     const QString pgm = TrimBlanks(recordValue(kZT00, QStringLiteral("PGM_NR")));
     setCyclic(!(pgm == QLatin1String("2") || pgm == QLatin1String("3")));
 
-    // 7. Measured values and intervals.
+    // 7. The video, where the study says, else beside the study. It opens
+    // before the tables are read: its first picture is on screen while a
+    // long study is still being read. Nothing of the tables has changed yet,
+    // and the player's reports of the opening belong to no row.
+    QString kind = TrimBlanks(headerValue(QStringLiteral("DOD_P")));
+    if (kind.isEmpty()) kind = QStringLiteral("ZT");
+    // A kind this program does not know is shown and saved with the tables
+    // of a time analysis: its video is the one their header record names,
+    // kept when the study is saved.
+    m_loadedMedia = recordValue(kind == QLatin1String("SV") ? kSV02 : kZT00,
+                                QStringLiteral("MEDIA"));
+    const bool videoOpened = resolveVideo(xFile);
+    if (videoOpened) m_main.awaitFirstPicture();
+
+    // Measured values and intervals.
     QString title;
     int width = 0;
     ReadGridTab(StringGrid1, kZT20, title, true, true, m_measuredWidth);
@@ -95,8 +109,6 @@ bool StudySession::vReadDatList(const QString &xFile) {
     // by the recording page from the state the recompute leaves. The
     // measured values of a time study stay in their grid alone (a save
     // writes them from there).
-    QString kind = TrimBlanks(headerValue(QStringLiteral("DOD_P")));
-    if (kind.isEmpty()) kind = QStringLiteral("ZT");
     if (kind != QLatin1String("SV")) {
         removeSection(kZT20);
         m_measuredInGrid = true;
@@ -109,22 +121,14 @@ bool StudySession::vReadDatList(const QString &xFile) {
     ReadGridTab(StringGridO, kZTPO, title, false, true, width);
     StringGridO.setDefaultRowHeight(StringGridAA.defaultRowHeight());
 
-    // 13. Kind of analysis and the stored video.
-    m_loadedMedia.clear();
+    // 13. Kind of analysis.
     if (kind == QLatin1String("ZT")) {
         m_measuredIndex = Grid1;
-        m_loadedMedia = recordValue(kZT00, QStringLiteral("MEDIA"));
     } else {
         m_lowerPage = 2;
         if (kind == QLatin1String("SV")) {
-            m_loadedMedia = recordValue(kSV02, QStringLiteral("MEDIA"));
             m_analysis = Analysis::SV;
             SetAA(0);
-        } else {
-            // A kind this program does not know is shown and saved with the
-            // tables of a time analysis: its video is the one their header
-            // record names, kept when the study is saved.
-            m_loadedMedia = recordValue(kZT00, QStringLiteral("MEDIA"));
         }
         m_measuredIndex = Grid2;
     }
@@ -133,8 +137,9 @@ bool StudySession::vReadDatList(const QString &xFile) {
     m_aaNrColumn = m_data.store().gridColumn(StringGridAA.objectName(), QStringLiteral("AA_NR"));
     m_modified = false;
 
-    // 15. The video: where the study says, else beside the study.
-    resolveVideo(xFile);
+    // 15. The video opened above stops at the study's start as an opened
+    // video does, now with the study's rows to follow it.
+    if (videoOpened) m_main.btnStop();
 
     // 16. Time origin again, and the player at the last point. The value-add
     // shares are computed by the value-add page when it shows them.
@@ -176,10 +181,10 @@ void StudySession::loadSvzCatalog() {
     ReadGridTabDaten(StringGridSVZ, title, u'\n' + items.join(u'\n'), false, 0, breite);
 }
 
-void StudySession::resolveVideo(const QString &xFile) {
+bool StudySession::resolveVideo(const QString &xFile) {
     m_videoFile.clear();
     const QString expanded = mediaExpanded(m_loadedMedia);
-    if (expanded.isEmpty()) return;
+    if (expanded.isEmpty()) return false;
     QString file;
     if (QFileInfo(expanded).isFile()) {
         file = expanded;
@@ -187,9 +192,9 @@ void StudySession::resolveVideo(const QString &xFile) {
         const QString beside = directoryOf(xFile) + fileNameOf(expanded);
         if (!directoryOf(xFile).isEmpty() && QFileInfo(beside).isFile()) file = beside;
     }
-    if (file.isEmpty()) return; // no video: the study opens without one
+    if (file.isEmpty()) return false; // no video: the study opens without one
     m_videoFile = file;
-    m_main.OpenFile(file);
+    return m_main.OpenFile(file);
 }
 
 // --- Saving --------------------------------------------------------------------------------

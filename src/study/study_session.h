@@ -427,7 +427,8 @@ private:
     QString defaultMediaExtension() const;
     void setCaption(const QString &xCaption);
     void loadSvzCatalog();
-    void resolveVideo(const QString &xFile);
+    // Opens the study's video; true when the player holds it.
+    bool resolveVideo(const QString &xFile);
     bool timeBaseKnown() const;
     QString studyDateOrStored(const Record &xRecord, const QString &xField) const;
     bool replacesStoredTime(const Record &xRecord, const QString &xField) const;

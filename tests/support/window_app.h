@@ -70,6 +70,14 @@ public:
     // Starts on study xStudy (none: the installation's choice) and waits
     // until the data window has opened it; false when it did not.
     bool start(const QString &xInstallation, const QString &xTemp, const QString &xStudy) {
+        create(xInstallation, xTemp, xStudy);
+        window->show();
+        return QTest::qWaitFor([this] { return window->firstPainted(); }, 20000);
+    }
+
+    // The context and the main window as start makes them, not yet shown:
+    // the study opens once the window is shown.
+    void create(const QString &xInstallation, const QString &xTemp, const QString &xStudy) {
         SystemInfo system;
         system.userName = QStringLiteral("tester");
         system.computerName = QStringLiteral("testhost");
@@ -83,8 +91,6 @@ public:
         if (!xStudy.isEmpty()) ctx->arguments = {xStudy};
         ctx->start();
         window = std::make_unique<TZIZIVUDIZF>(*ctx);
-        window->show();
-        return QTest::qWaitFor([this] { return window->firstPainted(); }, 20000);
     }
 
     ~WindowApp() {
