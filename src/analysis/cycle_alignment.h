@@ -126,8 +126,9 @@ private:
     float frameDistance(int xA, int xB,
                         float xBound = std::numeric_limits<float>::infinity()) const;
 
-    // A cell of a frame that differs from the empty bench: which, and by how
-    // much (brightness corrected, in units of the cell's noise).
+    // A cell of a frame that differs from the empty bench: which, and how
+    // far beyond the threshold (brightness corrected, in units of the cell's
+    // noise, with the sign of the difference).
     struct Deviation {
         quint16 cell;
         float value;
