@@ -449,17 +449,17 @@ float CycleAligner::frameDistance(int xA, int xB, float xBound) const {
     return d;
 }
 
-void CycleAligner::fillMembership(int xElement, int xFrom, int xTo) const {
+void CycleAligner::fillMemberships(int xFrom, int xTo) const {
     // The frames are compared on both cores: each writes the entries of
     // its own frames, in rows that exist before either starts.
-    const int mid = xFrom + (xTo - xFrom) / 2;
     if (xTo - xFrom < 64) return;
-    std::thread other([&] {
-        for (int f = xFrom; f < mid; ++f)
-            membership(xElement, f);
-    });
-    for (int f = mid; f < xTo; ++f)
-        membership(xElement, f);
+    const auto fill = [this](int xFirst, int xEnd) {
+        for (int f = xFirst; f < xEnd; ++f)
+            if (std::isnan(m_membershipMemo.front()[size_t(f)])) computeMemberships(f);
+    };
+    const int mid = xFrom + (xTo - xFrom) / 2;
+    std::thread other([&] { fill(xFrom, mid); });
+    fill(mid, xTo);
     other.join();
 }
 
@@ -679,8 +679,7 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
             c = std::min(c, frameCost(e, f));
         return c;
     };
-    for (int e = 0; e < K; ++e)
-        fillMembership(e, finLo, lookEnd);
+    fillMemberships(finLo, lookEnd);
     std::vector<double> ahead(static_cast<size_t>(lookEnd - finLo + 1), 0.0);
     for (int f = finLo; f < lookEnd; ++f)
         ahead[size_t(f - finLo + 1)] = ahead[size_t(f - finLo)] + bestCost0(f);
@@ -707,7 +706,7 @@ CycleAligner::CycleResult CycleAligner::alignCycle(int xStart, int xFirstElement
         // Prefix sums of (membership - price) from prevLo.
         const int base = prevLo;
         std::vector<double> S(size_t(s.hi - base + 1), 0.0);
-        fillMembership(e, base, s.hi);
+        fillMemberships(base, s.hi);
         for (int f = base; f < s.hi; ++f)
             S[size_t(f - base + 1)] = S[size_t(f - base)] + frameCost(e, f);
         std::deque<int> window; // candidate starts b', increasing cost

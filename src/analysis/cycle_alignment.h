@@ -102,8 +102,8 @@ private:
     double membership(int xElement, int xFrame) const;
     // Fills in the memberships of frame xFrame in every element.
     void computeMemberships(int xFrame) const;
-    // Fills in the memberships of xElement for frames [xFrom, xTo).
-    void fillMembership(int xElement, int xFrom, int xTo) const;
+    // Fills in the memberships of every element for frames [xFrom, xTo).
+    void fillMemberships(int xFrom, int xTo) const;
     // A frame's cost in element xElement: its membership less the price of
     // a frame matched as usual, or the price of leaving it out.
     double frameCost(int xElement, int xFrame) const;
